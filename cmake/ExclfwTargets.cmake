@@ -1,0 +1,26 @@
+# Build rules shared by every target of the project.
+
+# Every Windows binary of ours: Unicode Win32, strict warnings, no time stamp
+# and no build path inside, so that two clean builds are byte-identical.
+function(exclfw_target_defaults target)
+  target_compile_definitions(${target} PRIVATE
+    UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Werror
+    -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.
+    -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+  target_link_options(${target} PRIVATE -static -Wl,--no-insert-timestamp)
+endfunction()
+
+# A shipped console program: wmain entry, version resource 1.0.0.1 and an
+# asInvoker manifest.
+function(exclfw_program target description)
+  set(EXCLFW_PROGRAM_NAME ${target})
+  set(EXCLFW_PROGRAM_DESCRIPTION "${description}")
+  set(EXCLFW_MANIFEST ${CMAKE_SOURCE_DIR}/cmake/program.manifest)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/program.rc.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  exclfw_target_defaults(${target})
+  target_link_options(${target} PRIVATE -municode)
+endfunction()

@@ -1,0 +1,114 @@
+#pragma once
+// Owners of COM values and of the thread's COM apartment. Each holder pairs
+// one acquisition with its one release, so that every exit path frees it.
+
+#include <windows.h>
+#include <oleauto.h>
+
+//! Joins a COM apartment for the holder's lifetime; uninitialises only what it
+//! initialised (a failed CoInitializeEx must not be balanced).
+class CComApartment
+{
+public:
+    explicit CComApartment(DWORD dwCoInit) : m_hr(::CoInitializeEx(nullptr, dwCoInit)) {}
+    ~CComApartment()
+    {
+        if (SUCCEEDED(m_hr))
+            ::CoUninitialize();
+    }
+    CComApartment(const CComApartment&) = delete;
+    CComApartment& operator=(const CComApartment&) = delete;
+
+    HRESULT Result() const { return m_hr; }
+
+private:
+    HRESULT m_hr;
+};
+
+class CUniqueBstr
+{
+public:
+    CUniqueBstr() = default;
+    explicit CUniqueBstr(BSTR bstr) : m_bstr(bstr) {}
+    ~CUniqueBstr() { ::SysFreeString(m_bstr); }
+    CUniqueBstr(const CUniqueBstr&) = delete;
+    CUniqueBstr& operator=(const CUniqueBstr&) = delete;
+
+    BSTR Get() const { return m_bstr; }
+    BSTR Release()
+    {
+        BSTR bstr = m_bstr;
+        m_bstr = nullptr;
+        return bstr;
+    }
+    void Reset(BSTR bstr = nullptr)
+    {
+        ::SysFreeString(m_bstr);
+        m_bstr = bstr;
+    }
+
+private:
+    BSTR m_bstr = nullptr;
+};
+
+class CUniqueVariant
+{
+public:
+    CUniqueVariant() { ::VariantInit(&m_var); }
+    ~CUniqueVariant() { Reset(); }
+    CUniqueVariant(const CUniqueVariant&) = delete;
+    CUniqueVariant& operator=(const CUniqueVariant&) = delete;
+
+    VARIANT* Addr() { return &m_var; }
+    const VARIANT& Get() const { return m_var; }
+    VARTYPE Type() const { return V_VT(&m_var); }
+
+    //! Takes ownership of an array as a VT_ARRAY | VT_VARIANT value.
+    void SetArray(SAFEARRAY* psa)
+    {
+        Reset();
+        V_VT(&m_var) = VT_ARRAY | VT_VARIANT;
+        V_ARRAY(&m_var) = psa;
+    }
+
+    void Reset()
+    {
+        ::VariantClear(&m_var); // fails only for types we never hold
+        ::VariantInit(&m_var);
+    }
+
+private:
+    VARIANT m_var;
+};
+
+class CUniqueSafeArray
+{
+public:
+    CUniqueSafeArray() = default;
+    explicit CUniqueSafeArray(SAFEARRAY* psa) : m_psa(psa) {}
+    ~CUniqueSafeArray() { Reset(); }
+    CUniqueSafeArray(const CUniqueSafeArray&) = delete;
+    CUniqueSafeArray& operator=(const CUniqueSafeArray&) = delete;
+
+    SAFEARRAY* Get() const { return m_psa; }
+    SAFEARRAY** Addr()
+    {
+        Reset();
+        return &m_psa;
+    }
+    SAFEARRAY* Release()
+    {
+        SAFEARRAY* psa = m_psa;
+        m_psa = nullptr;
+        return psa;
+    }
+    void Reset(SAFEARRAY* psa = nullptr)
+    {
+        if (m_psa)
+            ::SafeArrayDestroy(m_psa); // fails only for a locked array, which we never leave
+        m_psa = psa;
+    }
+
+private:
+    SAFEARRAY* m_psa = nullptr;
+};

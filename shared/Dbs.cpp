@@ -1,0 +1,57 @@
+#include "Dbs.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+
+namespace
+{
+const WCHAR kViewerClass[] = L"Dbs";
+}
+
+CDbs::CDbs(LPCWSTR pszName) : m_hList(nullptr), m_szName{}
+{
+    HWND hViewer = ::FindWindowW(kViewerClass, nullptr);
+    if (hViewer)
+        m_hList = ::GetDlgItem(hViewer, kViewerListId);
+    ::lstrcpynW(m_szName, pszName, 259);
+}
+
+CDbs::~CDbs()
+{
+    // Looked up afresh: the viewer may have been restarted since construction.
+    HWND hViewer = ::FindWindowW(kViewerClass, nullptr);
+    if (hViewer)
+        ::SetWindowPos(hViewer, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void CDbs::Trace(LPCWSTR pszFormat, ...)
+{
+    SYSTEMTIME st;
+    ::GetLocalTime(&st);
+
+    // The buffers are zero-filled and one longer than the count handed to the
+    // formatter, so a cut text still ends with a NUL.
+    WCHAR szMessage[kMessageChars + 1] = {};
+    va_list args;
+    va_start(args, pszFormat);
+    _vsnwprintf(szMessage, kMessageChars, pszFormat, args);
+    va_end(args);
+
+    WCHAR szLine[kLineChars + 1] = {};
+    _snwprintf(szLine, kLineChars, L"%02d/%02d %02d:%02d:%02d %s %s", st.wDay, st.wMonth,
+               st.wHour, st.wMinute, st.wSecond, m_szName, szMessage);
+    Output(szLine);
+}
+
+void CDbs::Output(LPCWSTR pszLine)
+{
+    if (!m_hList)
+    {
+        ::OutputDebugStringW(pszLine);
+        return;
+    }
+    // Synchronous sends: the list box copies the text before the call returns.
+    // A viewer that has gone away loses the line; nobody is told.
+    LRESULT lIndex = ::SendMessageW(m_hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pszLine));
+    ::SendMessageW(m_hList, LB_SETCURSEL, static_cast<WPARAM>(lIndex), 0);
+}

@@ -1,0 +1,176 @@
+#include "ExclusionList.h"
+
+#include "ComHolders.h"
+
+namespace ExclusionList
+{
+namespace
+{
+// Index range of a one-dimensional array; cElements may be 0.
+struct CBounds
+{
+    LONG lLower = 0;
+    LONG cElements = 0;
+};
+
+HRESULT GetBounds(SAFEARRAY* psa, CBounds* pBounds)
+{
+    LONG lUpper = 0;
+    HRESULT hr = ::SafeArrayGetLBound(psa, 1, &pBounds->lLower);
+    if (SUCCEEDED(hr))
+        hr = ::SafeArrayGetUBound(psa, 1, &lUpper);
+    if (SUCCEEDED(hr))
+        pBounds->cElements = lUpper - pBounds->lLower + 1;
+    return hr;
+}
+
+bool HasEntries(const VARIANT& varList)
+{
+    return V_VT(&varList) != VT_EMPTY && V_ARRAY(&varList)->rgsabound[0].cElements != 0;
+}
+
+// A VT_VARIANT element holding a copy of the name. SafeArrayPutElement copies
+// it again, so the holder frees ours.
+HRESULT PutName(SAFEARRAY* psa, LONG lIndex, BSTR bstrConnection)
+{
+    CUniqueVariant varName;
+    V_BSTR(varName.Addr()) = ::SysAllocString(bstrConnection);
+    if (!V_BSTR(varName.Addr()))
+        return E_OUTOFMEMORY;
+    V_VT(varName.Addr()) = VT_BSTR;
+    return ::SafeArrayPutElement(psa, &lIndex, varName.Addr());
+}
+} // namespace
+
+HRESULT CheckShape(const VARIANT& varList)
+{
+    if (V_VT(&varList) == VT_EMPTY)
+        return S_OK;
+    if (V_VT(&varList) != (VT_ARRAY | VT_VARIANT) || !V_ARRAY(&varList))
+        return DISP_E_TYPEMISMATCH;
+    SAFEARRAY* psa = V_ARRAY(&varList);
+    VARTYPE vt = VT_EMPTY;
+    if (::SafeArrayGetDim(psa) != 1 || FAILED(::SafeArrayGetVartype(psa, &vt)) || vt != VT_VARIANT)
+        return DISP_E_TYPEMISMATCH;
+    return S_OK;
+}
+
+bool EntryEquals(const VARIANT& varEntry, BSTR bstrConnection)
+{
+    return V_VT(&varEntry) == VT_BSTR &&
+           ::VarBstrCmp(bstrConnection, V_BSTR(&varEntry), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;
+}
+
+HRESULT Contains(const VARIANT& varList, BSTR bstrConnection, bool* pfListed)
+{
+    *pfListed = false;
+    HRESULT hr = CheckShape(varList);
+    if (FAILED(hr) || V_VT(&varList) == VT_EMPTY)
+        return hr;
+
+    SAFEARRAY* psa = V_ARRAY(&varList);
+    CBounds bounds;
+    hr = GetBounds(psa, &bounds);
+    for (LONG i = 0; SUCCEEDED(hr) && i < bounds.cElements; ++i)
+    {
+        LONG lIndex = bounds.lLower + i;
+        CUniqueVariant varEntry;
+        hr = ::SafeArrayGetElement(psa, &lIndex, varEntry.Addr());
+        if (SUCCEEDED(hr) && EntryEquals(varEntry.Get(), bstrConnection))
+        {
+            *pfListed = true;
+            break;
+        }
+    }
+    return hr;
+}
+
+HRESULT BuildWith(const VARIANT& varList, BSTR bstrConnection, SAFEARRAY** ppsaNew)
+{
+    *ppsaNew = nullptr;
+    HRESULT hr = CheckShape(varList);
+    if (FAILED(hr))
+        return hr;
+
+    CUniqueSafeArray psaNew;
+    LONG lNameIndex = 0;
+    if (V_VT(&varList) == VT_EMPTY)
+    {
+        psaNew.Reset(::SafeArrayCreateVector(VT_VARIANT, 0, 1));
+        if (!psaNew.Get())
+            return E_OUTOFMEMORY;
+    }
+    else
+    {
+        // Copying keeps every entry exactly as read, whatever its type, and the
+        // array's own lower bound.
+        CBounds bounds;
+        hr = GetBounds(V_ARRAY(&varList), &bounds);
+        if (SUCCEEDED(hr))
+            hr = ::SafeArrayCopy(V_ARRAY(&varList), psaNew.Addr());
+        if (SUCCEEDED(hr) && !psaNew.Get())
+            hr = E_OUTOFMEMORY;
+        if (FAILED(hr))
+            return hr;
+        SAFEARRAYBOUND bound = {static_cast<ULONG>(bounds.cElements) + 1, bounds.lLower};
+        hr = ::SafeArrayRedim(psaNew.Get(), &bound);
+        if (FAILED(hr))
+            return hr;
+        lNameIndex = bounds.lLower + bounds.cElements;
+    }
+
+    hr = PutName(psaNew.Get(), lNameIndex, bstrConnection);
+    if (SUCCEEDED(hr))
+        *ppsaNew = psaNew.Release();
+    return hr;
+}
+
+HRESULT BuildWithout(const VARIANT& varList, BSTR bstrConnection, SAFEARRAY** ppsaNew)
+{
+    *ppsaNew = nullptr;
+    HRESULT hr = CheckShape(varList);
+    if (FAILED(hr) || !HasEntries(varList))
+        return hr;
+
+    SAFEARRAY* psa = V_ARRAY(&varList);
+    CBounds bounds;
+    hr = GetBounds(psa, &bounds);
+    if (FAILED(hr))
+        return hr;
+
+    // Two passes over the list read: the first sizes the new array, the second
+    // fills it. Nothing is allocated per entry beyond the element copies.
+    ULONG cKept = 0;
+    for (LONG i = 0; i < bounds.cElements; ++i)
+    {
+        LONG lIndex = bounds.lLower + i;
+        CUniqueVariant varEntry;
+        hr = ::SafeArrayGetElement(psa, &lIndex, varEntry.Addr());
+        if (FAILED(hr))
+            return hr;
+        if (!EntryEquals(varEntry.Get(), bstrConnection))
+            ++cKept;
+    }
+
+    CUniqueSafeArray psaNew(::SafeArrayCreateVector(VT_VARIANT, 0, cKept));
+    if (!psaNew.Get())
+        return E_OUTOFMEMORY;
+
+    LONG lNext = 0;
+    for (LONG i = 0; i < bounds.cElements; ++i)
+    {
+        LONG lIndex = bounds.lLower + i;
+        CUniqueVariant varEntry;
+        hr = ::SafeArrayGetElement(psa, &lIndex, varEntry.Addr());
+        if (SUCCEEDED(hr) && !EntryEquals(varEntry.Get(), bstrConnection))
+        {
+            hr = ::SafeArrayPutElement(psaNew.Get(), &lNext, varEntry.Addr());
+            ++lNext;
+        }
+        if (FAILED(hr))
+            return hr;
+    }
+    *ppsaNew = psaNew.Release();
+    return S_OK;
+}
+} // namespace ExclusionList

@@ -1,0 +1,128 @@
+#include "Firewall.h"
+
+#include "ComHolders.h"
+#include "Dbs.h"
+#include "ExclusionList.h"
+
+const long g_ProfileTypes[3] = {NET_FW_PROFILE2_PUBLIC, NET_FW_PROFILE2_PRIVATE,
+                                NET_FW_PROFILE2_DOMAIN};
+
+namespace
+{
+void KeepFirstFailure(HRESULT* phrFirst, HRESULT hr)
+{
+    if (FAILED(hr) && SUCCEEDED(*phrFirst))
+        *phrFirst = hr;
+}
+} // namespace
+
+CFirewall::CFirewall() : m_pPolicy(nullptr)
+{
+    m_hrPolicy = ::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_INetFwPolicy2, reinterpret_cast<void**>(&m_pPolicy));
+    if (FAILED(m_hrPolicy))
+        m_pPolicy = nullptr;
+    else if (!m_pPolicy)
+        m_hrPolicy = E_NOINTERFACE;
+}
+
+CFirewall::~CFirewall()
+{
+    if (m_pPolicy)
+    {
+        m_pPolicy->Release();
+        m_pPolicy = nullptr;
+    }
+}
+
+// The mask of the current profiles; a failed read counts as no profile.
+long CFirewall::CurrentProfiles(HRESULT* phrFirst)
+{
+    long lMask = 0;
+    HRESULT hr = m_pPolicy->get_CurrentProfileTypes(&lMask);
+    KeepFirstFailure(phrFirst, hr);
+    return SUCCEEDED(hr) ? lMask : 0;
+}
+
+HRESULT CFirewall::IsInterfaceFirewallOn(BSTR bstrConnection, VARIANT_BOOL* pbFirewallOn)
+{
+    if (!m_pPolicy)
+    {
+        *pbFirewallOn = VARIANT_TRUE;
+        return m_hrPolicy;
+    }
+
+    HRESULT hrFirst = S_OK;
+    const long lMask = CurrentProfiles(&hrFirst);
+    VARIANT_BOOL bResult = VARIANT_TRUE;
+    for (long lProfileType : g_ProfileTypes)
+    {
+        if (!(lMask & lProfileType))
+            continue;
+        KeepFirstFailure(&hrFirst, GetInterfaceFirewall(bstrConnection, lProfileType, &bResult));
+        if (bResult == VARIANT_FALSE)
+            break;
+    }
+    *pbFirewallOn = bResult;
+    return hrFirst;
+}
+
+HRESULT CFirewall::GetInterfaceFirewall(BSTR bstrConnection, long lProfileType,
+                                        VARIANT_BOOL* pbFirewallOn)
+{
+    CUniqueVariant varList;
+    bool fListed = false;
+    HRESULT hr = m_pPolicy->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(lProfileType), varList.Addr());
+    if (SUCCEEDED(hr))
+        hr = ExclusionList::Contains(varList.Get(), bstrConnection, &fListed);
+    *pbFirewallOn = fListed ? VARIANT_FALSE : VARIANT_TRUE;
+    return hr;
+}
+
+HRESULT CFirewall::InterfaceFirewallTurn(BSTR bstrConnection, long lProfileType,
+                                         VARIANT_BOOL bFirewallOn)
+{
+    VARIANT_BOOL bCurrent = VARIANT_TRUE;
+    HRESULT hr = GetInterfaceFirewall(bstrConnection, lProfileType, &bCurrent);
+    if (FAILED(hr) || bCurrent == bFirewallOn)
+        return hr;
+
+    // Built from a fresh read: the write replaces the profile's whole list.
+    CUniqueVariant varList;
+    hr = m_pPolicy->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(lProfileType), varList.Addr());
+    if (FAILED(hr))
+        return hr;
+
+    CUniqueSafeArray psaNew;
+    const HRESULT hrBuild =
+        bFirewallOn == VARIANT_FALSE
+            ? ExclusionList::BuildWith(varList.Get(), bstrConnection, psaNew.Addr())
+            : ExclusionList::BuildWithout(varList.Get(), bstrConnection, psaNew.Addr());
+    varList.Reset();
+    if (FAILED(hrBuild))
+        return hrBuild;
+    if (!psaNew.Get())
+        return hr;
+
+    CUniqueVariant varNew;
+    varNew.SetArray(psaNew.Release());
+    hr = m_pPolicy->put_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(lProfileType), varNew.Get());
+    if (FAILED(hr))
+        g_Dbs.Trace(L"CFirewall::InterfaceFirewallTurn failed error=%0x", hr);
+    return hr;
+}
+
+HRESULT CFirewall::InterfaceFirewallTurnAll(BSTR bstrConnection, VARIANT_BOOL bFirewallOn)
+{
+    if (!m_pPolicy)
+        return m_hrPolicy;
+
+    HRESULT hrFirst = S_OK;
+    const long lMask = CurrentProfiles(&hrFirst);
+    for (long lProfileType : g_ProfileTypes)
+    {
+        if (lMask & lProfileType)
+            KeepFirstFailure(&hrFirst, InterfaceFirewallTurn(bstrConnection, lProfileType, bFirewallOn));
+    }
+    return hrFirst;
+}
