@@ -1,0 +1,62 @@
+#include "ChildProcess.h"
+
+#include <vector>
+
+bool CChildProcess::Start(const std::wstring& strImage, const std::wstring& strCommandLine,
+                          const std::wstring& strCurrentDir)
+{
+    Kill();
+    std::vector<wchar_t> commandLine(strCommandLine.begin(), strCommandLine.end());
+    commandLine.push_back(L'\0');
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessW(strImage.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(), &si, &pi))
+        return false;
+    ::CloseHandle(pi.hThread);
+    // The process handle is kept: Wine forgets an exited process, and its exit
+    // code, once no handle to it is open.
+    m_hProcess.Reset(pi.hProcess);
+    m_dwId = pi.dwProcessId;
+    return true;
+}
+
+DWORD CChildProcess::Wait(DWORD dwTimeoutMs)
+{
+    if (!m_hProcess)
+        return kNoExit;
+    if (::WaitForSingleObject(m_hProcess.Get(), dwTimeoutMs) != WAIT_OBJECT_0)
+        return kNoExit;
+    DWORD dwExit = kNoExit;
+    ::GetExitCodeProcess(m_hProcess.Get(), &dwExit);
+    return dwExit;
+}
+
+void CChildProcess::Kill()
+{
+    if (m_hProcess && ::WaitForSingleObject(m_hProcess.Get(), 0) == WAIT_TIMEOUT)
+    {
+        ::TerminateProcess(m_hProcess.Get(), 99);
+        ::WaitForSingleObject(m_hProcess.Get(), 5000);
+    }
+    m_hProcess.Reset();
+}
+
+CScopedEnvironment::CScopedEnvironment(const wchar_t* pszName, const wchar_t* pszValue)
+    : m_strName(pszName)
+{
+    const DWORD cch = ::GetEnvironmentVariableW(pszName, nullptr, 0);
+    if (cch)
+    {
+        m_strOld.resize(cch);
+        m_strOld.resize(::GetEnvironmentVariableW(pszName, &m_strOld[0], cch));
+        m_fHadOld = true;
+    }
+    ::SetEnvironmentVariableW(pszName, pszValue);
+}
+
+CScopedEnvironment::~CScopedEnvironment()
+{
+    ::SetEnvironmentVariableW(m_strName.c_str(), m_fHadOld ? m_strOld.c_str() : nullptr);
+}
