@@ -1,0 +1,116 @@
+#include "Policy.h"
+
+#include "CallLines.h"
+#include "ListVariant.h"
+#include "ModuleUsage.h"
+#include "StandinRender.h"
+
+namespace
+{
+bool IsSingleProfile(long lProfile)
+{
+    for (long lKnown : Standin::kProfiles)
+        if (lProfile == lKnown)
+            return true;
+    return false;
+}
+} // namespace
+
+bool CPolicy::Supports(REFIID riid)
+{
+    return IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
+           IsEqualIID(riid, IID_INetFwPolicy2);
+}
+
+CPolicy::CPolicy(CStateStore store) : m_store(std::move(store)) { ModuleUsage::ObjectCreated(); }
+
+CPolicy::~CPolicy() { ModuleUsage::ObjectDestroyed(); }
+
+HRESULT STDMETHODCALLTYPE CPolicy::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (!Supports(riid))
+    {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    *ppv = static_cast<INetFwPolicy2*>(this);
+    AddRef();
+    return S_OK;
+}
+
+ULONG STDMETHODCALLTYPE CPolicy::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&m_cRef)); }
+
+ULONG STDMETHODCALLTYPE CPolicy::Release()
+{
+    const LONG cRef = ::InterlockedDecrement(&m_cRef);
+    if (cRef == 0)
+    {
+        m_store.Log(ReleaseLine());
+        delete this;
+    }
+    return static_cast<ULONG>(cRef);
+}
+
+HRESULT STDMETHODCALLTYPE CPolicy::get_CurrentProfileTypes(LONG* plMask)
+{
+    LONG lMask = 0;
+    return m_store.Run(
+        Standin::ECall::Mask, 0,
+        [&](Standin::CState& state, bool*) {
+            if (!plMask)
+                return E_POINTER;
+            lMask = state.lMask;
+            *plMask = lMask;
+            return S_OK;
+        },
+        [&](HRESULT hr) { return MaskLine(hr, lMask); });
+}
+
+HRESULT STDMETHODCALLTYPE CPolicy::get_ExcludedInterfaces(NET_FW_PROFILE_TYPE2 profileType,
+                                                          VARIANT* pvarInterfaces)
+{
+    const long lProfile = profileType;
+    std::wstring strDelivered = L"none";
+    return m_store.Run(
+        Standin::ECall::Get, lProfile,
+        [&](Standin::CState& state, bool*) {
+            if (!pvarInterfaces)
+                return E_POINTER;
+            if (!IsSingleProfile(lProfile))
+                return E_INVALIDARG;
+            const Standin::CList& list = state.ListOf(lProfile);
+            const HRESULT hr = MakeListVariant(list, pvarInterfaces);
+            if (SUCCEEDED(hr))
+                strDelivered = Standin::Render(list);
+            return hr;
+        },
+        [&](HRESULT hr) { return ListLine(L"get", lProfile, hr, SUCCEEDED(hr) ? strDelivered : L"none"); });
+}
+
+HRESULT STDMETHODCALLTYPE CPolicy::put_ExcludedInterfaces(NET_FW_PROFILE_TYPE2 profileType,
+                                                          VARIANT varInterfaces)
+{
+    const long lProfile = profileType;
+    return m_store.Run(
+        Standin::ECall::Put, lProfile,
+        [&](Standin::CState& state, bool* pfChanged) {
+            if (!IsSingleProfile(lProfile))
+                return E_INVALIDARG;
+            Standin::CList list;
+            const HRESULT hr = ListFromPutValue(varInterfaces, &list);
+            if (FAILED(hr))
+                return hr;
+            state.ListOf(lProfile) = std::move(list);
+            *pfChanged = true;
+            return S_OK;
+        },
+        [&](HRESULT hr) { return ListLine(L"put", lProfile, hr, DescribePutValue(varInterfaces)); });
+}
+
+HRESULT CPolicy::NotOffered(const wchar_t* pszMethod) const
+{
+    m_store.Log(NotOfferedLine(pszMethod, E_NOTIMPL));
+    return E_NOTIMPL;
+}

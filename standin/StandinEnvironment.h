@@ -1,0 +1,17 @@
+#pragma once
+// How the DLL and the tool find the state: environment variables, read from
+// the Win32 environment each time they are asked.
+
+#include <string>
+
+namespace Standin
+{
+//! Used when EXCLFW_STANDIN_STATE (kStateVariable) is unset or empty.
+constexpr wchar_t kDefaultStatePath[] = L"C:\\users\\Public\\exclfw-standin.state";
+
+//! "1" asks the DLL for memory mode: one load per process, no file writes, no log.
+constexpr wchar_t kMemoryVariable[] = L"EXCLFW_STANDIN_MEMORY";
+
+std::wstring StatePathFromEnvironment();
+bool MemoryModeFromEnvironment();
+} // namespace Standin

@@ -1,0 +1,70 @@
+#include "StandinRender.h"
+
+#include <cwchar>
+
+namespace Standin
+{
+std::wstring RenderString(const std::wstring& str)
+{
+    std::wstring strOut = L"\"";
+    for (wchar_t ch : str)
+    {
+        switch (ch)
+        {
+        case L'\\': strOut += L"\\\\"; break;
+        case L'"': strOut += L"\\\""; break;
+        case L'\n': strOut += L"\\n"; break;
+        case L'\r': strOut += L"\\r"; break;
+        case L'\t': strOut += L"\\t"; break;
+        case L'\0': strOut += L"\\0"; break;
+        default:
+            if (ch >= 0x20 && ch <= 0x7E)
+            {
+                strOut += ch;
+            }
+            else
+            {
+                wchar_t szEscape[8];
+                std::swprintf(szEscape, 8, L"\\u%04X", static_cast<unsigned>(ch));
+                strOut += szEscape;
+            }
+        }
+    }
+    strOut += L'"';
+    return strOut;
+}
+
+std::wstring RenderEntry(const CEntry& entry)
+{
+    if (entry.vt == VT_BSTR)
+        return RenderString(entry.strValue);
+    if (entry.vt == VT_I4)
+        return L"i4:" + std::to_wstring(entry.lValue);
+    return RenderVarType(entry.vt);
+}
+
+std::wstring RenderHr(HRESULT hr)
+{
+    wchar_t szHr[16];
+    std::swprintf(szHr, 16, L"0x%08lX", static_cast<unsigned long>(hr));
+    return szHr;
+}
+
+std::wstring RenderVarType(VARTYPE vt)
+{
+    wchar_t szVt[16];
+    std::swprintf(szVt, 16, L"<vt=0x%04X>", static_cast<unsigned>(vt));
+    return szVt;
+}
+
+std::wstring Render(const CList& list)
+{
+    if (list.fEmpty)
+        return L"empty";
+    std::wstring strOut = L"[lb=" + std::to_wstring(list.lLowerBound);
+    for (const CEntry& entry : list.entries)
+        strOut += L" " + RenderEntry(entry);
+    strOut += L']';
+    return strOut;
+}
+} // namespace Standin

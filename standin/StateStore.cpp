@@ -1,0 +1,99 @@
+#include "StateStore.h"
+
+#include "StandinEnvironment.h"
+#include "StandinFaults.h"
+#include "StandinLock.h"
+#include "StandinLog.h"
+
+namespace
+{
+// Guards the memory-mode state and keeps this process's own calls in file
+// mode from interleaving between the load and the save.
+SRWLOCK g_srwStore = SRWLOCK_INIT;
+bool g_fMemoryLoaded = false;
+Standin::CState g_memoryState;
+
+class CExclusiveSrw
+{
+public:
+    explicit CExclusiveSrw(SRWLOCK* pLock) : m_pLock(pLock) { ::AcquireSRWLockExclusive(m_pLock); }
+    ~CExclusiveSrw() { ::ReleaseSRWLockExclusive(m_pLock); }
+    CExclusiveSrw(const CExclusiveSrw&) = delete;
+    CExclusiveSrw& operator=(const CExclusiveSrw&) = delete;
+
+private:
+    SRWLOCK* m_pLock;
+};
+} // namespace
+
+CStateStore CStateStore::FromEnvironment()
+{
+    return CStateStore(Standin::StatePathFromEnvironment(), Standin::MemoryModeFromEnvironment());
+}
+
+HRESULT CStateStore::Run(Standin::ECall call, long lProfile, const CAction& fnAct,
+                         const CLogLine& fnLine) const
+{
+    CExclusiveSrw lock(&g_srwStore);
+    if (m_fMemory)
+        return RunInMemory(call, lProfile, fnAct);
+
+    Standin::CStateLock fileLock;
+    HRESULT hr = fileLock.Acquire(m_strPath);
+    if (SUCCEEDED(hr))
+        hr = RunOnFile(call, lProfile, fnAct);
+    // A line that cannot be written must not change the caller's result; the
+    // test that reads the log will see it missing.
+    Standin::AppendLogLine(m_strPath, fnLine(hr));
+    return hr;
+}
+
+HRESULT CStateStore::RunInMemory(Standin::ECall call, long lProfile, const CAction& fnAct) const
+{
+    if (!g_fMemoryLoaded)
+    {
+        const HRESULT hr = Standin::Load(m_strPath, &g_memoryState);
+        if (FAILED(hr))
+            return hr;
+        g_fMemoryLoaded = true;
+    }
+    const Standin::CFaultOutcome outcome = Standin::ConsumeFault(&g_memoryState.faults, call, lProfile);
+    if (outcome.fFired)
+        return outcome.hr;
+    bool fChanged = false;
+    return fnAct(g_memoryState, &fChanged);
+}
+
+// Runs under the file's lock. The fault counts are saved before the action so
+// that an action which hands out values never has to be undone.
+HRESULT CStateStore::RunOnFile(Standin::ECall call, long lProfile, const CAction& fnAct) const
+{
+    Standin::CState state;
+    HRESULT hr = Standin::Load(m_strPath, &state);
+    if (FAILED(hr))
+        return hr;
+
+    const Standin::CFaultOutcome outcome = Standin::ConsumeFault(&state.faults, call, lProfile);
+    if (outcome.fChanged)
+    {
+        hr = Standin::Save(m_strPath, state);
+        if (FAILED(hr))
+            return hr;
+    }
+    if (outcome.fFired)
+        return outcome.hr;
+
+    bool fChanged = false;
+    hr = fnAct(state, &fChanged);
+    if (SUCCEEDED(hr) && fChanged)
+        hr = Standin::Save(m_strPath, state);
+    return hr;
+}
+
+void CStateStore::Log(const std::wstring& strLine) const
+{
+    if (m_fMemory)
+        return;
+    CExclusiveSrw lock(&g_srwStore);
+    Standin::AppendLogLine(m_strPath, strLine); // as in Run: a lost line changes no result
+}
