@@ -1,0 +1,4 @@
+#include "ServerGlobals.h"
+
+CFirewall* g_pFirewall = nullptr;
+HANDLE g_hStopEvent = nullptr;

@@ -1,0 +1,13 @@
+#include "SingleInstance.h"
+
+#include "PipeMessage.h"
+
+HANDLE CreateSingleInstanceMutex()
+{
+    SECURITY_ATTRIBUTES sa = {};
+    sa.nLength = sizeof(sa);
+    sa.lpSecurityDescriptor = nullptr;
+    sa.bInheritHandle = TRUE;
+    // Nothing may follow the call: the caller reads the last error it left.
+    return ::CreateMutexW(&sa, TRUE, kSingleInstanceMutexName);
+}
