@@ -1,0 +1,356 @@
+// The trace sink inside the test process, against a viewer window of our own
+// and a debug output monitor of our own.
+
+#include <regex>
+
+#include "Dbs.h"
+#include "DbsTestSupport.h"
+
+namespace
+{
+// Each case shows as its row's name, in gtest's output and in ctest's test
+// names alike (PrintTo below each table).
+
+// ---------------------------------------------------------------------------
+// Where lines go: decided once, at construction.
+
+enum class EViewer
+{
+    kNone,
+    kWithoutList,
+    kListOtherId,
+    kListAddedLater,
+    kStartedLater,
+    kWithList,
+    kClosedLater,
+};
+
+struct SRouteCase
+{
+    const char* pszName;
+    EViewer viewer;
+    bool fToList;
+    bool fToDebugger;
+};
+
+const SRouteCase kRouteCases[] = {
+    {"NoViewer", EViewer::kNone, false, true},
+    {"ViewerWithoutList", EViewer::kWithoutList, false, true},
+    {"ViewerWithListOfAnotherId", EViewer::kListOtherId, false, true},
+    {"ListAddedAfterConstruction", EViewer::kListAddedLater, false, true},
+    {"ViewerStartedAfterConstruction", EViewer::kStartedLater, false, true},
+    {"ViewerWithList", EViewer::kWithList, true, false},
+    // The kept list box handle is dead: the line is lost, not rerouted.
+    {"ViewerClosedAfterConstruction", EViewer::kClosedLater, false, false},
+};
+
+void PrintTo(const SRouteCase& c, std::ostream* pos)
+{
+    *pos << c.pszName;
+}
+
+class DbsRoute : public DbsFixture, public ::testing::WithParamInterface<SRouteCase>
+{
+};
+
+TEST_P(DbsRoute, LineGoesWhereTheViewerWasAtConstruction)
+{
+    const EViewer viewer = GetParam().viewer;
+    if (viewer != EViewer::kNone && viewer != EViewer::kStartedLater)
+    {
+        ASSERT_TRUE(m_viewer.Create());
+    }
+    if (viewer == EViewer::kListOtherId)
+    {
+        ASSERT_TRUE(m_viewer.AddList(CViewerWindow::kListId + 1));
+    }
+    if (viewer == EViewer::kWithList || viewer == EViewer::kClosedLater)
+    {
+        ASSERT_TRUE(m_viewer.AddList());
+    }
+
+    CDbs sink(L"");
+
+    if (viewer == EViewer::kListAddedLater)
+    {
+        ASSERT_TRUE(m_viewer.AddList());
+    }
+    if (viewer == EViewer::kStartedLater)
+    {
+        ASSERT_TRUE(m_viewer.Create() && m_viewer.AddList());
+    }
+    if (viewer == EViewer::kClosedLater)
+        m_viewer.Destroy();
+
+    sink.Trace(L"route %d", 7);
+
+    const std::vector<std::string> debugged = TakeDebugOutput();
+    const std::vector<std::wstring> items = m_viewer.Items();
+    if (GetParam().fToDebugger)
+    {
+        ASSERT_EQ(debugged.size(), 1u);
+        EXPECT_EQ(debugged[0].substr(kStampChars), "  route 7");
+    }
+    else
+        EXPECT_EQ(debugged.size(), 0u) << debugged.front();
+    if (GetParam().fToList)
+    {
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].substr(kStampChars), L"  route 7");
+    }
+    else
+        EXPECT_EQ(items.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(dbs, DbsRoute, ::testing::ValuesIn(kRouteCases));
+
+// ---------------------------------------------------------------------------
+// The line: day/month hour:minute:second, blank, tag, blank, message.
+
+struct SShapeCase
+{
+    const char* pszName;
+    bool fViewer;
+    const wchar_t* pszTag;
+    const wchar_t* pszAfterStamp;
+};
+
+const SShapeCase kShapeCases[] = {
+    {"EmptyTagToViewer", true, L"", L"  abc"},
+    {"EmptyTagToDebugger", false, L"", L"  abc"},
+    {"TagToViewer", true, L"exclset", L" exclset abc"},
+    {"TagToDebugger", false, L"exclset", L" exclset abc"},
+};
+
+void PrintTo(const SShapeCase& c, std::ostream* pos)
+{
+    *pos << c.pszName;
+}
+
+class DbsLine : public DbsFixture, public ::testing::WithParamInterface<SShapeCase>
+{
+};
+
+bool StampIs(const std::wsmatch& match, const SYSTEMTIME& st)
+{
+    return std::stoi(match[1].str()) == st.wDay && std::stoi(match[2].str()) == st.wMonth &&
+           std::stoi(match[3].str()) == st.wHour && std::stoi(match[4].str()) == st.wMinute &&
+           std::stoi(match[5].str()) == st.wSecond;
+}
+
+TEST_P(DbsLine, StampsLocalTimeDayFirstThenTagAndMessage)
+{
+    if (GetParam().fViewer)
+    {
+        ASSERT_TRUE(m_viewer.Create() && m_viewer.AddList());
+    }
+    CDbs sink(GetParam().pszTag);
+
+    SYSTEMTIME stBefore;
+    ::GetLocalTime(&stBefore);
+    sink.Trace(L"abc");
+    SYSTEMTIME stAfter;
+    ::GetLocalTime(&stAfter);
+
+    std::wstring strLine;
+    if (GetParam().fViewer)
+    {
+        const std::vector<std::wstring> items = m_viewer.Items();
+        ASSERT_EQ(items.size(), 1u);
+        strLine = items[0];
+    }
+    else
+    {
+        const std::vector<std::string> debugged = TakeDebugOutput();
+        ASSERT_EQ(debugged.size(), 1u);
+        strLine = WidenAscii(debugged[0]);
+    }
+
+    // Two digits each, leading zeros included; no year, no milliseconds, no
+    // line end.
+    static const std::wregex s_shape(L"(\\d\\d)/(\\d\\d) (\\d\\d):(\\d\\d):(\\d\\d)(.*)");
+    std::wsmatch match;
+    ASSERT_TRUE(std::regex_match(strLine, match, s_shape)) << strLine.c_str();
+    EXPECT_TRUE(StampIs(match, stBefore) || StampIs(match, stAfter))
+        << "line " << strLine.c_str() << ", local time " << stBefore.wDay << "/" << stBefore.wMonth
+        << " " << stBefore.wHour << ":" << stBefore.wMinute << ":" << stBefore.wSecond;
+    EXPECT_EQ(match[6].str(), GetParam().pszAfterStamp);
+}
+
+INSTANTIATE_TEST_SUITE_P(dbs, DbsLine, ::testing::ValuesIn(kShapeCases));
+
+// Each line is a new item, selected, so that the viewer scrolls to it; the
+// index is the one the list box gave, not a count of the sink's own.
+
+struct SSelectCase
+{
+    const char* pszName;
+    int cOlderItems;
+};
+
+const SSelectCase kSelectCases[] = {
+    {"EmptyList", 0},
+    {"AfterOlderItems", 2},
+};
+
+void PrintTo(const SSelectCase& c, std::ostream* pos)
+{
+    *pos << c.pszName;
+}
+
+class DbsSelect : public DbsFixture, public ::testing::WithParamInterface<SSelectCase>
+{
+};
+
+TEST_P(DbsSelect, EachLineIsANewSelectedItem)
+{
+    ASSERT_TRUE(m_viewer.Create() && m_viewer.AddList());
+    HWND hList = ::GetDlgItem(m_viewer.Window(), CViewerWindow::kListId);
+    const size_t cOlder = static_cast<size_t>(GetParam().cOlderItems);
+    for (size_t i = 0; i < cOlder; ++i)
+    {
+        const std::wstring strOlder = L"older line " + std::to_wstring(i);
+        ::SendMessageW(hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strOlder.c_str()));
+    }
+    CDbs sink(L"");
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        sink.Trace(L"line %d", static_cast<int>(i));
+        const std::vector<std::wstring> items = m_viewer.Items();
+        ASSERT_EQ(items.size(), cOlder + i + 1);
+        for (size_t j = 0; j < cOlder; ++j)
+            EXPECT_EQ(items[j], L"older line " + std::to_wstring(j));
+        EXPECT_EQ(items.back().substr(kStampChars), L"  line " + std::to_wstring(i));
+        EXPECT_EQ(m_viewer.CurSel(), static_cast<LRESULT>(cOlder + i));
+    }
+    EXPECT_EQ(TakeDebugOutput().size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(dbs, DbsSelect, ::testing::ValuesIn(kSelectCases));
+
+// ---------------------------------------------------------------------------
+// Cuts: tag at 258, message at 1023, line at 1067 characters.
+
+struct SCutCase
+{
+    const char* pszName;
+    size_t cchTag;
+    size_t cchMessage;
+    size_t cchLine; // 16 + tag + message, each after its own cut, then cut again
+    bool fViewer;
+};
+
+const SCutCase kCutCases[] = {
+    {"Message1022Whole", 0, 1022, 1038, true},
+    {"Message1023Whole", 0, 1023, 1039, true},
+    {"Message1024CutTo1023", 0, 1024, 1039, true},
+    {"Message4000CutTo1023", 0, 4000, 1039, true},
+    {"Line1067Whole", 28, 1023, 1067, true},
+    {"Line1068CutTo1067", 29, 1023, 1067, true},
+    {"Line1068CutTo1067ToDebugger", 29, 1023, 1067, false},
+    {"LongestTagAndMessageCutTo1067", 258, 1023, 1067, true},
+    {"Tag258Whole", 258, 3, 277, true},
+    {"Tag259CutTo258", 259, 3, 277, true},
+    {"Tag400CutTo258", 400, 3, 277, true},
+};
+
+void PrintTo(const SCutCase& c, std::ostream* pos)
+{
+    *pos << c.pszName;
+}
+
+class DbsCut : public DbsFixture, public ::testing::WithParamInterface<SCutCase>
+{
+};
+
+// Text whose every prefix is distinct, so a cut one character off shows.
+std::wstring Pattern(size_t cch, wchar_t chFirst, int cSymbols)
+{
+    std::wstring str;
+    for (size_t i = 0; i < cch; ++i)
+        str.push_back(static_cast<wchar_t>(chFirst + static_cast<int>(i % cSymbols)));
+    return str;
+}
+
+TEST_P(DbsCut, CutsAtTheLimits)
+{
+    const SCutCase& c = GetParam();
+    const std::wstring strTag = Pattern(c.cchTag, L'A', 26);
+    const std::wstring strMessage = Pattern(c.cchMessage, L'0', 10);
+    if (c.fViewer)
+    {
+        ASSERT_TRUE(m_viewer.Create() && m_viewer.AddList());
+    }
+    CDbs sink(strTag.c_str());
+
+    // The message as the format itself: no conversion between it and the cut.
+    sink.Trace(strMessage.c_str());
+
+    std::wstring strLine;
+    if (c.fViewer)
+    {
+        const std::vector<std::wstring> items = m_viewer.Items();
+        ASSERT_EQ(items.size(), 1u);
+        strLine = items[0];
+    }
+    else
+    {
+        const std::vector<std::string> debugged = TakeDebugOutput();
+        ASSERT_EQ(debugged.size(), 1u);
+        strLine = WidenAscii(debugged[0]);
+    }
+    ASSERT_EQ(strLine.size(), c.cchLine);
+    const std::wstring strExpected =
+        (L" " + strTag.substr(0, 258) + L" " + strMessage.substr(0, 1023)).substr(0, c.cchLine - kStampChars);
+    EXPECT_TRUE(strLine.substr(kStampChars) == strExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(dbs, DbsCut, ::testing::ValuesIn(kCutCases));
+
+// ---------------------------------------------------------------------------
+// The format has the platform's wide meaning: %s takes a wide string.
+
+struct SFormatCase
+{
+    const char* pszName;
+    void (*pfnTrace)(CDbs& sink);
+    const wchar_t* pszMessage;
+};
+
+const SFormatCase kFormatCases[] = {
+    {"WideString", [](CDbs& sink) { sink.Trace(L"%s", L"whole wide string"); }, L"whole wide string"},
+    {"TwoWideStrings", [](CDbs& sink) { sink.Trace(L"%s=%s", L"name", L"value"); }, L"name=value"},
+    {"NonAsciiKept", [](CDbs& sink) { sink.Trace(L"%s", L"Netz \u00e4\u00df \u4e2d\u6587"); },
+     L"Netz \u00e4\u00df \u4e2d\u6587"},
+    {"WideChar", [](CDbs& sink) { sink.Trace(L"[%c]", L'Z'); }, L"[Z]"},
+    {"FailedWrite",
+     [](CDbs& sink) {
+         sink.Trace(L"CFirewall::InterfaceFirewallTurn failed error=%0x",
+                    static_cast<HRESULT>(0x80070005));
+     },
+     L"CFirewall::InterfaceFirewallTurn failed error=80070005"},
+    {"SignedAndPercent", [](CDbs& sink) { sink.Trace(L"%d%%", -12); }, L"-12%"},
+};
+
+void PrintTo(const SFormatCase& c, std::ostream* pos)
+{
+    *pos << c.pszName;
+}
+
+class DbsFormat : public DbsFixture, public ::testing::WithParamInterface<SFormatCase>
+{
+};
+
+TEST_P(DbsFormat, FormatsAsThePlatformDoes)
+{
+    ASSERT_TRUE(m_viewer.Create() && m_viewer.AddList());
+    CDbs sink(L"");
+    GetParam().pfnTrace(sink);
+    const std::vector<std::wstring> items = m_viewer.Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_TRUE(items[0].substr(kStampChars) == std::wstring(L"  ") + GetParam().pszMessage);
+}
+
+INSTANTIATE_TEST_SUITE_P(dbs, DbsFormat, ::testing::ValuesIn(kFormatCases));
+} // namespace
