@@ -1,0 +1,56 @@
+// The one line the set tool ever writes: a refused list write, in a viewer
+// that was there when the run started.
+
+#include <gtest/gtest.h>
+
+#include "ExclsetRun.h"
+#include "TraceViewer.h"
+
+namespace
+{
+bool EndsWith(const std::wstring& str, const std::wstring& strSuffix)
+{
+    return str.size() >= strSuffix.size() &&
+           str.compare(str.size() - strSuffix.size(), strSuffix.size(), strSuffix) == 0;
+}
+
+TEST(ExclsetTraceTest, ARefusedWriteIsTracedToTheViewer)
+{
+    CTraceViewer viewer;
+    CExclsetRun run;
+    Standin::CState state;
+    state.lMask = 4 | 2;
+    Standin::CFault fault;
+    fault.call = Standin::ECall::Put;
+    fault.lProfile = 4;
+    fault.hr = E_OUTOFMEMORY;
+    state.faults.push_back(fault);
+    run.SetState(state);
+    ASSERT_TRUE(run.WriteNameFile("N"));
+
+    ASSERT_TRUE(run.Start(L"0"));
+    ASSERT_TRUE(CTraceViewer::PumpUntil(run.Child().Handle(), 60000));
+    EXPECT_EQ(run.Child().Wait(0), 1u);
+
+    const std::vector<std::wstring> lines = viewer.Lines();
+    ASSERT_EQ(lines.size(), 1u) << "one refused write, one line; the private write succeeded";
+    // "dd/mm hh:mm:ss", the empty tag between two blanks, then the message.
+    EXPECT_EQ(lines[0].size(), 14u + 2u + 46u + 8u);
+    EXPECT_TRUE(EndsWith(lines[0], L"  CFirewall::InterfaceFirewallTurn failed error=8007000e"));
+    EXPECT_EQ(viewer.Selected(), 0);
+}
+
+TEST(ExclsetTraceTest, ASuccessfulRunWritesNoLine)
+{
+    CTraceViewer viewer;
+    CExclsetRun run;
+    Standin::CState state;
+    state.lMask = 7;
+    run.SetState(state);
+    ASSERT_TRUE(run.WriteNameFile("N"));
+    ASSERT_TRUE(run.Start(L"0"));
+    ASSERT_TRUE(CTraceViewer::PumpUntil(run.Child().Handle(), 60000));
+    EXPECT_EQ(run.Child().Wait(0), 0u);
+    EXPECT_TRUE(viewer.Lines().empty());
+}
+} // namespace
