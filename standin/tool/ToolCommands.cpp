@@ -80,9 +80,9 @@ int CommandList(const std::wstring& strPath, const CArgs& args)
 
     list.fEmpty = false;
     size_t i = 1;
-    if (i + 1 < args.size() && args[i] == L"--lbound")
+    if (i < args.size() && args[i] == L"--lbound")
     {
-        if (!ParseInt32(args[i + 1], &list.lLowerBound))
+        if (i + 1 == args.size() || !ParseInt32(args[i + 1], &list.lLowerBound))
             return kExitUsage;
         i += 2;
     }

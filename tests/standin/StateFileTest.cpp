@@ -1,0 +1,249 @@
+// The state file and the log on their own: what goes in comes back exactly,
+// damaged files are refused, and the rendering the log relies on.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Scratch.h"
+#include "StandinFaults.h"
+#include "StandinLog.h"
+#include "StandinRender.h"
+#include "StandinState.h"
+
+namespace
+{
+using Standin::CEntry;
+using Standin::CFault;
+using Standin::CList;
+using Standin::CState;
+using Standin::ECall;
+
+CEntry Str(const std::wstring& str)
+{
+    CEntry entry;
+    entry.strValue = str;
+    return entry;
+}
+
+CEntry I4(LONG lValue)
+{
+    CEntry entry;
+    entry.vt = VT_I4;
+    entry.lValue = lValue;
+    return entry;
+}
+
+// Names no text format keeps by accident.
+const std::vector<CEntry> kAwkwardEntries = {
+    Str(L""),
+    Str(L"line\nfeed"),
+    Str(L"\r"),
+    Str(std::wstring(L"nul\0inside", 10)),
+    Str(std::wstring(1, L'\0')),
+    Str(L"lone \xD800 high"),
+    Str(L"\xDC00"),
+    Str(L"pair \xD83D\xDE00"),
+    Str(L"quote \" back \\ tab \t"),
+    Str(L"\x00E9\x00FF\xFFFF"),
+    I4(-7),
+    Str(L"i4:7"),
+};
+
+CState AwkwardState()
+{
+    CState state;
+    state.lMask = -2147483647 - 1;
+    state.lists[0].fEmpty = true;
+    state.lists[1].fEmpty = false;
+    state.lists[1].lLowerBound = -3;
+    state.lists[1].entries = kAwkwardEntries;
+    state.lists[2].fEmpty = false;
+    state.lists[2].lLowerBound = 5; // an array with no elements
+    state.faults = {{ECall::Create, 0, REGDB_E_CLASSNOTREG, 0, 0},
+                    {ECall::Get, 4, E_FAIL, 3, 2},
+                    {ECall::Put, 2, static_cast<HRESULT>(0x8007000E), 0xFFFFFFFF, 1}};
+    return state;
+}
+
+void ExpectEqual(const CState& expected, const CState& actual)
+{
+    EXPECT_EQ(expected.lMask, actual.lMask);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(expected.lists[i].fEmpty, actual.lists[i].fEmpty) << "list " << i;
+        if (!expected.lists[i].fEmpty)
+        {
+            EXPECT_EQ(expected.lists[i].lLowerBound, actual.lists[i].lLowerBound) << "list " << i;
+        }
+        ASSERT_EQ(expected.lists[i].entries.size(), actual.lists[i].entries.size()) << "list " << i;
+        for (size_t j = 0; j < expected.lists[i].entries.size(); ++j)
+        {
+            const CEntry& e = expected.lists[i].entries[j];
+            const CEntry& a = actual.lists[i].entries[j];
+            EXPECT_EQ(e.vt, a.vt) << "list " << i << " entry " << j;
+            if (e.vt == VT_BSTR)
+            {
+                EXPECT_TRUE(e.strValue == a.strValue) << "list " << i << " entry " << j;
+            }
+            else
+            {
+                EXPECT_EQ(e.lValue, a.lValue) << "list " << i << " entry " << j;
+            }
+        }
+    }
+    ASSERT_EQ(expected.faults.size(), actual.faults.size());
+    for (size_t i = 0; i < expected.faults.size(); ++i)
+    {
+        EXPECT_EQ(expected.faults[i].call, actual.faults[i].call) << "fault " << i;
+        EXPECT_EQ(expected.faults[i].lProfile, actual.faults[i].lProfile) << "fault " << i;
+        EXPECT_EQ(expected.faults[i].hr, actual.faults[i].hr) << "fault " << i;
+        EXPECT_EQ(expected.faults[i].cSkip, actual.faults[i].cSkip) << "fault " << i;
+        EXPECT_EQ(expected.faults[i].cTimes, actual.faults[i].cTimes) << "fault " << i;
+    }
+}
+
+class StateFileTest : public ::testing::Test
+{
+protected:
+    CScratchDir m_scratch;
+    std::wstring m_strState = m_scratch.File(L"s.state");
+};
+} // namespace
+
+TEST_F(StateFileTest, SaveThenLoadGivesBackEverythingExactly)
+{
+    const CState state = AwkwardState();
+    ASSERT_HRESULT_SUCCEEDED(Standin::Save(m_strState, state));
+    CState loaded;
+    ASSERT_HRESULT_SUCCEEDED(Standin::Load(m_strState, &loaded));
+    ExpectEqual(state, loaded);
+}
+
+TEST_F(StateFileTest, MissingFileAndResetReadAsTheResetState)
+{
+    CState loaded = AwkwardState();
+    ASSERT_HRESULT_SUCCEEDED(Standin::Load(m_strState, &loaded));
+    ExpectEqual(CState(), loaded);
+
+    ASSERT_HRESULT_SUCCEEDED(Standin::Save(m_strState, AwkwardState()));
+    ASSERT_HRESULT_SUCCEEDED(Standin::AppendLogLine(m_strState, L"left over"));
+    ASSERT_HRESULT_SUCCEEDED(Standin::Reset(m_strState));
+    ASSERT_HRESULT_SUCCEEDED(Standin::Load(m_strState, &loaded));
+    ExpectEqual(CState(), loaded);
+    std::vector<std::wstring> lines{L"not cleared"};
+    ASSERT_HRESULT_SUCCEEDED(Standin::ReadLog(m_strState, &lines));
+    EXPECT_TRUE(lines.empty());
+}
+
+// Every cut of a good file, and one byte too many, is refused and leaves the
+// caller's state alone.
+TEST_F(StateFileTest, DamagedFilesAreRefused)
+{
+    ASSERT_HRESULT_SUCCEEDED(Standin::Save(m_strState, AwkwardState()));
+    std::string strGood;
+    ASSERT_TRUE(ReadBytes(m_strState, &strGood));
+
+    std::vector<std::string> damaged;
+    for (size_t cb = 0; cb < strGood.size(); ++cb)
+        damaged.push_back(strGood.substr(0, cb));
+    damaged.push_back(strGood + '\0');
+    std::string strBadMagic = strGood;
+    strBadMagic[7] = '2';
+    damaged.push_back(strBadMagic);
+
+    for (const std::string& strBytes : damaged)
+    {
+        ASSERT_TRUE(WriteBytes(m_strState, strBytes));
+        CState loaded;
+        loaded.lMask = 42;
+        EXPECT_EQ(Standin::Load(m_strState, &loaded), HRESULT_FROM_WIN32(ERROR_INVALID_DATA))
+            << strBytes.size() << " bytes";
+        EXPECT_EQ(loaded.lMask, 42);
+    }
+}
+
+TEST_F(StateFileTest, SaveRefusesEntriesOfOtherTypes)
+{
+    CState state;
+    state.lists[2].fEmpty = false;
+    CEntry entry;
+    entry.vt = VT_BOOL;
+    state.lists[2].entries.push_back(entry);
+    EXPECT_EQ(Standin::Save(m_strState, state), E_INVALIDARG);
+}
+
+TEST_F(StateFileTest, LogKeepsLinesInOrder)
+{
+    ASSERT_HRESULT_SUCCEEDED(Standin::AppendLogLine(m_strState, L"first"));
+    ASSERT_HRESULT_SUCCEEDED(Standin::AppendLogLine(m_strState, L""));
+    ASSERT_HRESULT_SUCCEEDED(Standin::AppendLogLine(m_strState, L"third line"));
+    std::vector<std::wstring> lines;
+    ASSERT_HRESULT_SUCCEEDED(Standin::ReadLog(m_strState, &lines));
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"first", L"", L"third line"}));
+
+    ASSERT_HRESULT_SUCCEEDED(Standin::ClearLog(m_strState));
+    ASSERT_HRESULT_SUCCEEDED(Standin::ReadLog(m_strState, &lines));
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST(StandinRender, ListsAndEntries)
+{
+    CList list;
+    EXPECT_EQ(Standin::Render(list), L"empty");
+    list.fEmpty = false;
+    list.lLowerBound = -3;
+    EXPECT_EQ(Standin::Render(list), L"[lb=-3]");
+    list.entries = kAwkwardEntries;
+    EXPECT_EQ(Standin::Render(list),
+              L"[lb=-3 \"\" \"line\\nfeed\" \"\\r\" \"nul\\0inside\" \"\\0\" \"lone \\uD800 high\""
+              L" \"\\uDC00\" \"pair \\uD83D\\uDE00\" \"quote \\\" back \\\\ tab \\t\""
+              L" \"\\u00E9\\u00FF\\uFFFF\" i4:-7 \"i4:7\"]");
+}
+
+TEST(StandinRender, HresultsAreEightUpperCaseDigits)
+{
+    EXPECT_EQ(Standin::RenderHr(S_OK), L"0x00000000");
+    EXPECT_EQ(Standin::RenderHr(E_ACCESSDENIED), L"0x80070005");
+    EXPECT_EQ(Standin::RenderHr(REGDB_E_CLASSNOTREG), L"0x80040154");
+}
+
+// Which fault a sequence of calls meets: the first matching fault decides.
+TEST(StandinFaults, FirstMatchingFaultDecides)
+{
+    std::vector<CFault> faults = {
+        {ECall::Get, 4, E_FAIL, 1, 2},          // pass one, then fail twice
+        {ECall::Get, 0, E_ACCESSDENIED, 0, 1},  // any profile, once, after the first is gone
+        {ECall::Mask, 2, E_OUTOFMEMORY, 0, 0},  // mask calls have no profile: fires for ever
+    };
+    struct CStep
+    {
+        ECall call;
+        long lProfile;
+        bool fFired;
+        HRESULT hr;
+    };
+    const CStep steps[] = {
+        {ECall::Put, 4, false, S_OK},
+        {ECall::Get, 4, false, S_OK},
+        {ECall::Get, 4, true, E_FAIL},
+        {ECall::Get, 2, true, E_ACCESSDENIED}, // the first fault is for profile 4 only
+        {ECall::Get, 4, true, E_FAIL},
+        {ECall::Get, 1, false, S_OK},
+        {ECall::Mask, 0, true, E_OUTOFMEMORY},
+        {ECall::Mask, 0, true, E_OUTOFMEMORY},
+        {ECall::Create, 0, false, S_OK},
+    };
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i)
+    {
+        const Standin::CFaultOutcome outcome = Standin::ConsumeFault(&faults, steps[i].call, steps[i].lProfile);
+        EXPECT_EQ(outcome.fFired, steps[i].fFired) << "step " << i;
+        if (steps[i].fFired)
+        {
+            EXPECT_EQ(outcome.hr, steps[i].hr) << "step " << i;
+        }
+    }
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].call, ECall::Mask);
+}
