@@ -56,6 +56,11 @@ HRESULT CStateStore::RunInMemory(Standin::ECall call, long lProfile, const CActi
         if (FAILED(hr))
             return hr;
         g_fMemoryLoaded = true;
+        // The copy must outlive the objects: without the pin, COM could unload
+        // the DLL between two objects and the next one would load the file again.
+        HMODULE hSelf = nullptr;
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                             reinterpret_cast<LPCWSTR>(&g_memoryState), &hSelf); // best effort
     }
     const Standin::CFaultOutcome outcome = Standin::ConsumeFault(&g_memoryState.faults, call, lProfile);
     if (outcome.fFired)
