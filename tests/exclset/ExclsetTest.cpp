@@ -170,6 +170,79 @@ TEST(ExclsetTest, ANameFileThatCannotBeOpenedForWritingStays)
     EXPECT_EQ(R(run.State().ListOf(kPublic)), R(Names({L""})));
 }
 
+std::wstring UnixPath(const std::wstring& strWindowsPath)
+{
+    std::wstring str = strWindowsPath.substr(2); // the tests live on Z:, the root
+    for (wchar_t& ch : str)
+        ch = ch == L'\\' ? L'/' : ch;
+    return str;
+}
+
+bool CanOpenForWriting(const std::wstring& strPath)
+{
+    CUniqueFileHandle hFile(::CreateFileW(strPath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return hFile.IsValid();
+}
+
+// Runs chattr on the file (Wine starts Unix programs too, but their process
+// handle cannot be waited on) and waits until the file shows the change.
+bool Chattr(const std::wstring& strPath, const wchar_t* pszChange, bool fWritableAfter)
+{
+    CChildProcess chattr;
+    if (!chattr.Start(L"Z:\\usr\\bin\\chattr",
+                      std::wstring(L"chattr ") + pszChange + L" \"" + UnixPath(strPath) + L"\""))
+        return false;
+    for (int i = 0; i < 100; ++i)
+    {
+        if (CanOpenForWriting(strPath) == fWritableAfter)
+            return true;
+        ::Sleep(20);
+    }
+    return false;
+}
+
+// An immutable file: even root cannot open it for writing. Made mutable again
+// on the way out, or the scratch folder could never be removed.
+class CImmutableFile
+{
+public:
+    explicit CImmutableFile(const std::wstring& strPath)
+        : m_strPath(strPath), m_fSet(Chattr(strPath, L"+i", false))
+    {
+    }
+    ~CImmutableFile()
+    {
+        if (m_fSet)
+        {
+            EXPECT_TRUE(Chattr(m_strPath, L"-i", true)) << "the name file is left immutable";
+        }
+    }
+    bool IsSet() const { return m_fSet; }
+
+private:
+    std::wstring m_strPath;
+    bool m_fSet;
+};
+
+TEST(ExclsetTest, AReadOnlyNameFileIsTreatedAsNoFile)
+{
+    CExclsetRun run;
+    Standin::CState state;
+    state.lMask = kPublic;
+    run.SetState(state);
+    ASSERT_TRUE(run.WriteNameFile("N"));
+    CImmutableFile immutable(run.NameFilePath());
+    if (!immutable.IsSet())
+        GTEST_SKIP() << "chattr +i is not available on this file system";
+    EXPECT_EQ(run.Run(L"0"), 0u);
+    std::string strLeft;
+    EXPECT_TRUE(ReadBytes(run.NameFilePath(), &strLeft));
+    EXPECT_EQ(strLeft, "N");
+    EXPECT_EQ(R(run.State().ListOf(kPublic)), R(Names({L""})));
+}
+
 // The program's folder padded so that a path reaches a given length.
 std::wstring PaddedFolder(const CScratchDir& probe, size_t cchProgramDir)
 {
