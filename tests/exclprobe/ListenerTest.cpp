@@ -1,0 +1,264 @@
+// The listener and its worker in this process, on pipes the tests prepare,
+// for orderings that a separate server process cannot be made to meet on
+// demand: a client that is there before the first connect call, and clients
+// that try their luck while a run ends.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "ComHolders.h"
+#include "Listener.h"
+#include "ProbeClient.h"
+#include "ProbeModel.h"
+#include "QueryPipe.h"
+#include "Scratch.h"
+#include "ServerGlobals.h"
+#include "StandinState.h"
+#include "ChildProcess.h"
+
+namespace
+{
+std::wstring UniquePipeName()
+{
+    static std::atomic<unsigned> s_cPipes{0};
+    return L"\\\\.\\pipe\\exclprobe-listener-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+           std::to_wstring(s_cPipes++);
+}
+
+//! RunListener on a thread of its own, as the main thread of a run.
+class CListenerThread
+{
+public:
+    explicit CListenerThread(HANDLE hPipe) : m_hPipe(hPipe)
+    {
+        m_hThread.Reset(::CreateThread(nullptr, 0, &CListenerThread::Main, this, 0, nullptr));
+    }
+    ~CListenerThread()
+    {
+        // A listener that did not end may still use this object: keep it.
+        if (m_hThread && ::WaitForSingleObject(m_hThread.Get(), 0) != WAIT_OBJECT_0)
+            ADD_FAILURE() << "listener left running";
+    }
+    CListenerThread(const CListenerThread&) = delete;
+    CListenerThread& operator=(const CListenerThread&) = delete;
+
+    bool Started() const { return m_hThread.IsValid(); }
+    //! The listener's status, kNoExit when it has not ended in time.
+    DWORD Wait(DWORD dwTimeoutMs = 10000)
+    {
+        if (::WaitForSingleObject(m_hThread.Get(), dwTimeoutMs) != WAIT_OBJECT_0)
+            return kNoExit;
+        return m_dwStatus;
+    }
+
+private:
+    static DWORD WINAPI Main(LPVOID pv)
+    {
+        auto* pThis = static_cast<CListenerThread*>(pv);
+        pThis->m_dwStatus = RunListener(pThis->m_hPipe);
+        return 0;
+    }
+
+    HANDLE m_hPipe;
+    DWORD m_dwStatus = kNoExit;
+    CUniqueHandle m_hThread;
+};
+
+class CListenerFixture : public ::testing::Test
+{
+protected:
+    CListenerFixture()
+        : m_strStatePath(m_scratch.File(L"firewall.state")),
+          m_stateVariable(Standin::kStateVariable, m_strStatePath.c_str()),
+          m_strPipeName(UniquePipeName())
+    {
+        Standin::CState state;
+        state.lMask = 4;
+        state.ListOf(4) = Names({L"Office LAN"});
+        EXPECT_EQ(Standin::Save(m_strStatePath, state), S_OK);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(m_apartment.Result()));
+        g_pFirewall = new CFirewall;
+    }
+
+    void TearDown() override
+    {
+        // Only once no worker can be using it, which the listener's end shows.
+        if (!m_fListenerLeftRunning)
+            delete g_pFirewall;
+        g_pFirewall = nullptr;
+    }
+
+    HANDLE CreatePipe()
+    {
+        const HANDLE hPipe = CreateQueryPipe(m_strPipeName.c_str());
+        EXPECT_NE(hPipe, INVALID_HANDLE_VALUE) << ::GetLastError();
+        return hPipe;
+    }
+
+    DWORD WaitListener(CListenerThread& listener)
+    {
+        const DWORD dwStatus = listener.Wait();
+        m_fListenerLeftRunning = dwStatus == kNoExit;
+        return dwStatus;
+    }
+
+    bool PipeExists() const
+    {
+        return ::WaitNamedPipeW(m_strPipeName.c_str(), 1) || ::GetLastError() != ERROR_FILE_NOT_FOUND;
+    }
+
+    CScratchDir m_scratch;
+    std::wstring m_strStatePath;
+    CScopedEnvironment m_stateVariable;
+    CComApartment m_apartment{COINIT_APARTMENTTHREADED};
+    std::wstring m_strPipeName;
+    bool m_fListenerLeftRunning = false;
+};
+
+using exclprobeListener = CListenerFixture;
+
+TEST_F(exclprobeListener, ClientConnectedBeforeTheFirstConnectCallIsServedOnce)
+{
+    const HANDLE hPipe = CreatePipe();
+    CProbeClient client;
+    ASSERT_EQ(client.Open(m_strPipeName.c_str()), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_TRUE(client.Send(Bytes(Request(L"Office LAN"))));
+
+    CListenerThread listener(hPipe);
+    ASSERT_TRUE(listener.Started());
+    FirewallPipeMessage reply;
+    std::string strReply;
+    ASSERT_EQ(client.Receive(&strReply), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_TRUE(ParseReply(strReply, &reply));
+    EXPECT_EQ(reply.bFirewallOn, 0);
+    EXPECT_EQ(reply.hrResult, S_OK);
+
+    CProbeClient second;
+    EXPECT_EQ(second.Open(m_strPipeName.c_str()), static_cast<DWORD>(ERROR_PIPE_BUSY));
+    ASSERT_TRUE(ParseReply(client.Ask(Bytes(Request(L"Home"))), &reply));
+    EXPECT_EQ(reply.bFirewallOn, 1);
+
+    client.Close();
+    EXPECT_EQ(WaitListener(listener), 0u);
+    EXPECT_EQ(g_hStopEvent, nullptr);
+    EXPECT_FALSE(PipeExists());
+}
+
+TEST_F(exclprobeListener, ClientGoneBeforeTheFirstConnectCallEndsTheRun)
+{
+    const HANDLE hPipe = CreatePipe();
+    CProbeClient client;
+    ASSERT_EQ(client.Open(m_strPipeName.c_str()), static_cast<DWORD>(ERROR_SUCCESS));
+    client.Close();
+
+    CListenerThread listener(hPipe);
+    ASSERT_TRUE(listener.Started());
+    EXPECT_EQ(WaitListener(listener), 0u);
+    EXPECT_FALSE(PipeExists());
+}
+
+//! From its own thread, keeps opening a pipe name once armed, until
+//! destroyed; counts the opens that succeeded. Armed without a thread switch,
+//! so that it is at work at once.
+class CIntruder
+{
+public:
+    explicit CIntruder(const std::wstring& strPipeName) : m_strPipeName(strPipeName)
+    {
+        m_hThread.Reset(::CreateThread(nullptr, 0, &CIntruder::Main, this, 0, nullptr));
+    }
+    ~CIntruder()
+    {
+        m_fArmed = true;
+        m_fStop = true;
+        if (m_hThread)
+            ::WaitForSingleObject(m_hThread.Get(), INFINITE);
+    }
+    CIntruder(const CIntruder&) = delete;
+    CIntruder& operator=(const CIntruder&) = delete;
+
+    bool Started() const { return m_hThread.IsValid(); }
+    void Arm() { m_fArmed = true; }
+    int Successes() const { return m_cSuccesses; }
+
+private:
+    static DWORD WINAPI Main(LPVOID pv)
+    {
+        auto* pThis = static_cast<CIntruder*>(pv);
+        while (!pThis->m_fArmed)
+            ::YieldProcessor();
+        while (!pThis->m_fStop)
+        {
+            CProbeClient intruder;
+            if (intruder.Open(pThis->m_strPipeName.c_str()) == ERROR_SUCCESS)
+                ++pThis->m_cSuccesses;
+        }
+        return 0;
+    }
+
+    std::wstring m_strPipeName;
+    std::atomic<bool> m_fArmed{false};
+    std::atomic<bool> m_fStop{false};
+    std::atomic<int> m_cSuccesses{0};
+    CUniqueHandle m_hThread;
+};
+
+// A client that leaves at once ends the run while the listener may still be
+// on its way from the accept; meanwhile another client keeps trying to open
+// the pipe. It must never get in: the instance never listens again. Whether
+// a faulty listener is caught depends on the timing, hence the many runs.
+TEST_F(exclprobeListener, NoClientGetsInWhileARunEnds)
+{
+    constexpr int kRuns = 300;
+    int cIntruders = 0;
+    for (int iRun = 0; iRun < kRuns && !m_fListenerLeftRunning; ++iRun)
+    {
+        SCOPED_TRACE("run " + std::to_string(iRun));
+        CIntruder intruder(m_strPipeName);
+        ASSERT_TRUE(intruder.Started());
+        CListenerThread listener(CreatePipe());
+        ASSERT_TRUE(listener.Started());
+        ASSERT_TRUE(::WaitNamedPipeW(m_strPipeName.c_str(), 10000));
+        // Let the listener reach its wait for the connect, as it will.
+        ::Sleep(1);
+
+        CProbeClient client;
+        ASSERT_EQ(client.Open(m_strPipeName.c_str()), static_cast<DWORD>(ERROR_SUCCESS));
+        intruder.Arm();
+        client.Close();
+
+        EXPECT_EQ(WaitListener(listener), 0u);
+        cIntruders += intruder.Successes();
+    }
+    EXPECT_EQ(cIntruders, 0);
+}
+
+TEST_F(exclprobeListener, StopEventEndsAListenerThatHasNoClient)
+{
+    CListenerThread listener(CreatePipe());
+    ASSERT_TRUE(listener.Started());
+    // The listener makes the event before it first waits.
+    const ULONGLONG ullDeadline = ::GetTickCount64() + 10000;
+    HANDLE hStop = nullptr;
+    while (!(hStop = *static_cast<HANDLE volatile*>(&g_hStopEvent)) && ::GetTickCount64() < ullDeadline)
+        ::Sleep(1);
+    ASSERT_NE(hStop, nullptr);
+    ASSERT_TRUE(::SetEvent(hStop));
+
+    EXPECT_EQ(WaitListener(listener), 1u);
+    EXPECT_EQ(g_hStopEvent, nullptr);
+    EXPECT_FALSE(PipeExists());
+}
+
+TEST_F(exclprobeListener, NoPipeEndsTheRunWithFailure)
+{
+    EXPECT_EQ(RunListener(INVALID_HANDLE_VALUE), 1u);
+    EXPECT_EQ(g_hStopEvent, nullptr);
+}
+} // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// The host's end of the query pipe, as a test drives it: opened with the
+// access the pipe's DACL grants authenticated users, every operation bounded
+// in time so that a server that hangs fails the test instead of stalling it.
+
+#include <windows.h>
+
+#include <string>
+
+#include "PipeMessage.h"
+#include "UniqueHandle.h"
+
+constexpr DWORD kIoTimeoutMs = 10000;
+
+class CProbeClient
+{
+public:
+    //! The access a host has: no FILE_WRITE_ATTRIBUTES, so the handle stays in
+    //! byte read mode (SetNamedPipeHandleState would need it); each reply is
+    //! still one write of 140 bytes.
+    static constexpr DWORD kAccess = GENERIC_READ | FILE_WRITE_DATA;
+
+    //! ERROR_SUCCESS, or why CreateFileW failed (ERROR_PIPE_BUSY, ERROR_FILE_NOT_FOUND…).
+    DWORD Open(LPCWSTR pszName = QueryPipe::kName);
+    void Close() { m_hPipe.Reset(); }
+    HANDLE Handle() const { return m_hPipe.Get(); }
+
+    //! One message of exactly these bytes (possibly none).
+    bool Send(const std::string& strBytes);
+    //! ERROR_SUCCESS with what one read returned (up to 4096 bytes), the
+    //! read's error (the server went: ERROR_BROKEN_PIPE, ERROR_PIPE_NOT_CONNECTED),
+    //! or WAIT_TIMEOUT when nothing came in time.
+    DWORD Receive(std::string* pstrBytes, DWORD dwTimeoutMs = kIoTimeoutMs);
+
+    //! Send, then Receive; a failed or timed-out exchange is a test failure
+    //! and gives an empty string.
+    std::string Ask(const std::string& strRequest);
+
+private:
+    DWORD Finish(BOOL fStarted, OVERLAPPED* pov, DWORD dwTimeoutMs, DWORD* pcb);
+
+    CUniqueFileHandle m_hPipe;
+    CUniqueHandle m_hEvent;
+};
+
+//! The 140 bytes of a record.
+std::string Bytes(const FirewallPipeMessage& message);
+//! A record with this name (NUL-terminated if shorter than 66 units) and these
+//! request fields.
+FirewallPipeMessage Request(const std::wstring& strName, HRESULT hrResult = 0, LONG bFirewallOn = 0);

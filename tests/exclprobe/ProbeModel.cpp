@@ -1,0 +1,87 @@
+#include "ProbeModel.h"
+
+#include <oleauto.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "ComHolders.h"
+
+CRecordModel::CRecordModel()
+{
+    std::memset(&m_record, 0, sizeof(m_record));
+}
+
+void CRecordModel::Read(const std::string& strRequest)
+{
+    std::memcpy(&m_record, strRequest.data(), std::min(strRequest.size(), sizeof(m_record)));
+}
+
+void CRecordModel::Answer(HRESULT hrResult, bool fFirewallOn)
+{
+    m_record.hrResult = hrResult;
+    m_record.bFirewallOn = fFirewallOn ? 1 : 0;
+}
+
+std::wstring CRecordModel::Name() const
+{
+    std::wstring strName;
+    for (WCHAR ch : m_record.szConnection)
+    {
+        if (ch == L'\0')
+            break;
+        strName.push_back(ch);
+    }
+    return strName;
+}
+
+std::string CRecordModel::NameBytes() const
+{
+    return Bytes().substr(4, 132);
+}
+
+std::string CRecordModel::Bytes() const
+{
+    return std::string(reinterpret_cast<const char*>(&m_record), sizeof(m_record));
+}
+
+bool IsListedInCurrentProfile(const Standin::CState& state, const std::wstring& strName)
+{
+    CUniqueBstr bstrName(::SysAllocStringLen(strName.data(), static_cast<UINT>(strName.size())));
+    for (long lProfile : Standin::kProfiles)
+    {
+        if (!(state.lMask & lProfile))
+            continue;
+        for (const Standin::CEntry& entry : state.ListOf(lProfile).entries)
+        {
+            if (entry.vt != VT_BSTR)
+                continue;
+            CUniqueBstr bstrEntry(
+                ::SysAllocStringLen(entry.strValue.data(), static_cast<UINT>(entry.strValue.size())));
+            if (::VarBstrCmp(bstrName.Get(), bstrEntry.Get(), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ)
+                return true;
+        }
+    }
+    return false;
+}
+
+Standin::CList Names(std::initializer_list<std::wstring> names)
+{
+    Standin::CList list;
+    list.fEmpty = false;
+    for (const std::wstring& strName : names)
+    {
+        Standin::CEntry entry;
+        entry.strValue = strName;
+        list.entries.push_back(entry);
+    }
+    return list;
+}
+
+bool ParseReply(const std::string& strReply, FirewallPipeMessage* pReply)
+{
+    if (strReply.size() != sizeof(*pReply))
+        return false;
+    std::memcpy(pReply, strReply.data(), sizeof(*pReply));
+    return true;
+}
