@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -295,80 +296,130 @@ TEST(ExclsetTest, PathsThatDoNotFitTouchNothing)
     }
 }
 
-Standin::CFault Fault(Standin::ECall call, long lProfile, HRESULT hr, unsigned cSkip = 0)
-{
-    Standin::CFault fault;
-    fault.call = call;
-    fault.lProfile = lProfile;
-    fault.hr = hr;
-    fault.cSkip = cSkip;
-    return fault;
-}
-
-struct CFailureCase
+// Fault injection: every policy call a run makes fails in turn, under several
+// masks, with several codes, in both directions. The model: a failure spoils
+// exactly the profile it hits (creation and mask: every profile), the others
+// are turned, nothing else is written, and the exit status says so.
+struct CFaultPoint
 {
     const char* pszWhat;
-    long lMask;
-    std::vector<Standin::CFault> faults;
-    DWORD dwExit;
-    std::wstring strPublicAfter;  // rendered
-    std::wstring strPrivateAfter; // rendered
+    bool fFault;
+    Standin::ECall call;
+    long lProfile;
+    unsigned cSkip; // a get: 0 the state read, 1 the rebuild read
 };
 
-const std::wstring kUntouched = L"untouched";
-
-const CFailureCase kFailures[] = {
-    {"no current profile is a success", 0, {}, 0, kUntouched, kUntouched},
-    {"both current profiles turned", kPublic | kPrivate, {}, 0, L"N", L"N"},
-    {"the policy object cannot be created", kPublic | kPrivate,
-     {Fault(Standin::ECall::Create, 0, E_ACCESSDENIED)}, 1, kUntouched, kUntouched},
-    {"the mask cannot be read", kPublic | kPrivate,
-     {Fault(Standin::ECall::Mask, 0, HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE))}, 1, kUntouched,
-     kUntouched},
-    {"public state read fails, private still turned", kPublic | kPrivate,
-     {Fault(Standin::ECall::Get, kPublic, E_ACCESSDENIED)}, 1, kUntouched, L"N"},
-    {"public rebuild read fails, private still turned", kPublic | kPrivate,
-     {Fault(Standin::ECall::Get, kPublic, E_OUTOFMEMORY, 1)}, 1, kUntouched, L"N"},
-    {"public write refused, private still written", kPublic | kPrivate,
-     {Fault(Standin::ECall::Put, kPublic, E_OUTOFMEMORY)}, 1, kUntouched, L"N"},
-    {"private write refused after public written", kPublic | kPrivate,
-     {Fault(Standin::ECall::Put, kPrivate, E_ACCESSDENIED)}, 1, L"N", kUntouched},
-};
-
-TEST(ExclsetTest, TheExitStatusTellsWhetherEveryProfileWasTurned)
+std::vector<CFaultPoint> FaultPoints(long lMask)
 {
-    for (const CFailureCase& c : kFailures)
+    std::vector<CFaultPoint> points = {
+        {"no fault", false, Standin::ECall::Create, 0, 0},
+        {"creation", true, Standin::ECall::Create, 0, 0},
+        {"mask read", true, Standin::ECall::Mask, 0, 0},
+    };
+    for (long lProfile : {kPublic, kPrivate, kDomain})
     {
-        SCOPED_TRACE(c.pszWhat);
-        CExclsetRun run;
-        Standin::CState state;
-        state.lMask = c.lMask;
-        state.ListOf(kPublic) = Names({L"A"});
-        state.ListOf(kPrivate) = Names({});
-        state.ListOf(kDomain) = Names({L"D"});
-        state.faults = c.faults;
-        run.SetState(state);
-        ASSERT_TRUE(run.WriteNameFile("N"));
-        EXPECT_EQ(run.Run(L"0"), c.dwExit);
-        EXPECT_FALSE(FileExists(run.NameFilePath()));
+        if (!(lMask & lProfile))
+            continue;
+        points.push_back({"state read", true, Standin::ECall::Get, lProfile, 0});
+        points.push_back({"rebuild read", true, Standin::ECall::Get, lProfile, 1});
+        points.push_back({"write", true, Standin::ECall::Put, lProfile, 0});
+    }
+    return points;
+}
 
-        const Standin::CState after = run.State();
-        EXPECT_EQ(R(after.ListOf(kPublic)),
-                  c.strPublicAfter == kUntouched ? R(Names({L"A"})) : R(Names({L"A", L"N"})));
-        EXPECT_EQ(R(after.ListOf(kPrivate)),
-                  c.strPrivateAfter == kUntouched ? R(Names({})) : R(Names({L"N"})));
-        EXPECT_EQ(R(after.ListOf(kDomain)), R(Names({L"D"})));
+struct CFaultParam
+{
+    HRESULT hr;
+    bool fOn;
+};
 
-        const std::vector<std::wstring> log = run.Log();
-        ASSERT_FALSE(log.empty());
-        EXPECT_TRUE(StartsWith(log.front(), L"create "));
-        if (c.faults.empty() || c.faults[0].call != Standin::ECall::Create)
+class ExclsetFaultTest : public ::testing::TestWithParam<CFaultParam>
+{
+};
+
+TEST_P(ExclsetFaultTest, AFailedCallSpoilsOnlyItsProfileAndTheExitStatus)
+{
+    const CFaultParam param = GetParam();
+    // Listed everywhere to turn on, nowhere to turn off: every current profile must change.
+    const std::map<long, Standin::CList> before =
+        param.fOn ? std::map<long, Standin::CList>{{kPublic, Names({L"A", L"N"})},
+                                                   {kPrivate, Names({L"N"})},
+                                                   {kDomain, Names({L"N", L"D"})}}
+                  : std::map<long, Standin::CList>{{kPublic, Names({L"A"})},
+                                                   {kPrivate, Names({})},
+                                                   {kDomain, Names({L"D"})}};
+    const std::map<long, Standin::CList> turned =
+        param.fOn ? std::map<long, Standin::CList>{{kPublic, Names({L"A"})},
+                                                   {kPrivate, Names({})},
+                                                   {kDomain, Names({L"D"})}}
+                  : std::map<long, Standin::CList>{{kPublic, Names({L"A", L"N"})},
+                                                   {kPrivate, Names({L"N"})},
+                                                   {kDomain, Names({L"D", L"N"})}};
+
+    for (long lMask : {0L, kPublic, kPublic | kPrivate, kPrivate | kDomain, 7L})
+    {
+        for (const CFaultPoint& point : FaultPoints(lMask))
         {
-            EXPECT_TRUE(StartsWith(log.back(), L"release ")) << "the policy object is released";
+            SCOPED_TRACE(testing::Message() << "mask " << lMask << ", " << point.pszWhat
+                                            << " fails, profile " << point.lProfile);
+            CExclsetRun run;
+            Standin::CState state;
+            state.lMask = lMask;
+            for (const auto& item : before)
+                state.ListOf(item.first) = item.second;
+            if (point.fFault)
+            {
+                Standin::CFault fault;
+                fault.call = point.call;
+                fault.lProfile = point.lProfile;
+                fault.hr = param.hr;
+                fault.cSkip = point.cSkip;
+                state.faults.push_back(fault);
+            }
+            run.SetState(state);
+            ASSERT_TRUE(run.WriteNameFile("N"));
+
+            const bool fAllSpoilt = point.fFault && (point.call == Standin::ECall::Create ||
+                                                     point.call == Standin::ECall::Mask);
+            EXPECT_EQ(run.Run(param.fOn ? L"1" : L"0"), point.fFault ? 1u : 0u);
+            EXPECT_FALSE(FileExists(run.NameFilePath())) << "consumed before any firewall work";
+
+            const Standin::CState after = run.State();
+            size_t cExpectedPuts = 0;
+            for (long lProfile : {kPublic, kPrivate, kDomain})
+            {
+                const bool fCurrent = (lMask & lProfile) && !fAllSpoilt;
+                const bool fHit = point.fFault && point.lProfile == lProfile;
+                EXPECT_EQ(R(after.ListOf(lProfile)),
+                          R(fCurrent && !fHit ? turned.at(lProfile) : before.at(lProfile)))
+                    << "profile " << lProfile;
+                // A refused write was attempted; after a failed read nothing is.
+                cExpectedPuts += fCurrent && !(fHit && point.call == Standin::ECall::Get);
+            }
+            const std::vector<std::wstring> log = run.Log();
+            EXPECT_EQ(CountCalls(log, L"put"), cExpectedPuts);
+            ASSERT_FALSE(log.empty());
+            EXPECT_TRUE(StartsWith(log.front(), L"create "));
+            if (!(point.fFault && point.call == Standin::ECall::Create))
+            {
+                EXPECT_TRUE(StartsWith(log.back(), L"release ")) << "the policy object is released";
+            }
         }
-        EXPECT_EQ(CountCalls(log, L"get profile=1"), 0u) << "the domain profile is not current";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ExclsetFaultTest,
+    ::testing::Values(CFaultParam{E_ACCESSDENIED, false}, CFaultParam{E_ACCESSDENIED, true},
+                      CFaultParam{E_OUTOFMEMORY, false}, CFaultParam{E_OUTOFMEMORY, true},
+                      CFaultParam{HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), false},
+                      CFaultParam{HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), true}),
+    [](const ::testing::TestParamInfo<CFaultParam>& info) {
+        char sz[32];
+        snprintf(sz, sizeof(sz), "hr%08lX_%s", static_cast<unsigned long>(info.param.hr),
+                 info.param.fOn ? "on" : "off");
+        return std::string(sz);
+    });
 
 TEST(ExclsetTest, EveryCallIsMadeFromTheMainSingleThreadedApartment)
 {
