@@ -29,6 +29,14 @@ bool CPipeIo::Write(const void* pv, DWORD cb, DWORD* pcbWritten)
     return Complete(::WriteFile(m_hPipe, pv, cb, nullptr, &ov), &ov, pcbWritten);
 }
 
+// The flush takes no OVERLAPPED, even on an overlapped handle. Under Wine it
+// blocks until the client has read the reply, and the handle is signalled
+// afterwards. Windows may complete it through a private event, leaving the
+// handle unsignalled, so a wait on the handle after the flush could last for
+// ever there: none is made. Should a flush on Windows return while still
+// pending, the next Read still waits for the next request, which a host sends
+// only after reading the reply; only a host that sends before reading could
+// tell, by getting its next request read before its reply was taken.
 bool CPipeIo::Flush()
 {
     return ::FlushFileBuffers(m_hPipe) != FALSE;

@@ -6,21 +6,22 @@
 
 #include "UniqueHandle.h"
 
+//! One operation at a time: the owner never starts one while another is under way.
 class CPipeIo
 {
 public:
-    //! Does not own hPipe. Check IsReady(): the completion event may be missing.
+    //! Does not own hPipe. Should no completion event be available, the pipe
+    //! handle itself signals completion, which one operation at a time allows.
     explicit CPipeIo(HANDLE hPipe);
     CPipeIo(const CPipeIo&) = delete;
     CPipeIo& operator=(const CPipeIo&) = delete;
-
-    bool IsReady() const { return m_hEvent.IsValid(); }
 
     //! One message of at most cb bytes into pv. A longer message fails
     //! (ERROR_MORE_DATA), as does a client that has gone.
     bool Read(void* pv, DWORD cb, DWORD* pcbRead);
     bool Write(const void* pv, DWORD cb, DWORD* pcbWritten);
-    //! Returns once the client has read everything written so far.
+    //! FlushFileBuffers: on a pipe it returns once the client has read what
+    //! was written (measured under Wine; see the definition for Windows).
     bool Flush();
 
 private:

@@ -29,8 +29,6 @@ bool AnswerRequest(FirewallPipeMessage* pMessage)
 void ServeConnection(HANDLE hPipe)
 {
     CPipeIo pipe(hPipe);
-    if (!pipe.IsReady())
-        return;
 
     // Zeroed once: a short request finds the previous reply's bytes behind it.
     FirewallPipeMessage message;
@@ -56,11 +54,12 @@ DWORD WINAPI PipeClientThread(LPVOID pvClient)
     PipeClient* pClient = static_cast<PipeClient*>(pvClient);
     const HANDLE hPipe = pClient->hPipe;
     {
-        // The policy object is free-threaded (ThreadingModel Both) and the main
-        // thread is blocked in its wait without pumping messages, so the worker
-        // calls it directly from the multithreaded apartment rather than
-        // through a proxy into the main thread's apartment. Should the join
-        // fail, the calls are made all the same.
+        // The policy object is registered ThreadingModel Both: it was made
+        // directly in the main thread's apartment and may be called from any
+        // thread. A proxy into that apartment would deadlock, since the main
+        // thread waits without pumping messages; so the worker calls the
+        // pointer directly, from the multithreaded apartment for its life.
+        // Should the join fail, the calls are made all the same.
         CComApartment apartment(COINIT_MULTITHREADED);
         ServeConnection(hPipe);
         ::DisconnectNamedPipe(hPipe); // nothing is left to do if it fails
