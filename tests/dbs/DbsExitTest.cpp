@@ -67,7 +67,7 @@ bool IsTopmost(HWND hWnd)
                 return ::testing::AssertionFailure() << "the viewer lost topmost before the exit";
             return ::testing::AssertionSuccess();
         }
-        if (WaitPumping(child.Handle(), 50))
+        if (CTraceViewer::PumpUntil(child.Handle(), 50))
             return ::testing::AssertionFailure() << "the server ended before its pipe opened";
     }
     return ::testing::AssertionFailure() << "no pipe within 30 s, last error " << ::GetLastError();
@@ -90,15 +90,13 @@ TEST_P(DbsAtExit, TopmostViewerBecomesNonTopmostInPlace)
     ASSERT_TRUE(CopyProgram(program.pszBuiltPath, strImage));
     const CScopedEnvironment state(L"EXCLFW_STANDIN_STATE", scratch.File(L"firewall.state").c_str());
 
-    ASSERT_TRUE(m_viewer.Create(WS_EX_TOPMOST));
-    if (GetParam().fWithList)
-    {
-        ASSERT_TRUE(m_viewer.AddList());
-    }
-    HWND hViewer = m_viewer.Window();
+    m_viewer.emplace(GetParam().fWithList, WS_EX_TOPMOST);
+    HWND hViewer = m_viewer->Window();
+    ASSERT_NE(hViewer, nullptr);
     ASSERT_TRUE(IsTopmost(hViewer));
     RECT rcBefore;
     ASSERT_TRUE(::GetWindowRect(hViewer, &rcBefore));
+    const bool fVisibleBefore = ::IsWindowVisible(hViewer) != FALSE;
 
     CChildProcess child;
     ASSERT_TRUE(child.Start(strImage, program.pszCommandLine, scratch.Path()))
@@ -109,7 +107,7 @@ TEST_P(DbsAtExit, TopmostViewerBecomesNonTopmostInPlace)
     }
     // Pumping: the program's sends and its z-order change are carried out by
     // this thread, the viewer's owner. Its exit status is not the point here.
-    ASSERT_TRUE(WaitPumping(child.Handle(), 60000)) << program.pszName << " did not end";
+    ASSERT_TRUE(CTraceViewer::PumpUntil(child.Handle(), 60000)) << program.pszName << " did not end";
     PumpMessages();
 
     EXPECT_FALSE(IsTopmost(hViewer));
@@ -119,7 +117,7 @@ TEST_P(DbsAtExit, TopmostViewerBecomesNonTopmostInPlace)
         << "moved from " << rcBefore.left << "," << rcBefore.top << " " << rcBefore.right << ","
         << rcBefore.bottom << " to " << rcAfter.left << "," << rcAfter.top << " " << rcAfter.right
         << "," << rcAfter.bottom;
-    EXPECT_TRUE(::IsWindowVisible(hViewer));
+    EXPECT_EQ(::IsWindowVisible(hViewer) != FALSE, fVisibleBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(dbs, DbsAtExit, ::testing::ValuesIn(kExitCases));

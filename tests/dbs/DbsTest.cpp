@@ -57,49 +57,52 @@ TEST_P(DbsRoute, LineGoesWhereTheViewerWasAtConstruction)
 {
     const EViewer viewer = GetParam().viewer;
     if (viewer != EViewer::kNone && viewer != EViewer::kStartedLater)
-    {
-        ASSERT_TRUE(m_viewer.Create());
-    }
+        m_viewer.emplace(viewer == EViewer::kWithList || viewer == EViewer::kClosedLater);
+    HWND hOtherList = nullptr;
     if (viewer == EViewer::kListOtherId)
     {
-        ASSERT_TRUE(m_viewer.AddList(CViewerWindow::kListId + 1));
-    }
-    if (viewer == EViewer::kWithList || viewer == EViewer::kClosedLater)
-    {
-        ASSERT_TRUE(m_viewer.AddList());
+        hOtherList = AddListBox(m_viewer->Window(), kViewerListId + 1);
+        ASSERT_NE(hOtherList, nullptr);
     }
 
     CDbs sink(L"");
 
     if (viewer == EViewer::kListAddedLater)
     {
-        ASSERT_TRUE(m_viewer.AddList());
+        hOtherList = AddListBox(m_viewer->Window(), kViewerListId);
+        ASSERT_NE(hOtherList, nullptr);
     }
     if (viewer == EViewer::kStartedLater)
-    {
-        ASSERT_TRUE(m_viewer.Create() && m_viewer.AddList());
-    }
+        m_viewer.emplace(true);
     if (viewer == EViewer::kClosedLater)
-        m_viewer.Destroy();
+        m_viewer.reset();
 
     sink.Trace(L"route %d", 7);
 
     const std::vector<std::string> debugged = TakeDebugOutput();
-    const std::vector<std::wstring> items = m_viewer.Items();
+    const std::vector<std::wstring> lines = m_viewer ? m_viewer->Lines() : std::vector<std::wstring>();
     if (GetParam().fToDebugger)
     {
         ASSERT_EQ(debugged.size(), 1u);
         EXPECT_EQ(debugged[0].substr(kStampChars), "  route 7");
     }
     else
+    {
         EXPECT_EQ(debugged.size(), 0u) << debugged.front();
+    }
     if (GetParam().fToList)
     {
-        ASSERT_EQ(items.size(), 1u);
-        EXPECT_EQ(items[0].substr(kStampChars), L"  route 7");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(kStampChars), L"  route 7");
     }
     else
-        EXPECT_EQ(items.size(), 0u);
+    {
+        EXPECT_EQ(lines.size(), 0u);
+    }
+    if (hOtherList)
+    {
+        EXPECT_EQ(::SendMessageW(hOtherList, LB_GETCOUNT, 0, 0), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(dbs, DbsRoute, ::testing::ValuesIn(kRouteCases));
@@ -141,9 +144,7 @@ bool StampIs(const std::wsmatch& match, const SYSTEMTIME& st)
 TEST_P(DbsLine, StampsLocalTimeDayFirstThenTagAndMessage)
 {
     if (GetParam().fViewer)
-    {
-        ASSERT_TRUE(m_viewer.Create() && m_viewer.AddList());
-    }
+        m_viewer.emplace();
     CDbs sink(GetParam().pszTag);
 
     SYSTEMTIME stBefore;
@@ -155,7 +156,7 @@ TEST_P(DbsLine, StampsLocalTimeDayFirstThenTagAndMessage)
     std::wstring strLine;
     if (GetParam().fViewer)
     {
-        const std::vector<std::wstring> items = m_viewer.Items();
+        const std::vector<std::wstring> items = m_viewer->Lines();
         ASSERT_EQ(items.size(), 1u);
         strLine = items[0];
     }
@@ -204,8 +205,8 @@ class DbsSelect : public DbsFixture, public ::testing::WithParamInterface<SSelec
 
 TEST_P(DbsSelect, EachLineIsANewSelectedItem)
 {
-    ASSERT_TRUE(m_viewer.Create() && m_viewer.AddList());
-    HWND hList = ::GetDlgItem(m_viewer.Window(), CViewerWindow::kListId);
+    m_viewer.emplace();
+    HWND hList = m_viewer->List();
     const size_t cOlder = static_cast<size_t>(GetParam().cOlderItems);
     for (size_t i = 0; i < cOlder; ++i)
     {
@@ -217,12 +218,12 @@ TEST_P(DbsSelect, EachLineIsANewSelectedItem)
     for (size_t i = 0; i < 3; ++i)
     {
         sink.Trace(L"line %d", static_cast<int>(i));
-        const std::vector<std::wstring> items = m_viewer.Items();
+        const std::vector<std::wstring> items = m_viewer->Lines();
         ASSERT_EQ(items.size(), cOlder + i + 1);
         for (size_t j = 0; j < cOlder; ++j)
             EXPECT_EQ(items[j], L"older line " + std::to_wstring(j));
         EXPECT_EQ(items.back().substr(kStampChars), L"  line " + std::to_wstring(i));
-        EXPECT_EQ(m_viewer.CurSel(), static_cast<LRESULT>(cOlder + i));
+        EXPECT_EQ(m_viewer->Selected(), static_cast<LRESULT>(cOlder + i));
     }
     EXPECT_EQ(TakeDebugOutput().size(), 0u);
 }
@@ -279,9 +280,7 @@ TEST_P(DbsCut, CutsAtTheLimits)
     const std::wstring strTag = Pattern(c.cchTag, L'A', 26);
     const std::wstring strMessage = Pattern(c.cchMessage, L'0', 10);
     if (c.fViewer)
-    {
-        ASSERT_TRUE(m_viewer.Create() && m_viewer.AddList());
-    }
+        m_viewer.emplace();
     CDbs sink(strTag.c_str());
 
     // The message as the format itself: no conversion between it and the cut.
@@ -290,7 +289,7 @@ TEST_P(DbsCut, CutsAtTheLimits)
     std::wstring strLine;
     if (c.fViewer)
     {
-        const std::vector<std::wstring> items = m_viewer.Items();
+        const std::vector<std::wstring> items = m_viewer->Lines();
         ASSERT_EQ(items.size(), 1u);
         strLine = items[0];
     }
@@ -344,10 +343,10 @@ class DbsFormat : public DbsFixture, public ::testing::WithParamInterface<SForma
 
 TEST_P(DbsFormat, FormatsAsThePlatformDoes)
 {
-    ASSERT_TRUE(m_viewer.Create() && m_viewer.AddList());
+    m_viewer.emplace();
     CDbs sink(L"");
     GetParam().pfnTrace(sink);
-    const std::vector<std::wstring> items = m_viewer.Items();
+    const std::vector<std::wstring> items = m_viewer->Lines();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_TRUE(items[0].substr(kStampChars) == std::wstring(L"  ") + GetParam().pszMessage);
 }

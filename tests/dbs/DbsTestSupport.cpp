@@ -1,5 +1,22 @@
 #include "DbsTestSupport.h"
 
+HWND AddListBox(HWND hViewer, int idList)
+{
+    return ::CreateWindowExW(0, L"LISTBOX", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, hViewer,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(idList)),
+                             ::GetModuleHandleW(nullptr), nullptr);
+}
+
+void PumpMessages()
+{
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
 std::wstring WidenAscii(const std::string& str)
 {
     return std::wstring(str.begin(), str.end());

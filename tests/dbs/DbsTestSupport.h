@@ -4,14 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DebugOutputListener.h"
-#include "ViewerWindow.h"
+#include "TraceViewer.h"
 
 //! "dd/mm hh:mm:ss": the fixed-width stamp that opens every line.
 constexpr size_t kStampChars = 14;
+
+constexpr int kViewerListId = 120;
+
+//! A list box child of hViewer with control id idList, for viewers that the
+//! sink must not take (another id, or added after the sink looked).
+HWND AddListBox(HWND hViewer, int idList);
+//! Handles whatever is queued for this thread's windows.
+void PumpMessages();
 
 //! Our test texts are ASCII, which every ANSI code page keeps as it is.
 std::wstring WidenAscii(const std::string& str);
@@ -24,5 +33,6 @@ protected:
     std::vector<std::string> TakeDebugOutput();
 
     CDebugOutputListener m_listener;
-    CViewerWindow m_viewer;
+    //! Made by each test when, and as, it needs one.
+    std::optional<CTraceViewer> m_viewer;
 };

@@ -1,0 +1,175 @@
+// What the built programs carry, read back from the files: a 64-bit console
+// image without a time stamp, system DLLs only, version 1.0.0.1 and a manifest
+// that asks for the caller's own execution level.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+
+#include "PeImage.h"
+#include "Scratch.h"
+#include "TestPaths.h"
+
+namespace
+{
+struct SProgram
+{
+    const char* pszName;
+    const wchar_t* pszPath;
+    //! The query server may not be built yet in every tree.
+    bool fRequired;
+};
+
+const SProgram kPrograms[] = {
+    {"exclset", kExclsetPath, true},
+    {"exclprobe", kExclprobePath, false},
+};
+
+void PrintTo(const SProgram& program, std::ostream* pos)
+{
+    *pos << program.pszName;
+}
+
+// Present on every Windows installation. The MinGW runtime DLLs
+// (libstdc++-6, libgcc_s_seh-1, libwinpthread-1) are not, which -static keeps
+// out of our imports.
+const char* const kSystemDlls[] = {
+    "kernel32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "user32.dll", "advapi32.dll",
+};
+
+std::string Lower(std::string str)
+{
+    std::transform(str.begin(), str.end(), str.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return str;
+}
+
+class PeFile : public ::testing::TestWithParam<SProgram>
+{
+protected:
+    void SetUp() override
+    {
+        if (!FileExists(GetParam().pszPath))
+        {
+            if (GetParam().fRequired)
+                FAIL() << GetParam().pszName << " is not built";
+            GTEST_SKIP() << GetParam().pszName << " is not built";
+        }
+    }
+
+    //! The file's headers; fails the test when they cannot be read.
+    SPeImage Image()
+    {
+        std::string strBytes;
+        SPeImage image;
+        std::string strError;
+        EXPECT_TRUE(ReadBytes(GetParam().pszPath, &strBytes));
+        EXPECT_TRUE(ParsePeImage(strBytes, &image, &strError)) << strError;
+        return image;
+    }
+};
+
+TEST_P(PeFile, IsA64BitConsoleImage)
+{
+    const SPeImage image = Image();
+    EXPECT_EQ(image.wMachine, IMAGE_FILE_MACHINE_AMD64);
+    EXPECT_EQ(image.wOptionalMagic, IMAGE_NT_OPTIONAL_HDR64_MAGIC);
+    EXPECT_EQ(image.wSubsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);
+}
+
+// Two builds of one commit are byte-identical only without a link time.
+TEST_P(PeFile, HasNoTimeStamp)
+{
+    EXPECT_EQ(Image().dwTimeDateStamp, 0u);
+}
+
+TEST_P(PeFile, ImportsSystemDllsOnly)
+{
+    const SPeImage image = Image();
+    EXPECT_FALSE(image.dlls.empty());
+    for (const std::string& strDll : image.dlls)
+    {
+        EXPECT_NE(std::find(std::begin(kSystemDlls), std::end(kSystemDlls), Lower(strDll)),
+                  std::end(kSystemDlls))
+            << "imports " << strDll;
+    }
+}
+
+std::wstring VersionString(const std::vector<BYTE>& info, WORD wLanguage, WORD wCodePage,
+                           const wchar_t* pszKey)
+{
+    wchar_t szPath[64];
+    _snwprintf(szPath, 64, L"\\StringFileInfo\\%04x%04x\\%ls", wLanguage, wCodePage, pszKey);
+    szPath[63] = L'\0';
+    LPVOID pValue = nullptr;
+    UINT cchValue = 0;
+    if (!::VerQueryValueW(info.data(), szPath, &pValue, &cchValue) || !pValue)
+        return L"<missing>";
+    return static_cast<const wchar_t*>(pValue);
+}
+
+TEST_P(PeFile, CarriesVersion1001)
+{
+    const wchar_t* pszPath = GetParam().pszPath;
+    DWORD dwHandle = 0;
+    const DWORD cbInfo = ::GetFileVersionInfoSizeW(pszPath, &dwHandle);
+    ASSERT_NE(cbInfo, 0u) << "no version resource, error " << ::GetLastError();
+    std::vector<BYTE> info(cbInfo);
+    ASSERT_TRUE(::GetFileVersionInfoW(pszPath, 0, cbInfo, info.data()));
+
+    LPVOID pFixed = nullptr;
+    UINT cbFixed = 0;
+    ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\", &pFixed, &cbFixed));
+    ASSERT_GE(cbFixed, sizeof(VS_FIXEDFILEINFO));
+    const VS_FIXEDFILEINFO& fixed = *static_cast<const VS_FIXEDFILEINFO*>(pFixed);
+    EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed.dwFileVersionMS, MAKELONG(0, 1));
+    EXPECT_EQ(fixed.dwFileVersionLS, MAKELONG(1, 0));
+    EXPECT_EQ(fixed.dwProductVersionMS, MAKELONG(0, 1));
+    EXPECT_EQ(fixed.dwProductVersionLS, MAKELONG(1, 0));
+    EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_APP));
+
+    // The strings are looked up under the language the file itself declares.
+    LPVOID pTranslations = nullptr;
+    UINT cbTranslations = 0;
+    ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &pTranslations,
+                                 &cbTranslations));
+    ASSERT_GE(cbTranslations, 2 * sizeof(WORD));
+    const WORD* pwTranslation = static_cast<const WORD*>(pTranslations);
+    for (const wchar_t* pszKey : {L"FileVersion", L"ProductVersion"})
+    {
+        EXPECT_EQ(VersionString(info, pwTranslation[0], pwTranslation[1], pszKey), L"1.0.0.1")
+            << "StringFileInfo " << static_cast<char>(pszKey[0]) << "...Version";
+    }
+}
+
+TEST_P(PeFile, ManifestAsksForTheCallersLevel)
+{
+    HMODULE hModule = ::LoadLibraryExW(GetParam().pszPath, nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(hModule, nullptr) << "error " << ::GetLastError();
+    std::string strManifest;
+    if (HRSRC hResource = ::FindResourceW(hModule, MAKEINTRESOURCEW(1), RT_MANIFEST))
+    {
+        const HGLOBAL hData = ::LoadResource(hModule, hResource);
+        const void* pData = hData ? ::LockResource(hData) : nullptr;
+        if (pData)
+            strManifest.assign(static_cast<const char*>(pData), ::SizeofResource(hModule, hResource));
+    }
+    ::FreeLibrary(hModule);
+    ASSERT_FALSE(strManifest.empty()) << "no RT_MANIFEST resource 1";
+
+    static const std::regex s_level(
+        "<requestedExecutionLevel\\s[^>]*level\\s*=\\s*[\"']([A-Za-z]+)[\"']");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(strManifest, match, s_level)) << strManifest;
+    EXPECT_EQ(match[1].str(), "asInvoker");
+    EXPECT_EQ(strManifest.find("requireAdministrator"), std::string::npos);
+    EXPECT_EQ(strManifest.find("highestAvailable"), std::string::npos);
+    EXPECT_EQ(strManifest.find("uiAccess=\"true\""), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(pe, PeFile, ::testing::ValuesIn(kPrograms));
+} // namespace
