@@ -333,6 +333,12 @@ struct CFaultParam
     bool fOn;
 };
 
+// Named in test names and failure messages by its code and direction.
+void PrintTo(const CFaultParam& param, std::ostream* pos)
+{
+    *pos << "0x" << std::hex << static_cast<unsigned long>(param.hr) << (param.fOn ? " on" : " off");
+}
+
 class ExclsetFaultTest : public ::testing::TestWithParam<CFaultParam>
 {
 };

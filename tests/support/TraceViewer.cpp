@@ -31,7 +31,9 @@ CTraceViewer::CTraceViewer(bool fWithList, DWORD dwExStyle)
                                     ::GetModuleHandleW(nullptr), nullptr);
         EXPECT_NE(m_hList, nullptr);
     }
-    if (m_hWnd)
+    // Shown only where the z-order matters: without a window manager every
+    // shown window takes seconds to go away.
+    if (m_hWnd && (dwExStyle & WS_EX_TOPMOST))
         ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
 }
 
