@@ -29,17 +29,18 @@ void CDbs::Trace(LPCWSTR pszFormat, ...)
     SYSTEMTIME st;
     ::GetLocalTime(&st);
 
-    // The buffers are zero-filled and one longer than the count handed to the
-    // formatter, so a cut text still ends with a NUL.
+    // The platform's own formatter, in which %s takes a wide string. With
+    // _TRUNCATE a longer text is cut to the buffer less one, and still ends
+    // with a NUL.
     WCHAR szMessage[kMessageChars + 1] = {};
     va_list args;
     va_start(args, pszFormat);
-    _vsnwprintf(szMessage, kMessageChars, pszFormat, args);
+    _vsnwprintf_s(szMessage, _countof(szMessage), _TRUNCATE, pszFormat, args);
     va_end(args);
 
     WCHAR szLine[kLineChars + 1] = {};
-    _snwprintf(szLine, kLineChars, L"%02d/%02d %02d:%02d:%02d %s %s", st.wDay, st.wMonth,
-               st.wHour, st.wMinute, st.wSecond, m_szName, szMessage);
+    _snwprintf_s(szLine, _countof(szLine), _TRUNCATE, L"%02d/%02d %02d:%02d:%02d %s %s", st.wDay,
+                 st.wMonth, st.wHour, st.wMinute, st.wSecond, m_szName, szMessage);
     Output(szLine);
 }
 
