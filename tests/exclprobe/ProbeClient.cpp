@@ -32,15 +32,22 @@ DWORD CProbeClient::Finish(BOOL fStarted, OVERLAPPED* pov, DWORD dwTimeoutMs, DW
     return ::GetOverlappedResult(m_hPipe.Get(), pov, pcb, FALSE) ? ERROR_SUCCESS : ::GetLastError();
 }
 
-bool CProbeClient::Send(const std::string& strBytes)
+DWORD CProbeClient::Write(const std::string& strBytes)
 {
     OVERLAPPED ov = {};
     ov.hEvent = m_hEvent.Get();
     DWORD cbWritten = 0;
     const BOOL fStarted = ::WriteFile(m_hPipe.Get(), strBytes.data(), static_cast<DWORD>(strBytes.size()),
                                       nullptr, &ov);
-    return Finish(fStarted, &ov, kIoTimeoutMs, &cbWritten) == ERROR_SUCCESS &&
-           cbWritten == strBytes.size();
+    const DWORD dwResult = Finish(fStarted, &ov, kIoTimeoutMs, &cbWritten);
+    if (dwResult == ERROR_SUCCESS && cbWritten != strBytes.size())
+        return ERROR_WRITE_FAULT;
+    return dwResult;
+}
+
+bool CProbeClient::Send(const std::string& strBytes)
+{
+    return Write(strBytes) == ERROR_SUCCESS;
 }
 
 DWORD CProbeClient::Receive(std::string* pstrBytes, DWORD dwTimeoutMs)

@@ -27,6 +27,10 @@ public:
 
     //! One message of exactly these bytes (possibly none).
     bool Send(const std::string& strBytes);
+    //! The same, telling why it failed: ERROR_SUCCESS once every byte is
+    //! written, the write's error (the server went), or WAIT_TIMEOUT when the
+    //! write did not complete in time.
+    DWORD Write(const std::string& strBytes);
     //! ERROR_SUCCESS with what one read returned (up to 4096 bytes), the
     //! read's error (the server went: ERROR_BROKEN_PIPE, ERROR_PIPE_NOT_CONNECTED),
     //! or WAIT_TIMEOUT when nothing came in time.

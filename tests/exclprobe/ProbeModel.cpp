@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ComHolders.h"
+#include "StandinFaults.h"
 
 CRecordModel::CRecordModel()
 {
@@ -45,24 +46,61 @@ std::string CRecordModel::Bytes() const
     return std::string(reinterpret_cast<const char*>(&m_record), sizeof(m_record));
 }
 
-bool IsListedInCurrentProfile(const Standin::CState& state, const std::wstring& strName)
+bool IsListedIn(const Standin::CList& list, const std::wstring& strName)
 {
     CUniqueBstr bstrName(::SysAllocStringLen(strName.data(), static_cast<UINT>(strName.size())));
-    for (long lProfile : Standin::kProfiles)
+    for (const Standin::CEntry& entry : list.entries)
     {
-        if (!(state.lMask & lProfile))
+        if (entry.vt != VT_BSTR)
             continue;
-        for (const Standin::CEntry& entry : state.ListOf(lProfile).entries)
-        {
-            if (entry.vt != VT_BSTR)
-                continue;
-            CUniqueBstr bstrEntry(
-                ::SysAllocStringLen(entry.strValue.data(), static_cast<UINT>(entry.strValue.size())));
-            if (::VarBstrCmp(bstrName.Get(), bstrEntry.Get(), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ)
-                return true;
-        }
+        CUniqueBstr bstrEntry(
+            ::SysAllocStringLen(entry.strValue.data(), static_cast<UINT>(entry.strValue.size())));
+        if (::VarBstrCmp(bstrName.Get(), bstrEntry.Get(), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ)
+            return true;
     }
     return false;
+}
+
+bool IsListedInCurrentProfile(const Standin::CState& state, const std::wstring& strName)
+{
+    for (long lProfile : Standin::kProfiles)
+    {
+        if ((state.lMask & lProfile) && IsListedIn(state.ListOf(lProfile), strName))
+            return true;
+    }
+    return false;
+}
+
+CFirewallModel::CFirewallModel(const Standin::CState& state) : m_state(state), m_hrCreate(S_OK)
+{
+    const Standin::CFaultOutcome outcome = Standin::ConsumeFault(&m_state.faults, Standin::ECall::Create, 0);
+    if (outcome.fFired)
+        m_hrCreate = outcome.hr;
+}
+
+CAnswer CFirewallModel::Ask(const std::wstring& strName)
+{
+    if (FAILED(m_hrCreate))
+        return {m_hrCreate, true};
+
+    HRESULT hrFirst = S_OK;
+    auto keepFirst = [&hrFirst](const Standin::CFaultOutcome& outcome) {
+        if (outcome.fFired && FAILED(outcome.hr) && SUCCEEDED(hrFirst))
+            hrFirst = outcome.hr;
+        return outcome.fFired;
+    };
+    const bool fMaskFailed = keepFirst(Standin::ConsumeFault(&m_state.faults, Standin::ECall::Mask, 0));
+    const long lMask = fMaskFailed ? 0 : m_state.lMask;
+    for (long lProfile : kProfileWalk)
+    {
+        if (!(lMask & lProfile))
+            continue;
+        if (keepFirst(Standin::ConsumeFault(&m_state.faults, Standin::ECall::Get, lProfile)))
+            continue;
+        if (IsListedIn(m_state.ListOf(lProfile), strName))
+            return {hrFirst, false};
+    }
+    return {hrFirst, true};
 }
 
 Standin::CList Names(std::initializer_list<std::wstring> names)

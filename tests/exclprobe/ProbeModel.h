@@ -1,7 +1,7 @@
 #pragma once
 // What a reply must hold, worked out independently of the server: the
-// worker's record as requests overwrite it, and the stand-in's answer for a
-// name.
+// worker's record as requests overwrite it, the stand-in's answer for a
+// name, and the firewall's answer while the stand-in's calls fail.
 
 #include <windows.h>
 
@@ -30,9 +30,40 @@ private:
     FirewallPipeMessage m_record;
 };
 
-//! The firewall is off for a name listed (by VarBstrCmp, user locale, no
-//! flags) in the list of any current profile.
+//! Listed: some string entry equals the name by VarBstrCmp, user locale, no flags.
+bool IsListedIn(const Standin::CList& list, const std::wstring& strName);
+//! The firewall is off for a name listed in the list of any current profile.
 bool IsListedInCurrentProfile(const Standin::CState& state, const std::wstring& strName);
+
+//! The order in which the server walks the current profiles: public, private, domain.
+constexpr long kProfileWalk[3] = {4, 2, 1};
+
+//! A reply's two result fields.
+struct CAnswer
+{
+    HRESULT hr;
+    bool fOn;
+};
+
+//! The server's firewall as the host must see it through the stand-in. The
+//! policy object is made once, when the run starts; each request then reads
+//! the mask and walks the current profiles in kProfileWalk order, up to the
+//! first one that lists the name. A failed read reads as nothing (mask 0,
+//! not listed) and does not stop the walk; the first failure is the result.
+//! Faults are used up call by call, as the stand-in uses them up.
+class CFirewallModel
+{
+public:
+    //! The state the run starts with; its creation faults decide the whole run.
+    explicit CFirewallModel(const Standin::CState& state);
+    //! The test saved a new state for the next call to find.
+    void SetState(const Standin::CState& state) { m_state = state; }
+    CAnswer Ask(const std::wstring& strName);
+
+private:
+    Standin::CState m_state;
+    HRESULT m_hrCreate;
+};
 
 Standin::CList Names(std::initializer_list<std::wstring> names);
 //! Reads a reply's fields; false unless it is exactly 140 bytes.
