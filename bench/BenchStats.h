@@ -1,0 +1,24 @@
+#pragma once
+// Order statistics of a set of measurements: medians and quartiles rather than
+// means, so that one slow start (a page-in, a busy wineserver) moves nothing.
+
+#include <cstddef>
+#include <vector>
+
+class CSamples
+{
+public:
+    void Add(double d) { m_samples.push_back(d); }
+    size_t Count() const { return m_samples.size(); }
+    bool IsEmpty() const { return m_samples.empty(); }
+
+    //! The q-quantile (0..1), interpolated between neighbours; 0 when empty.
+    double Quantile(double q) const;
+    double Median() const { return Quantile(0.5); }
+    double Lower() const { return Quantile(0.25); }
+    double Upper() const { return Quantile(0.75); }
+    double Max() const { return Quantile(1.0); }
+
+private:
+    std::vector<double> m_samples;
+};

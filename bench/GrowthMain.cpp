@@ -1,0 +1,207 @@
+// bench_growth: how the cost of a query (CFirewall::IsInterfaceFirewallOn for
+// a name in no list, so every entry is compared) and of a turn (off, then on
+// again: read, rebuild, write) grows with the length of the list, from 1 to
+// 10,000 entries. In process, against the stand-in in memory mode with one
+// current profile; the lists are set through a second policy object, which
+// shares the stand-in's in-memory state with the one CFirewall holds.
+//
+//   bench_growth [batches]
+
+#include <windows.h>
+#include <netfw.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <string>
+#include <vector>
+
+#include "BenchClock.h"
+#include "BenchStandin.h"
+#include "BenchStats.h"
+#include "BenchTable.h"
+#include "ComHolders.h"
+#include "Firewall.h"
+
+namespace
+{
+constexpr long kProfile = NET_FW_PROFILE2_PUBLIC;
+const size_t kLengths[] = {1, 10, 100, 1000, 10000};
+// Enough calls per batch that a batch of the short lists is not all clock.
+constexpr size_t kEntriesPerBatch = 50000;
+
+struct CGrowth
+{
+    size_t cEntries;
+    CSamples queryUs;
+    CSamples turnUs;
+    CSamples getUs; // the stand-in's share: one get_ExcludedInterfaces, list freed
+};
+
+// The profile's list becomes exactly these names.
+HRESULT SetList(INetFwPolicy2* pPolicy, const std::vector<std::wstring>& names)
+{
+    CUniqueSafeArray psa(::SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(names.size())));
+    if (!psa.Get())
+        return E_OUTOFMEMORY;
+    for (LONG i = 0; i < static_cast<LONG>(names.size()); ++i)
+    {
+        CUniqueVariant varName;
+        V_BSTR(varName.Addr()) = ::SysAllocString(names[static_cast<size_t>(i)].c_str());
+        if (!V_BSTR(varName.Addr()))
+            return E_OUTOFMEMORY;
+        V_VT(varName.Addr()) = VT_BSTR;
+        const HRESULT hr = ::SafeArrayPutElement(psa.Get(), &i, varName.Addr());
+        if (FAILED(hr))
+            return hr;
+    }
+    CUniqueVariant varList;
+    varList.SetArray(psa.Release());
+    return pPolicy->put_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(kProfile), varList.Get());
+}
+
+// Microseconds per call over one batch of cCalls; false when a call failed.
+template <typename TCall>
+bool TimeBatch(size_t cCalls, TCall fnCall, CSamples* pUs)
+{
+    const double dStart = BenchNow();
+    for (size_t i = 0; i < cCalls; ++i)
+    {
+        if (!fnCall())
+            return false;
+    }
+    pUs->Add((BenchNow() - dStart) * 1e6 / static_cast<double>(cCalls));
+    return true;
+}
+
+// One batch of each kind of call at the growth's list length.
+bool MeasureBatch(CFirewall* pFirewall, INetFwPolicy2* pSetter, BSTR bstrName, CGrowth* pGrowth)
+{
+    const size_t cEntries = pGrowth->cEntries;
+    if (FAILED(SetList(pSetter, BenchStandin::Names(L"Bench Other", cEntries))))
+    {
+        BenchTable::Note(L"cannot set a list of %u entries", static_cast<unsigned>(cEntries));
+        return false;
+    }
+    const size_t cCalls = cEntries >= kEntriesPerBatch / 5 ? 5 : kEntriesPerBatch / cEntries;
+
+    auto fnQuery = [&] {
+        VARIANT_BOOL bOn = VARIANT_FALSE;
+        return pFirewall->IsInterfaceFirewallOn(bstrName, &bOn) == S_OK && bOn == VARIANT_TRUE;
+    };
+    // Off then on: the list grows by the name and shrinks back, so every
+    // call writes and every pair starts from the same list.
+    bool fOff = true;
+    auto fnTurn = [&] {
+        const HRESULT hr =
+            pFirewall->InterfaceFirewallTurn(bstrName, kProfile, fOff ? VARIANT_FALSE : VARIANT_TRUE);
+        fOff = !fOff;
+        return hr == S_OK;
+    };
+    auto fnGet = [&] {
+        CUniqueVariant varList;
+        return SUCCEEDED(
+            pSetter->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(kProfile), varList.Addr()));
+    };
+    if (!TimeBatch(cCalls, fnQuery, &pGrowth->queryUs) || !TimeBatch(cCalls * 2, fnTurn, &pGrowth->turnUs) ||
+        !TimeBatch(cCalls, fnGet, &pGrowth->getUs))
+    {
+        BenchTable::Note(L"a call failed with %u entries", static_cast<unsigned>(cEntries));
+        return false;
+    }
+    return true;
+}
+
+void PrintFigures(const std::vector<CGrowth>& growth)
+{
+    auto fnRange = [](const CSamples& us) {
+        return BenchTable::Format(L"%.2f - %.2f", us.Lower(), us.Upper());
+    };
+    for (const CGrowth& g : growth)
+    {
+        const double dEntries = static_cast<double>(g.cEntries);
+        const std::wstring strSubject = BenchTable::Format(L"%u entries", static_cast<unsigned>(g.cEntries));
+        const double dQuery = g.queryUs.Median();
+        const double dGet = g.getUs.Median();
+        BenchTable::Row(L"growth: query, us", strSubject.c_str(), BenchTable::Format(L"%.2f", dQuery),
+                        fnRange(g.queryUs), BenchTable::Format(L"%.0f ns/entry", dQuery * 1e3 / dEntries));
+        BenchTable::Row(L"growth: turn, us", strSubject.c_str(),
+                        BenchTable::Format(L"%.2f", g.turnUs.Median()), fnRange(g.turnUs),
+                        BenchTable::Format(L"%.0f ns/entry", g.turnUs.Median() * 1e3 / dEntries));
+        BenchTable::Row(L"growth: the stand-in's get alone, us", strSubject.c_str(),
+                        BenchTable::Format(L"%.2f", dGet), fnRange(g.getUs),
+                        BenchTable::Format(L"%.0f ns/entry; query less get: %.0f ns/entry",
+                                           dGet * 1e3 / dEntries, (dQuery - dGet) * 1e3 / dEntries));
+    }
+    // Linear growth: the cost per entry settles once the fixed part is spread thin.
+    auto fnPerEntry = [](const CSamples& us, const CGrowth& g) {
+        return us.Median() / static_cast<double>(g.cEntries);
+    };
+    const CGrowth& g100 = growth[2];
+    const CGrowth& g1000 = growth[3];
+    const CGrowth& g10000 = growth[4];
+    BenchTable::Row(L"growth: linearity", L"query", L"-", L"-",
+                    BenchTable::Format(L"per entry, 10000 vs 1000: %.2f; 1000 vs 100: %.2f",
+                                       fnPerEntry(g10000.queryUs, g10000) / fnPerEntry(g1000.queryUs, g1000),
+                                       fnPerEntry(g1000.queryUs, g1000) / fnPerEntry(g100.queryUs, g100)));
+    BenchTable::Row(L"growth: linearity", L"turn", L"-", L"-",
+                    BenchTable::Format(L"per entry, 10000 vs 1000: %.2f; 1000 vs 100: %.2f",
+                                       fnPerEntry(g10000.turnUs, g10000) / fnPerEntry(g1000.turnUs, g1000),
+                                       fnPerEntry(g1000.turnUs, g1000) / fnPerEntry(g100.turnUs, g100)));
+}
+
+int Run(int cBatches)
+{
+    const std::wstring strState = BenchStandin::ScratchDir(L"growth") + L"\\firewall.state";
+    if (FAILED(BenchStandin::WriteState(strState, kProfile, {})))
+    {
+        BenchTable::Note(L"cannot write the stand-in state %s", strState.c_str());
+        return 1;
+    }
+    BenchStandin::UseState(strState, true);
+
+    CComApartment apartment(COINIT_APARTMENTTHREADED);
+    if (FAILED(apartment.Result()))
+        return 1;
+    INetFwPolicy2* pSetter = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2,
+                                  reinterpret_cast<void**>(&pSetter))))
+    {
+        BenchTable::Note(L"no policy object: is the stand-in registered?");
+        return 1;
+    }
+    CUniqueBstr bstrName(::SysAllocString(L"Bench LAN"));
+    if (!bstrName.Get())
+        return 1;
+    std::vector<CGrowth> growth;
+    for (size_t cEntries : kLengths)
+        growth.push_back(CGrowth{cEntries, {}, {}, {}});
+    bool fOk = true;
+    {
+        // The lengths take turns batch by batch, so that a busy moment of the
+        // machine falls on all of them alike.
+        CFirewall firewall;
+        for (int b = 0; fOk && b < cBatches; ++b)
+        {
+            for (size_t i = 0; fOk && i < growth.size(); ++i)
+                fOk = MeasureBatch(&firewall, pSetter, bstrName.Get(), &growth[i]);
+        }
+    }
+    pSetter->Release();
+    if (!fOk)
+        return 1;
+    PrintFigures(growth);
+    return 0;
+}
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    const int cBatches = argc > 1 ? _wtoi(argv[1]) : 11;
+    if (cBatches < 1)
+    {
+        fwprintf(stderr, L"usage: bench_growth [batches]\n");
+        return 2;
+    }
+    return Run(cBatches);
+}

@@ -1,0 +1,221 @@
+// bench_starts: exclset's whole run as the host sees it, from CreateProcessW
+// with the token alone to the process's end, against two programs started the
+// same way in the same run: bench_nothing (what Wine charges any process) and
+// bench_platform (the platform calls of an exclset run and nothing else). The
+// three take turns, the token alternates between "0" and "1" so that every
+// run writes the lists, and each run gets a fresh name file. Prints medians
+// with their interquartile ranges, and the peak working set of each.
+//
+//   bench_starts [starts per program]
+
+#include <windows.h>
+#include <netfw.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <string>
+#include <vector>
+
+#include "BenchChild.h"
+#include "BenchClock.h"
+#include "BenchPaths.h"
+#include "BenchStandin.h"
+#include "BenchStats.h"
+#include "BenchTable.h"
+#include "StandinState.h"
+
+namespace
+{
+constexpr int kWarmUpStarts = 6;
+// Not timed: reading the working set while the child runs would disturb its time.
+constexpr int kSampledStarts = 20;
+constexpr long kMask = NET_FW_PROFILE2_PUBLIC | NET_FW_PROFILE2_PRIVATE;
+constexpr size_t kCurrentProfiles = 2;
+
+struct CProgram
+{
+    LPCWSTR pszLabel;
+    std::wstring strImage;
+    const char* pszConnection; // written to the name file before each run; null: none
+    CSamples milliseconds;
+    CSamples peakBytes;
+};
+
+bool WriteNameFile(const std::wstring& strPath, const char* pszName)
+{
+    FILE* pFile = _wfopen(strPath.c_str(), L"wb");
+    if (!pFile)
+        return false;
+    const bool fWritten = fputs(pszName, pFile) >= 0;
+    return fclose(pFile) == 0 && fWritten;
+}
+
+enum class ERun
+{
+    WarmUp,  // counted nowhere
+    Timed,   // start to exit, nothing else done meanwhile
+    Sampled, // the peak working set, read every millisecond while it runs
+};
+
+bool RunOnce(CProgram* pProgram, const std::wstring& strNameFile, bool fOn, ERun run)
+{
+    if (pProgram->pszConnection && !WriteNameFile(strNameFile, pProgram->pszConnection))
+    {
+        BenchTable::Note(L"cannot write %s", strNameFile.c_str());
+        return false;
+    }
+    CUniqueHandle hProcess;
+    const double dStart = BenchNow();
+    if (!StartAsHost(pProgram->strImage, fOn ? L"1" : L"0", &hProcess))
+        return false;
+    SIZE_T cbPeak = 0;
+    bool fEnded = false;
+    double dElapsed = 0.0;
+    if (run == ERun::Sampled)
+        fEnded = AwaitExitSampling(hProcess.Get(), pProgram->pszLabel, 0, &cbPeak);
+    else
+    {
+        const DWORD dwWait = ::WaitForSingleObject(hProcess.Get(), 30000);
+        dElapsed = BenchNow() - dStart;
+        fEnded = dwWait == WAIT_OBJECT_0 && AwaitExit(hProcess.Get(), pProgram->pszLabel, 0);
+    }
+    if (!fEnded)
+        return false;
+    if (pProgram->pszConnection && ::GetFileAttributesW(strNameFile.c_str()) != INVALID_FILE_ATTRIBUTES)
+    {
+        BenchTable::Note(L"%s left its name file behind", pProgram->pszLabel);
+        return false;
+    }
+    if (run == ERun::Timed)
+        pProgram->milliseconds.Add(dElapsed * 1e3);
+    else if (run == ERun::Sampled)
+        pProgram->peakBytes.Add(static_cast<double>(cbPeak));
+    return true;
+}
+
+// Each of the two writing programs must have written every current profile's
+// list once per run: the stand-in logged one "put" per write.
+bool CheckEveryRunWrote(const std::wstring& strState, size_t cWritingRuns)
+{
+    std::vector<std::wstring> lines;
+    if (FAILED(Standin::ReadLog(strState, &lines)))
+        return false;
+    size_t cPuts = 0;
+    for (const std::wstring& strLine : lines)
+    {
+        if (strLine.compare(0, 4, L"put ") == 0 && strLine.find(L"hr=0x00000000") != std::wstring::npos)
+            ++cPuts;
+    }
+    if (cPuts == cWritingRuns * kCurrentProfiles)
+        return true;
+    BenchTable::Note(L"%u successful writes logged, %u expected", static_cast<unsigned>(cPuts),
+                     static_cast<unsigned>(cWritingRuns * kCurrentProfiles));
+    return false;
+}
+
+std::wstring Milliseconds(const CSamples& samples)
+{
+    return BenchTable::Format(L"%.1f", samples.Median());
+}
+
+std::wstring Range(const CSamples& samples, double dScale)
+{
+    return BenchTable::Format(L"%.1f - %.1f", samples.Lower() * dScale, samples.Upper() * dScale);
+}
+
+std::wstring StartsLabel(const CProgram& program)
+{
+    return BenchTable::Format(L"%s, %u starts", program.pszLabel,
+                              static_cast<unsigned>(program.milliseconds.Count()));
+}
+
+void PrintFigures(const CProgram& nothing, const CProgram& platform, const CProgram& exclset)
+{
+    const double dExclset = exclset.milliseconds.Median();
+    const LPCWSTR pszWhere = dExclset < platform.milliseconds.Lower()   ? L"below"
+                             : dExclset > platform.milliseconds.Upper() ? L"above"
+                                                                        : L"inside";
+    const std::wstring strSubject = StartsLabel(exclset);
+    BenchTable::Row(L"set tool run, ms", StartsLabel(nothing).c_str(), Milliseconds(nothing.milliseconds),
+                    Range(nothing.milliseconds, 1.0), L"baseline (a)");
+    BenchTable::Row(L"set tool run, ms", StartsLabel(platform).c_str(), Milliseconds(platform.milliseconds),
+                    Range(platform.milliseconds, 1.0),
+                    BenchTable::Format(L"baseline (b); %+.1f ms over (a)",
+                                       platform.milliseconds.Median() - nothing.milliseconds.Median()));
+    BenchTable::Row(L"set tool run, ms", strSubject.c_str(), Milliseconds(exclset.milliseconds),
+                    Range(exclset.milliseconds, 1.0),
+                    BenchTable::Format(L"%.2fx (b), %+.1f ms; median %s (b)'s Q1 - Q3",
+                                       dExclset / platform.milliseconds.Median(),
+                                       dExclset - platform.milliseconds.Median(), pszWhere));
+    const double dNothingMiB = nothing.peakBytes.Median() / 1048576.0;
+    for (const CProgram* pProgram : {&nothing, &platform, &exclset})
+    {
+        const double dMiB = pProgram->peakBytes.Median() / 1048576.0;
+        BenchTable::Row(L"peak working set, MiB", pProgram->pszLabel, BenchTable::Format(L"%.1f", dMiB),
+                        Range(pProgram->peakBytes, 1.0 / 1048576.0),
+                        pProgram == &nothing
+                            ? std::wstring(L"baseline")
+                            : BenchTable::Format(L"%+.1f MiB vs %s", dMiB - dNothingMiB, nothing.pszLabel));
+    }
+}
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    const int cStarts = argc > 1 ? _wtoi(argv[1]) : 200;
+    if (cStarts < 2 || cStarts % 2)
+    {
+        fwprintf(stderr, L"usage: bench_starts [starts per program, even]\n");
+        return 2;
+    }
+
+    // The programs run from one folder of their own, as the host installs
+    // exclset, and share its name file in turn.
+    const std::wstring strApp = BenchStandin::ScratchDir(L"starts");
+    const std::wstring strNameFile = strApp + L"\\connect name.dat";
+    CProgram nothing{L"bench_nothing", strApp + L"\\bench_nothing.exe", nullptr, {}, {}};
+    CProgram platform{L"bench_platform", strApp + L"\\bench_platform.exe", "Bench LAN B", {}, {}};
+    CProgram exclset{L"exclset", strApp + L"\\exclset.exe", "Bench LAN A", {}, {}};
+    if (!::CopyFileW((std::wstring(kBenchDir) + L"\\bench_nothing.exe").c_str(), nothing.strImage.c_str(),
+                     FALSE) ||
+        !::CopyFileW((std::wstring(kBenchDir) + L"\\bench_platform.exe").c_str(), platform.strImage.c_str(),
+                     FALSE) ||
+        !::CopyFileW(kExclsetPath, exclset.strImage.c_str(), FALSE))
+    {
+        BenchTable::Note(L"cannot copy the programs into %s (error %lu)", strApp.c_str(), ::GetLastError());
+        return 1;
+    }
+
+    // The state lives in its file between runs (each run is a new process);
+    // the two writing programs change lists of different names.
+    const std::wstring strState = strApp + L"\\firewall.state";
+    if (FAILED(Standin::Reset(strState)) ||
+        FAILED(BenchStandin::WriteState(strState, kMask, BenchStandin::Names(L"Bench Other", 3))))
+    {
+        BenchTable::Note(L"cannot write the stand-in state %s", strState.c_str());
+        return 1;
+    }
+    BenchStandin::UseState(strState, false);
+
+    CProgram* apPrograms[3] = {&nothing, &platform, &exclset};
+    const int cRuns = kWarmUpStarts + cStarts + kSampledStarts;
+    for (int i = 0; i < cRuns; ++i)
+    {
+        // Runs go in pairs off-on, so each pair restores the lists; the order
+        // of the three turns round so that none always follows another.
+        const bool fOn = i % 2 != 0;
+        const ERun run = i < kWarmUpStarts             ? ERun::WarmUp
+                         : i < kWarmUpStarts + cStarts ? ERun::Timed
+                                                       : ERun::Sampled;
+        for (int j = 0; j < 3; ++j)
+        {
+            if (!RunOnce(apPrograms[(i / 2 + j) % 3], strNameFile, fOn, run))
+                return 1;
+        }
+    }
+    if (!CheckEveryRunWrote(strState, 2 * static_cast<size_t>(cRuns)))
+        return 1;
+    PrintFigures(nothing, platform, exclset);
+    return 0;
+}
