@@ -4,12 +4,12 @@
 
 #include "TestPaths.h"
 
-Standin::CList Names(std::vector<std::wstring> names, LONG lLowerBound)
+Standin::CList Names(const std::vector<std::wstring>& names, LONG lLowerBound)
 {
     Standin::CList list;
     list.fEmpty = false;
     list.lLowerBound = lLowerBound;
-    for (auto& strName : names)
+    for (const std::wstring& strName : names)
     {
         Standin::CEntry entry;
         entry.strValue = strName;

@@ -13,7 +13,7 @@
 #include "Scratch.h"
 #include "StandinState.h"
 
-Standin::CList Names(std::vector<std::wstring> names, LONG lLowerBound = 0);
+Standin::CList Names(const std::vector<std::wstring>& names, LONG lLowerBound = 0);
 
 class CExclsetRun
 {

@@ -54,12 +54,12 @@ std::wstring Quote(const BSTR bstr)
 }
 } // namespace
 
-CFakeList Listed(std::vector<std::wstring> names, LONG lLowerBound)
+CFakeList Listed(const std::vector<std::wstring>& names, LONG lLowerBound)
 {
     CFakeList list;
     list.fEmpty = false;
     list.lLowerBound = lLowerBound;
-    for (auto& strName : names)
+    for (const std::wstring& strName : names)
         list.entries.push_back({strName, true, 0});
     return list;
 }
@@ -149,13 +149,13 @@ STDMETHODIMP_(ULONG) CFakePolicy::Release()
 {
     EXPECT_GT(m_cRef, 1u) << "the code under test released a reference it did not hold";
     if (--m_cRef == 1)
-        m_calls.push_back(L"release");
+        m_calls.emplace_back(L"release");
     return m_cRef;
 }
 
 STDMETHODIMP CFakePolicy::get_CurrentProfileTypes(LONG* plMask)
 {
-    m_calls.push_back(L"mask");
+    m_calls.emplace_back(L"mask");
     if (FAILED(m_hrMask))
         return m_hrMask;
     *plMask = m_lMask;

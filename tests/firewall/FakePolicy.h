@@ -26,7 +26,7 @@ struct CFakeList
     std::vector<CFakeEntry> entries;
 };
 
-CFakeList Listed(std::vector<std::wstring> names, LONG lLowerBound = 0);
+CFakeList Listed(const std::vector<std::wstring>& names, LONG lLowerBound = 0);
 //! "[lb=0 "A" i4:7]" or "empty", as the call log shows written lists.
 std::wstring Render(const VARIANT& varList);
 
@@ -99,7 +99,7 @@ private:
 class CFakePolicyRegistration final : public IClassFactory
 {
 public:
-    CFakePolicyRegistration(CFakePolicy* pPolicy, HRESULT hrCreate = S_OK);
+    explicit CFakePolicyRegistration(CFakePolicy* pPolicy, HRESULT hrCreate = S_OK);
     ~CFakePolicyRegistration();
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;

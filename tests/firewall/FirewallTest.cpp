@@ -153,7 +153,7 @@ struct CFailureCase
     Calls calls;
 };
 
-CSetup FailingGet(std::vector<HRESULT> hrReads, CFakeList list = Listed({L"A"}))
+CSetup FailingGet(const std::vector<HRESULT>& hrReads, const CFakeList& list = Listed({L"A"}))
 {
     CSetup setup;
     setup.lists[kPublic] = list;
@@ -196,6 +196,8 @@ TEST_F(FirewallTest, TurnNeverWritesAfterAFailedRead)
         Calls expected = c.calls;
         expected.push_back(L"release");
         EXPECT_EQ(policy.m_calls, expected);
+        // cppcheck-suppress knownConditionTrueFalse ; CFirewall changes the fake through COM,
+        // out of cppcheck's sight; that it left the list alone is what is tested.
         EXPECT_EQ(policy.ListOf(kPublic), strBefore);
     }
 }
