@@ -4,7 +4,9 @@
 #include "PolicyFixture.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <type_traits>
 
 #include "TestPaths.h"
 
@@ -265,6 +267,7 @@ TEST_F(PolicyTest, ConcurrentCallsKeepTheFaultCountsExact)
     constexpr int kCallsEach = 10;
     std::atomic<int> cFailed{0};
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
     {
         threads.emplace_back([&] {
@@ -382,7 +385,14 @@ TEST_F(PolicyTest, ToolRefusesWhatItCannotParse)
 
 TEST_F(PolicyTest, ModuleStaysLoadedWhileObjectsOrLocksLive)
 {
-    HMODULE hModule = ::LoadLibraryW(kStandinDllPath);
+    // Freed on every way out, a failed assertion's early return included.
+    struct CFreeLibrary
+    {
+        void operator()(HMODULE h) const { ::FreeLibrary(h); } // a failed free changes nothing here
+    };
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, CFreeLibrary> module(
+        ::LoadLibraryW(kStandinDllPath));
+    const HMODULE hModule = module.get();
     ASSERT_NE(hModule, nullptr);
     using CGetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
     using CCanUnloadNow = HRESULT(STDAPICALLTYPE*)();
@@ -426,5 +436,4 @@ TEST_F(PolicyTest, ModuleStaysLoadedWhileObjectsOrLocksLive)
                          L"create apt=MAINSTA hr=0x00000000",
                          L"release apt=MAINSTA",
                      }));
-    ::FreeLibrary(hModule); // balances the LoadLibraryW above
 }
