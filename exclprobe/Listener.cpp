@@ -49,6 +49,8 @@ bool AwaitClient(HANDLE hPipe, HANDLE hConnectEvent)
 // reach its end and read it.
 bool StartWorker(HANDLE hPipe)
 {
+    // cppcheck-suppress [unreadVariable, unusedAllocatedMemory] ; cppcheck loses sight of the
+    // record once it is the thread's parameter.
     PipeClient* pClient = new (std::nothrow) PipeClient{hPipe, nullptr};
     if (!pClient)
         return false;

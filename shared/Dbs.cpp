@@ -13,6 +13,8 @@ CDbs::CDbs(LPCWSTR pszName) : m_hList(nullptr), m_szName{}
     HWND hViewer = ::FindWindowW(kViewerClass, nullptr);
     if (hViewer)
         m_hList = ::GetDlgItem(hViewer, kViewerListId);
+    // cppcheck-suppress lstrcpynWCalled ; the truncating copy (258 characters and the NUL)
+    // is the one wanted, and pszName is always a literal of ours, never a bad pointer.
     ::lstrcpynW(m_szName, pszName, 259);
 }
 

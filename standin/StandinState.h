@@ -59,6 +59,7 @@ struct CFault
     unsigned cTimes = 0;
 };
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): '__i0' is the compiler's own copy loop for lists[]
 struct CState
 {
     long lMask = 0;

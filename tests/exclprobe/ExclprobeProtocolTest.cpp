@@ -174,6 +174,7 @@ CProtocolCase QueryFaultCase(const CFaultCode& code, long lMask)
     CProtocolCase testCase;
     testCase.strName = std::string("QueryFails") + code.pszName + "Mask" + std::to_string(lMask);
     const Standin::CState startState = ListingState(lMask, {"", {}});
+    // NOLINTNEXTLINE(performance-no-automatic-move): a copy on every call is meant; the capture is const anyway
     testCase.makeState = [startState] { return startState; };
     CFirewallModel model(startState);
     for (const CFaultPoint& point : QueryFaultPoints(lMask))
