@@ -21,8 +21,9 @@ const long kProfileTypes[3] = {NET_FW_PROFILE2_PUBLIC, NET_FW_PROFILE2_PRIVATE, 
 void LookForViewer()
 {
     HWND hViewer = ::FindWindowW(L"Dbs", nullptr);
+    // Only the cost of the lookup is measured; the list box is not used.
     if (hViewer)
-        ::GetDlgItem(hViewer, 120);
+        static_cast<void>(::GetDlgItem(hViewer, 120));
 }
 
 // The name file: path beside the program, one line read, file deleted.
