@@ -24,3 +24,11 @@ function(exclfw_program target description)
   exclfw_target_defaults(${target})
   target_link_options(${target} PRIVATE -municode)
 endfunction()
+
+# The Windows path under which Wine shows a path of this machine (drive Z: is
+# the root), with each backslash doubled as C++ string literals and .reg files
+# want it: for programs that start what the build made, and the registration.
+function(exclfw_windows_path out unix_path)
+  string(REPLACE "/" "\\\\" p "${unix_path}")
+  set(${out} "Z:${p}" PARENT_SCOPE)
+endfunction()

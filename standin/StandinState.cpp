@@ -248,3 +248,17 @@ HRESULT Reset(const std::wstring& strPath)
     return ClearLog(strPath);
 }
 } // namespace Standin
+
+Standin::CList Standin::Names(const std::vector<std::wstring>& names, LONG lLowerBound)
+{
+    CList list;
+    list.fEmpty = false;
+    list.lLowerBound = lLowerBound;
+    for (const std::wstring& strName : names)
+    {
+        CEntry entry;
+        entry.strValue = strName;
+        list.entries.push_back(entry);
+    }
+    return list;
+}

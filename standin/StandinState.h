@@ -70,6 +70,9 @@ struct CState
     const CList& ListOf(long lProfile) const;
 };
 
+//! A list of strings, delivered as an array with this lower bound.
+CList Names(const std::vector<std::wstring>& names, LONG lLowerBound = 0);
+
 //! A missing file reads as the reset state (mask 0, every list VT_EMPTY, no faults).
 HRESULT Load(const std::wstring& strPath, CState* pState);
 HRESULT Save(const std::wstring& strPath, const CState& state);

@@ -103,19 +103,6 @@ CAnswer CFirewallModel::Ask(const std::wstring& strName)
     return {hrFirst, true};
 }
 
-Standin::CList Names(std::initializer_list<std::wstring> names)
-{
-    Standin::CList list;
-    list.fEmpty = false;
-    for (const std::wstring& strName : names)
-    {
-        Standin::CEntry entry;
-        entry.strValue = strName;
-        list.entries.push_back(entry);
-    }
-    return list;
-}
-
 bool ParseReply(const std::string& strReply, FirewallPipeMessage* pReply)
 {
     if (strReply.size() != sizeof(*pReply))

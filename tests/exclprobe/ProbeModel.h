@@ -65,6 +65,6 @@ private:
     HRESULT m_hrCreate;
 };
 
-Standin::CList Names(std::initializer_list<std::wstring> names);
+using Standin::Names;
 //! Reads a reply's fields; false unless it is exactly 140 bytes.
 bool ParseReply(const std::string& strReply, FirewallPipeMessage* pReply);

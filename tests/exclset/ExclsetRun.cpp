@@ -4,20 +4,6 @@
 
 #include "TestPaths.h"
 
-Standin::CList Names(const std::vector<std::wstring>& names, LONG lLowerBound)
-{
-    Standin::CList list;
-    list.fEmpty = false;
-    list.lLowerBound = lLowerBound;
-    for (const std::wstring& strName : names)
-    {
-        Standin::CEntry entry;
-        entry.strValue = strName;
-        list.entries.push_back(entry);
-    }
-    return list;
-}
-
 namespace
 {
 std::wstring StateFileIn(const CScratchDir& scratch)

@@ -13,7 +13,7 @@
 #include "Scratch.h"
 #include "StandinState.h"
 
-Standin::CList Names(const std::vector<std::wstring>& names, LONG lLowerBound = 0);
+using Standin::Names;
 
 class CExclsetRun
 {

@@ -55,20 +55,6 @@ DWORD PolicyTest::RunTool(const std::wstring& strArgs)
     return tool.Wait();
 }
 
-Standin::CList NamesList(LONG lLowerBound, const std::vector<std::wstring>& names)
-{
-    Standin::CList list;
-    list.fEmpty = false;
-    list.lLowerBound = lLowerBound;
-    for (const std::wstring& strName : names)
-    {
-        Standin::CEntry entry;
-        entry.strValue = strName;
-        list.entries.push_back(entry);
-    }
-    return list;
-}
-
 std::wstring Describe(const VARIANT& var)
 {
     if (V_VT(&var) == VT_EMPTY)

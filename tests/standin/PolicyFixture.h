@@ -47,7 +47,6 @@ protected:
 };
 
 //! A list as stored, from text: each name becomes a VT_BSTR entry.
-Standin::CList NamesList(LONG lLowerBound, const std::vector<std::wstring>& names);
 
 //! A delivered list read back through the SAFEARRAY API in Render's notation,
 //! or <vt=0x....> (with dims=N) for what is no list.

@@ -45,8 +45,8 @@ TEST_F(PolicyTest, DeliversTheStoredMaskAndLists)
 {
     Standin::CState state;
     state.lMask = 6;
-    state.ListOf(2) = NamesList(0, {L"A", L"B"});
-    state.ListOf(4) = NamesList(7, {L"", L"x\ny", std::wstring(L"n\0l", 3), L"\xD800"});
+    state.ListOf(2) = Standin::Names({L"A", L"B"}, 0);
+    state.ListOf(4) = Standin::Names({L"", L"x\ny", std::wstring(L"n\0l", 3), L"\xD800"}, 7);
     state.ListOf(4).entries.push_back(I4(7));
     Store(state);
 
@@ -63,7 +63,7 @@ TEST_F(PolicyTest, DeliversTheStoredMaskAndLists)
 TEST_F(PolicyTest, PutStoresAPlainListThatGetThenDelivers)
 {
     Standin::CState state;
-    state.ListOf(1) = NamesList(3, {L"kept"});
+    state.ListOf(1) = Standin::Names({L"kept"}, 3);
     Store(state);
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
     ASSERT_TRUE(pPolicy);
@@ -103,7 +103,7 @@ TEST_F(PolicyTest, FaultsPassSkipCallsThenFailTimesCalls)
 {
     Standin::CState state;
     state.lMask = 4;
-    state.ListOf(4) = NamesList(0, {L"A"});
+    state.ListOf(4) = Standin::Names({L"A"}, 0);
     state.faults = {{Standin::ECall::Get, 4, E_FAIL, 1, 2},
                     {Standin::ECall::Put, 0, kOutOfMemory, 0, 1},
                     {Standin::ECall::Mask, 0, E_ACCESSDENIED, 2, 0}};
@@ -168,7 +168,7 @@ TEST_F(PolicyTest, LogNamesEachCallItsResultAndTheCallersApartment)
 {
     Standin::CState state;
     state.lMask = 6;
-    state.ListOf(4) = NamesList(0, {L"A", L"B"});
+    state.ListOf(4) = Standin::Names({L"A", L"B"}, 0);
     Store(state);
 
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
@@ -256,7 +256,7 @@ TEST_F(PolicyTest, OffersItsThreeInterfacesOnOneIdentity)
 TEST_F(PolicyTest, ConcurrentCallsKeepTheFaultCountsExact)
 {
     Standin::CState state;
-    state.ListOf(1) = NamesList(0, {L"A"});
+    state.ListOf(1) = Standin::Names({L"A"}, 0);
     state.faults = {{Standin::ECall::Get, 0, E_FAIL, 5, 10}};
     Store(state);
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
@@ -291,7 +291,7 @@ TEST_F(PolicyTest, MemoryModeLoadsOnceAndWritesNothing)
 {
     Standin::CState state;
     state.lMask = 2;
-    state.ListOf(4) = NamesList(0, {L"A"});
+    state.ListOf(4) = Standin::Names({L"A"}, 0);
     state.faults = {{Standin::ECall::Get, 4, E_FAIL, 0, 1}};
     Store(state);
     CScopedEnvironment memory(L"EXCLFW_STANDIN_MEMORY", L"1");

@@ -122,8 +122,8 @@ const CRejectCase kRejectCases[] = {
 TEST_F(PolicyTest, PutRefusesEverythingButAListOfStrings)
 {
     Standin::CState state;
-    state.ListOf(1) = NamesList(0, {L"domain"});
-    state.ListOf(2) = NamesList(4, {L"private"});
+    state.ListOf(1) = Standin::Names({L"domain"}, 0);
+    state.ListOf(2) = Standin::Names({L"private"}, 4);
     Store(state);
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
     ASSERT_TRUE(pPolicy);
