@@ -106,6 +106,9 @@ HRESULT BuildWith(const VARIANT& varList, BSTR bstrConnection, SAFEARRAY** ppsaN
         // array's own lower bound.
         CBounds bounds;
         hr = GetBounds(V_ARRAY(&varList), &bounds);
+        // The new last index must exist as a LONG.
+        if (SUCCEEDED(hr) && bounds.lLower > MAXLONG - bounds.cElements)
+            hr = DISP_E_BADINDEX;
         if (SUCCEEDED(hr))
             hr = ::SafeArrayCopy(V_ARRAY(&varList), psaNew.Addr());
         if (SUCCEEDED(hr) && !psaNew.Get())

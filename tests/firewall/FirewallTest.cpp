@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ComHolders.h"
+#include "ExclusionList.h"
 #include "FakePolicy.h"
 #include "Firewall.h"
 
@@ -461,5 +462,18 @@ TEST_F(FirewallTest, ThePolicyObjectIsReleasedExactlyOnce)
     }
     EXPECT_EQ(scene.policy.References(), 1u);
     EXPECT_EQ(scene.policy.m_calls, (Calls{L"release"}));
+}
+// An array that ends at the largest index has no room for one more entry:
+// the rebuild fails and hands out nothing to write.
+TEST_F(FirewallTest, AListEndingAtTheLargestIndexCannotGrow)
+{
+    SAFEARRAYBOUND bound = {1, MAXLONG};
+    CUniqueVariant varList;
+    varList.SetArray(::SafeArrayCreate(VT_VARIANT, 1, &bound));
+    ASSERT_NE(varList.Get().parray, nullptr);
+    CUniqueBstr bstrName(::SysAllocString(L"N"));
+    CUniqueSafeArray psaNew;
+    EXPECT_EQ(ExclusionList::BuildWith(varList.Get(), bstrName.Get(), psaNew.Addr()), DISP_E_BADINDEX);
+    EXPECT_EQ(psaNew.Get(), nullptr);
 }
 } // namespace
