@@ -153,19 +153,9 @@ TEST_P(DbsLine, StampsLocalTimeDayFirstThenTagAndMessage)
     SYSTEMTIME stAfter;
     ::GetLocalTime(&stAfter);
 
-    std::wstring strLine;
-    if (GetParam().fViewer)
-    {
-        const std::vector<std::wstring> items = m_viewer->Lines();
-        ASSERT_EQ(items.size(), 1u);
-        strLine = items[0];
-    }
-    else
-    {
-        const std::vector<std::string> debugged = TakeDebugOutput();
-        ASSERT_EQ(debugged.size(), 1u);
-        strLine = WidenAscii(debugged[0]);
-    }
+    const std::vector<std::wstring> lines = TakeLines(GetParam().fViewer);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::wstring& strLine = lines[0];
 
     // Two digits each, leading zeros included; no year, no milliseconds, no
     // line end.
@@ -286,19 +276,9 @@ TEST_P(DbsCut, CutsAtTheLimits)
     // The message as the format itself: no conversion between it and the cut.
     sink.Trace(strMessage.c_str());
 
-    std::wstring strLine;
-    if (c.fViewer)
-    {
-        const std::vector<std::wstring> items = m_viewer->Lines();
-        ASSERT_EQ(items.size(), 1u);
-        strLine = items[0];
-    }
-    else
-    {
-        const std::vector<std::string> debugged = TakeDebugOutput();
-        ASSERT_EQ(debugged.size(), 1u);
-        strLine = WidenAscii(debugged[0]);
-    }
+    const std::vector<std::wstring> lines = TakeLines(c.fViewer);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::wstring& strLine = lines[0];
     ASSERT_EQ(strLine.size(), c.cchLine);
     const std::wstring strExpected =
         (L" " + strTag.substr(0, 258) + L" " + strMessage.substr(0, 1023)).substr(0, c.cchLine - kStampChars);

@@ -36,3 +36,13 @@ std::vector<std::string> DbsFixture::TakeDebugOutput()
     EXPECT_TRUE(m_listener.TakeOwn(&texts)) << "the debug output monitor got nothing back";
     return texts;
 }
+
+std::vector<std::wstring> DbsFixture::TakeLines(bool fFromViewer)
+{
+    if (fFromViewer)
+        return m_viewer->Lines();
+    std::vector<std::wstring> lines;
+    for (const std::string& strLine : TakeDebugOutput())
+        lines.push_back(WidenAscii(strLine));
+    return lines;
+}

@@ -31,6 +31,9 @@ protected:
     void SetUp() override;
     //! Lines this process sent to the debugger output since the last call.
     std::vector<std::string> TakeDebugOutput();
+    //! The lines that reached the viewer's list box, or else the debugger
+    //! output, as wide text.
+    std::vector<std::wstring> TakeLines(bool fFromViewer);
 
     CDebugOutputListener m_listener;
     //! Made by each test when, and as, it needs one.
