@@ -47,11 +47,11 @@ HRESULT SetList(INetFwPolicy2* pPolicy, const std::vector<std::wstring>& names)
     for (LONG i = 0; i < static_cast<LONG>(names.size()); ++i)
     {
         CUniqueVariant varName;
-        V_BSTR(varName.Addr()) = ::SysAllocString(names[static_cast<size_t>(i)].c_str());
-        if (!V_BSTR(varName.Addr()))
+        V_BSTR(varName.AddressOf()) = ::SysAllocString(names[static_cast<size_t>(i)].c_str());
+        if (!V_BSTR(varName.AddressOf()))
             return E_OUTOFMEMORY;
-        V_VT(varName.Addr()) = VT_BSTR;
-        const HRESULT hr = ::SafeArrayPutElement(psa.Get(), &i, varName.Addr());
+        V_VT(varName.AddressOf()) = VT_BSTR;
+        const HRESULT hr = ::SafeArrayPutElement(psa.Get(), &i, varName.AddressOf());
         if (FAILED(hr))
             return hr;
     }
@@ -101,7 +101,7 @@ bool MeasureBatch(CFirewall* pFirewall, INetFwPolicy2* pSetter, BSTR bstrName, C
     auto fnGet = [&] {
         CUniqueVariant varList;
         return SUCCEEDED(
-            pSetter->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(kProfile), varList.Addr()));
+            pSetter->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(kProfile), varList.Put()));
     };
     if (!TimeBatch(cCalls, fnQuery, &pGrowth->queryUs) || !TimeBatch(cCalls * 2, fnTurn, &pGrowth->turnUs) ||
         !TimeBatch(cCalls, fnGet, &pGrowth->getUs))

@@ -1,6 +1,13 @@
 #pragma once
 // Owners of COM values and of the thread's COM apartment. Each holder pairs
 // one acquisition with its one release, so that every exit path frees it.
+//
+// Every value holder has the same two accessors for a call that takes the
+// address of the value:
+//   Put()       releases what is held and hands out the address, for an out
+//               parameter that the call fills (nothing held is leaked);
+//   AddressOf() hands out the address of what is held, unchanged, for a call
+//               that reads it or for filling in its fields.
 
 #include <windows.h>
 #include <oleauto.h>
@@ -35,6 +42,12 @@ public:
     CUniqueBstr& operator=(const CUniqueBstr&) = delete;
 
     BSTR Get() const { return m_bstr; }
+    BSTR* Put()
+    {
+        Reset();
+        return &m_bstr;
+    }
+    BSTR* AddressOf() { return &m_bstr; }
     BSTR Release()
     {
         BSTR bstr = m_bstr;
@@ -59,7 +72,12 @@ public:
     CUniqueVariant(const CUniqueVariant&) = delete;
     CUniqueVariant& operator=(const CUniqueVariant&) = delete;
 
-    VARIANT* Addr() { return &m_var; }
+    VARIANT* Put()
+    {
+        Reset();
+        return &m_var;
+    }
+    VARIANT* AddressOf() { return &m_var; }
     const VARIANT& Get() const { return m_var; }
     VARTYPE Type() const { return V_VT(&m_var); }
 
@@ -91,11 +109,12 @@ public:
     CUniqueSafeArray& operator=(const CUniqueSafeArray&) = delete;
 
     SAFEARRAY* Get() const { return m_psa; }
-    SAFEARRAY** Addr()
+    SAFEARRAY** Put()
     {
         Reset();
         return &m_psa;
     }
+    SAFEARRAY** AddressOf() { return &m_psa; }
     SAFEARRAY* Release()
     {
         SAFEARRAY* psa = m_psa;

@@ -34,11 +34,11 @@ bool HasEntries(const VARIANT& varList)
 HRESULT PutName(SAFEARRAY* psa, LONG lIndex, BSTR bstrConnection)
 {
     CUniqueVariant varName;
-    V_BSTR(varName.Addr()) = ::SysAllocString(bstrConnection);
-    if (!V_BSTR(varName.Addr()))
+    V_BSTR(varName.AddressOf()) = ::SysAllocString(bstrConnection);
+    if (!V_BSTR(varName.AddressOf()))
         return E_OUTOFMEMORY;
-    V_VT(varName.Addr()) = VT_BSTR;
-    return ::SafeArrayPutElement(psa, &lIndex, varName.Addr());
+    V_VT(varName.AddressOf()) = VT_BSTR;
+    return ::SafeArrayPutElement(psa, &lIndex, varName.AddressOf());
 }
 } // namespace
 
@@ -75,7 +75,7 @@ HRESULT Contains(const VARIANT& varList, BSTR bstrConnection, bool* pfListed)
     {
         LONG lIndex = bounds.lLower + i;
         CUniqueVariant varEntry;
-        hr = ::SafeArrayGetElement(psa, &lIndex, varEntry.Addr());
+        hr = ::SafeArrayGetElement(psa, &lIndex, varEntry.Put());
         if (SUCCEEDED(hr) && EntryEquals(varEntry.Get(), bstrConnection))
         {
             *pfListed = true;
@@ -110,7 +110,7 @@ HRESULT BuildWith(const VARIANT& varList, BSTR bstrConnection, SAFEARRAY** ppsaN
         if (SUCCEEDED(hr) && bounds.lLower > MAXLONG - bounds.cElements)
             hr = DISP_E_BADINDEX;
         if (SUCCEEDED(hr))
-            hr = ::SafeArrayCopy(V_ARRAY(&varList), psaNew.Addr());
+            hr = ::SafeArrayCopy(V_ARRAY(&varList), psaNew.Put());
         if (SUCCEEDED(hr) && !psaNew.Get())
             hr = E_OUTOFMEMORY;
         if (FAILED(hr))
@@ -148,7 +148,7 @@ HRESULT BuildWithout(const VARIANT& varList, BSTR bstrConnection, SAFEARRAY** pp
     {
         LONG lIndex = bounds.lLower + i;
         CUniqueVariant varEntry;
-        hr = ::SafeArrayGetElement(psa, &lIndex, varEntry.Addr());
+        hr = ::SafeArrayGetElement(psa, &lIndex, varEntry.Put());
         if (FAILED(hr))
             return hr;
         if (!EntryEquals(varEntry.Get(), bstrConnection))
@@ -164,10 +164,10 @@ HRESULT BuildWithout(const VARIANT& varList, BSTR bstrConnection, SAFEARRAY** pp
     {
         LONG lIndex = bounds.lLower + i;
         CUniqueVariant varEntry;
-        hr = ::SafeArrayGetElement(psa, &lIndex, varEntry.Addr());
+        hr = ::SafeArrayGetElement(psa, &lIndex, varEntry.Put());
         if (SUCCEEDED(hr) && !EntryEquals(varEntry.Get(), bstrConnection))
         {
-            hr = ::SafeArrayPutElement(psaNew.Get(), &lNext, varEntry.Addr());
+            hr = ::SafeArrayPutElement(psaNew.Get(), &lNext, varEntry.AddressOf());
             ++lNext;
         }
         if (FAILED(hr))

@@ -72,7 +72,7 @@ HRESULT CFirewall::GetInterfaceFirewall(BSTR bstrConnection, long lProfileType,
 {
     CUniqueVariant varList;
     bool fListed = false;
-    HRESULT hr = m_pPolicy->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(lProfileType), varList.Addr());
+    HRESULT hr = m_pPolicy->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(lProfileType), varList.Put());
     if (SUCCEEDED(hr))
         hr = ExclusionList::Contains(varList.Get(), bstrConnection, &fListed);
     *pbFirewallOn = fListed ? VARIANT_FALSE : VARIANT_TRUE;
@@ -89,15 +89,15 @@ HRESULT CFirewall::InterfaceFirewallTurn(BSTR bstrConnection, long lProfileType,
 
     // Built from a fresh read: the write replaces the profile's whole list.
     CUniqueVariant varList;
-    hr = m_pPolicy->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(lProfileType), varList.Addr());
+    hr = m_pPolicy->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(lProfileType), varList.Put());
     if (FAILED(hr))
         return hr;
 
     CUniqueSafeArray psaNew;
     const HRESULT hrBuild =
         bFirewallOn == VARIANT_FALSE
-            ? ExclusionList::BuildWith(varList.Get(), bstrConnection, psaNew.Addr())
-            : ExclusionList::BuildWithout(varList.Get(), bstrConnection, psaNew.Addr());
+            ? ExclusionList::BuildWith(varList.Get(), bstrConnection, psaNew.Put())
+            : ExclusionList::BuildWithout(varList.Get(), bstrConnection, psaNew.Put());
     varList.Reset();
     if (FAILED(hrBuild))
         return hrBuild;

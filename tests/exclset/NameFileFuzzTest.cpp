@@ -47,9 +47,8 @@ std::wstring NameFrom(const std::wstring& strPath)
 {
     char szName[NameFile::kNameBytes];
     NameFile::Consume(strPath.c_str(), szName);
-    BSTR bstr = nullptr;
-    EXPECT_EQ(NameFile::ToBstr(szName, &bstr), S_OK);
-    CUniqueBstr bstrName(bstr);
+    CUniqueBstr bstrName;
+    EXPECT_EQ(NameFile::ToBstr(szName, bstrName.Put()), S_OK);
     return std::wstring(bstrName.Get(), ::SysStringLen(bstrName.Get()));
 }
 

@@ -73,7 +73,7 @@ std::wstring Describe(const VARIANT& var)
     for (LONG i = lLower; i <= lUpper; ++i)
     {
         CUniqueVariant varElement;
-        EXPECT_HRESULT_SUCCEEDED(::SafeArrayGetElement(psa, &i, varElement.Addr()));
+        EXPECT_HRESULT_SUCCEEDED(::SafeArrayGetElement(psa, &i, varElement.Put()));
         if (varElement.Type() == VT_BSTR)
         {
             BSTR bstr = V_BSTR(&varElement.Get());
@@ -95,10 +95,10 @@ void MakeList(const std::vector<std::wstring>& names, CUniqueVariant* pvar, LONG
     for (size_t i = 0; i < names.size(); ++i)
     {
         CUniqueVariant varName;
-        V_VT(varName.Addr()) = VT_BSTR;
-        V_BSTR(varName.Addr()) = ::SysAllocStringLen(names[i].data(), static_cast<UINT>(names[i].size()));
+        V_VT(varName.AddressOf()) = VT_BSTR;
+        V_BSTR(varName.AddressOf()) = ::SysAllocStringLen(names[i].data(), static_cast<UINT>(names[i].size()));
         LONG lIndex = lLowerBound + static_cast<LONG>(i);
-        ASSERT_HRESULT_SUCCEEDED(::SafeArrayPutElement(array.Get(), &lIndex, varName.Addr()));
+        ASSERT_HRESULT_SUCCEEDED(::SafeArrayPutElement(array.Get(), &lIndex, varName.AddressOf()));
     }
     pvar->SetArray(array.Release());
 }

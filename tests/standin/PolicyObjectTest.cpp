@@ -25,7 +25,7 @@ Standin::CEntry I4(LONG lValue)
 std::wstring GetList(INetFwPolicy2* pPolicy, long lProfile, HRESULT* phr = nullptr)
 {
     CUniqueVariant varList;
-    const HRESULT hr = pPolicy->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(lProfile), varList.Addr());
+    const HRESULT hr = pPolicy->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(lProfile), varList.Put());
     if (phr)
         *phr = hr;
     else
@@ -179,8 +179,8 @@ TEST_F(PolicyTest, LogNamesEachCallItsResultAndTheCallersApartment)
     GetList(pPolicy, 1);
     PutList(pPolicy, 2, {L"A", L"B", L"C\t"});
     CUniqueVariant varName;
-    V_VT(varName.Addr()) = VT_BSTR;
-    V_BSTR(varName.Addr()) = ::SysAllocString(L"A");
+    V_VT(varName.AddressOf()) = VT_BSTR;
+    V_BSTR(varName.AddressOf()) = ::SysAllocString(L"A");
     pPolicy->put_ExcludedInterfaces(NET_FW_PROFILE2_PRIVATE, varName.Get());
     HRESULT hr = S_OK;
     GetList(pPolicy, 3, &hr);
@@ -274,7 +274,7 @@ TEST_F(PolicyTest, ConcurrentCallsKeepTheFaultCountsExact)
             for (int i = 0; i < kCallsEach; ++i)
             {
                 CUniqueVariant var;
-                if (pPolicy->get_ExcludedInterfaces(NET_FW_PROFILE2_DOMAIN, var.Addr()) == E_FAIL)
+                if (pPolicy->get_ExcludedInterfaces(NET_FW_PROFILE2_DOMAIN, var.Put()) == E_FAIL)
                     ++cFailed;
             }
         });

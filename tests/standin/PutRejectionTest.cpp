@@ -17,8 +17,8 @@ struct CPutValue
 void SetArray(CPutValue* p, SAFEARRAY* psa, VARTYPE vt = VT_ARRAY | VT_VARIANT)
 {
     p->var.Reset();
-    V_VT(p->var.Addr()) = vt;
-    V_ARRAY(p->var.Addr()) = psa;
+    V_VT(p->var.AddressOf()) = vt;
+    V_ARRAY(p->var.AddressOf()) = psa;
 }
 
 // A one-element VARIANT array whose element fnElement fills.
@@ -44,19 +44,19 @@ struct CRejectCase
 
 const CRejectCase kRejectCases[] = {
     {"VT_EMPTY", 2, [](CPutValue*) {}, L"empty"},
-    {"VT_NULL", 2, [](CPutValue* p) { V_VT(p->var.Addr()) = VT_NULL; }, L"<vt=0x0001>"},
+    {"VT_NULL", 2, [](CPutValue* p) { V_VT(p->var.AddressOf()) = VT_NULL; }, L"<vt=0x0001>"},
     {"a single VT_BSTR",
      2,
      [](CPutValue* p) {
-         V_VT(p->var.Addr()) = VT_BSTR;
-         V_BSTR(p->var.Addr()) = ::SysAllocString(L"A");
+         V_VT(p->var.AddressOf()) = VT_BSTR;
+         V_BSTR(p->var.AddressOf()) = ::SysAllocString(L"A");
      },
      L"<vt=0x0008>"},
     {"VT_I4",
      2,
      [](CPutValue* p) {
-         V_VT(p->var.Addr()) = VT_I4;
-         V_I4(p->var.Addr()) = 1;
+         V_VT(p->var.AddressOf()) = VT_I4;
+         V_I4(p->var.AddressOf()) = 1;
      },
      L"<vt=0x0003>"},
     {"an array that is null", 2, [](CPutValue* p) { SetArray(p, nullptr); }, L"<vt=0x200C null>"},
@@ -101,16 +101,16 @@ const CRejectCase kRejectCases[] = {
      2,
      [](CPutValue* p) {
          MakeList({L"A"}, &p->referent);
-         V_VT(p->var.Addr()) = VT_ARRAY | VT_VARIANT | VT_BYREF;
-         V_ARRAYREF(p->var.Addr()) = &V_ARRAY(p->referent.Addr());
+         V_VT(p->var.AddressOf()) = VT_ARRAY | VT_VARIANT | VT_BYREF;
+         V_ARRAYREF(p->var.AddressOf()) = &V_ARRAY(p->referent.AddressOf());
      },
      L"<vt=0x600C>"},
     {"a list inside VT_VARIANT | VT_BYREF",
      2,
      [](CPutValue* p) {
          MakeList({L"A"}, &p->referent);
-         V_VT(p->var.Addr()) = VT_VARIANT | VT_BYREF;
-         V_VARIANTREF(p->var.Addr()) = p->referent.Addr();
+         V_VT(p->var.AddressOf()) = VT_VARIANT | VT_BYREF;
+         V_VARIANTREF(p->var.AddressOf()) = p->referent.AddressOf();
      },
      L"<vt=0x400C>"},
     {"a good list for profile 0", 0, [](CPutValue* p) { MakeList({L"A"}, &p->var); }, L"[lb=0 \"A\"]"},
