@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "EchoPipe.h"
-#include "PipeMessage.h"
+#include "ServerParameters.h"
 #include "UniqueHandle.h"
 
 namespace

@@ -23,7 +23,7 @@
 #include "BenchStats.h"
 #include "BenchTable.h"
 #include "EchoPipe.h"
-#include "PipeMessage.h"
+#include "QueryPipeProtocol.h"
 #include "UniqueHandle.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "PipeMessage.h"
+#include "PipeClient.h"
 #include "ServerGlobals.h"
 #include "UniqueHandle.h"
 #include "Worker.h"

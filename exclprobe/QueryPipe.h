@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "PipeMessage.h"
+#include "ServerParameters.h"
 
 //! The instance with the parameters of QueryPipe and the CPipeSecurity DACL.
 //! INVALID_HANDLE_VALUE when the descriptor cannot be built or the pipe cannot

@@ -1,6 +1,6 @@
 #include "SingleInstance.h"
 
-#include "PipeMessage.h"
+#include "ServerParameters.h"
 
 HANDLE CreateSingleInstanceMutex()
 {

@@ -3,8 +3,9 @@
 #include <cwchar>
 
 #include "ComHolders.h"
+#include "PipeClient.h"
 #include "PipeIo.h"
-#include "PipeMessage.h"
+#include "QueryPipeProtocol.h"
 #include "ServerGlobals.h"
 
 namespace

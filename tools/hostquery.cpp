@@ -9,7 +9,7 @@
 #include <string.h>
 #include <wchar.h>
 
-#include "PipeMessage.h"
+#include "QueryPipeProtocol.h"
 #include "UniqueHandle.h"
 
 namespace

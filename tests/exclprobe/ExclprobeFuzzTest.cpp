@@ -14,6 +14,7 @@
 #include "ProbeClient.h"
 #include "ProbeModel.h"
 #include "ProbeRun.h"
+#include "ServerParameters.h"
 
 namespace
 {

@@ -10,8 +10,9 @@
 
 #include "ProbeClient.h"
 #include "ProbeModel.h"
-#include "ProbeRun.h"
 #include "PipeSecurity.h"
+#include "ProbeRun.h"
+#include "ServerParameters.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "PipeMessage.h"
+#include "QueryPipeProtocol.h"
 #include "UniqueHandle.h"
 
 constexpr DWORD kIoTimeoutMs = 10000;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "PipeMessage.h"
+#include "QueryPipeProtocol.h"
 #include "StandinState.h"
 
 class CRecordModel

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PipeMessage.h"
+#include "QueryPipeProtocol.h"
 #include "StandinEnvironment.h"
 #include "TestPaths.h"
 

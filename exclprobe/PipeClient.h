@@ -1,0 +1,11 @@
+#pragma once
+// The listener's hand-over of one accepted connection to its worker.
+
+#include <windows.h>
+
+//! Handed from the listener to the worker it starts; the worker frees it.
+struct PipeClient
+{
+    HANDLE hPipe;   //!< the connected instance; the listener closes it
+    HANDLE hThread; //!< the worker's own thread; the worker closes it
+};
