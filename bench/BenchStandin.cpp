@@ -22,16 +22,8 @@ HRESULT WriteState(const std::wstring& strPath, long lMask, const std::vector<st
     state.lMask = lMask;
     for (long lProfile : Standin::kProfiles)
     {
-        if (!(lMask & lProfile))
-            continue;
-        Standin::CList& list = state.ListOf(lProfile);
-        list.fEmpty = false;
-        for (const std::wstring& strName : names)
-        {
-            Standin::CEntry entry;
-            entry.strValue = strName;
-            list.entries.push_back(entry);
-        }
+        if (lMask & lProfile)
+            state.ListOf(lProfile) = Standin::Names(names);
     }
     return Standin::Save(strPath, state);
 }

@@ -22,6 +22,7 @@
 #include "BenchTable.h"
 #include "ComHolders.h"
 #include "Firewall.h"
+#include "ListVariant.h"
 
 namespace
 {
@@ -41,22 +42,10 @@ struct CGrowth
 // The profile's list becomes exactly these names.
 HRESULT SetList(INetFwPolicy2* pPolicy, const std::vector<std::wstring>& names)
 {
-    CUniqueSafeArray psa(::SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(names.size())));
-    if (!psa.Get())
-        return E_OUTOFMEMORY;
-    for (LONG i = 0; i < static_cast<LONG>(names.size()); ++i)
-    {
-        CUniqueVariant varName;
-        V_BSTR(varName.AddressOf()) = ::SysAllocString(names[static_cast<size_t>(i)].c_str());
-        if (!V_BSTR(varName.AddressOf()))
-            return E_OUTOFMEMORY;
-        V_VT(varName.AddressOf()) = VT_BSTR;
-        const HRESULT hr = ::SafeArrayPutElement(psa.Get(), &i, varName.AddressOf());
-        if (FAILED(hr))
-            return hr;
-    }
     CUniqueVariant varList;
-    varList.SetArray(psa.Release());
+    const HRESULT hr = Standin::MakeListVariant(Standin::Names(names), varList.Put());
+    if (FAILED(hr))
+        return hr;
     return pPolicy->put_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(kProfile), varList.Get());
 }
 

@@ -33,16 +33,17 @@ int ReportFailure(const wchar_t* pszWhat, HRESULT hr)
 //! Loads, lets fnChange edit, saves; the lock keeps other processes out between.
 int ChangeState(const std::wstring& strPath, const std::function<void(Standin::CState&)>& fnChange)
 {
-    Standin::CStateLock lock;
-    HRESULT hr = lock.Acquire(strPath);
+    const Standin::CStatePath path(strPath);
+    Standin::CStateLock lock(path);
+    HRESULT hr = lock.Acquire();
     if (FAILED(hr))
         return ReportFailure(L"lock", hr);
     Standin::CState state;
-    hr = Standin::Load(strPath, &state);
+    hr = Standin::Load(lock, &state);
     if (FAILED(hr))
         return ReportFailure(L"load", hr);
     fnChange(state);
-    hr = Standin::Save(strPath, state);
+    hr = Standin::Save(lock, state);
     if (FAILED(hr))
         return ReportFailure(L"save", hr);
     return kExitOk;

@@ -10,45 +10,31 @@
 #include <string>
 #include <vector>
 
-//! Owned VARIANT list, as the fake hands it out.
-struct CFakeEntry
-{
-    std::wstring strName;
-    bool fString = true; // false: a VT_I4 entry holding lValue
-    LONG lValue = 0;
-};
-
-//! {} = VT_EMPTY; otherwise a 1-D VT_ARRAY | VT_VARIANT with this lower bound.
-struct CFakeList
-{
-    bool fEmpty = true;
-    LONG lLowerBound = 0;
-    std::vector<CFakeEntry> entries;
-};
-
-CFakeList Listed(const std::vector<std::wstring>& names, LONG lLowerBound = 0);
-//! "[lb=0 "A" i4:7]" or "empty", as the call log shows written lists.
-std::wstring Render(const VARIANT& varList);
+#include "ComHolders.h"
+#include "NetFwPolicy2Members.h"
+#include "StandinList.h"
 
 class CFakePolicy final : public INetFwPolicy2
 {
 public:
-    CFakePolicy();
-    ~CFakePolicy();
+    CFakePolicy() = default;
+    CFakePolicy(const CFakePolicy&) = delete;
+    CFakePolicy& operator=(const CFakePolicy&) = delete;
 
     // What the fake will answer.
     long m_lMask = 0;
     HRESULT m_hrMask = S_OK;
     std::map<long, HRESULT> m_hrPut;                  // per profile, S_OK if absent
     std::map<long, std::vector<HRESULT>> m_hrGet;     // per profile, by read number
-    void SetList(long lProfile, const CFakeList& list);
+    void SetList(long lProfile, const Standin::CList& list);
     //! Hands out this exact VARIANT (a copy) for the profile: for shapes the
     //! firewall never delivers.
     void SetRawList(long lProfile, const VARIANT& var);
 
     // What happened.
-    std::vector<std::wstring> m_calls; // "mask", "get 4", "put 4 [lb=0 "A"]", "release"
-    std::wstring ListOf(long lProfile) const; // Render of the current list
+    // "mask", "get 4", "put 4 [lb=0 "A"]", "release"; lists as Standin::RenderVariant shows them
+    std::vector<std::wstring> m_calls;
+    std::wstring ListOf(long lProfile) const; // the current list, rendered the same way
     ULONG References() const { return m_cRef; }
 
     // IUnknown
@@ -62,35 +48,13 @@ public:
     STDMETHODIMP put_ExcludedInterfaces(NET_FW_PROFILE_TYPE2 profileType, VARIANT var) override;
 
     // Everything else is a fault in the code under test.
-    STDMETHODIMP GetTypeInfoCount(UINT*) override;
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override;
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
-    STDMETHODIMP get_FirewallEnabled(NET_FW_PROFILE_TYPE2, VARIANT_BOOL*) override;
-    STDMETHODIMP put_FirewallEnabled(NET_FW_PROFILE_TYPE2, VARIANT_BOOL) override;
-    STDMETHODIMP get_BlockAllInboundTraffic(NET_FW_PROFILE_TYPE2, VARIANT_BOOL*) override;
-    STDMETHODIMP put_BlockAllInboundTraffic(NET_FW_PROFILE_TYPE2, VARIANT_BOOL) override;
-    STDMETHODIMP get_NotificationsDisabled(NET_FW_PROFILE_TYPE2, VARIANT_BOOL*) override;
-    STDMETHODIMP put_NotificationsDisabled(NET_FW_PROFILE_TYPE2, VARIANT_BOOL) override;
-    STDMETHODIMP get_UnicastResponsesToMulticastBroadcastDisabled(NET_FW_PROFILE_TYPE2, VARIANT_BOOL*) override;
-    STDMETHODIMP put_UnicastResponsesToMulticastBroadcastDisabled(NET_FW_PROFILE_TYPE2, VARIANT_BOOL) override;
-    STDMETHODIMP get_Rules(INetFwRules**) override;
-    STDMETHODIMP get_ServiceRestriction(INetFwServiceRestriction**) override;
-    STDMETHODIMP EnableRuleGroup(LONG, BSTR, VARIANT_BOOL) override;
-    STDMETHODIMP IsRuleGroupEnabled(LONG, BSTR, VARIANT_BOOL*) override;
-    STDMETHODIMP RestoreLocalFirewallDefaults() override;
-    STDMETHODIMP get_DefaultInboundAction(NET_FW_PROFILE_TYPE2, NET_FW_ACTION*) override;
-    STDMETHODIMP put_DefaultInboundAction(NET_FW_PROFILE_TYPE2, NET_FW_ACTION) override;
-    STDMETHODIMP get_DefaultOutboundAction(NET_FW_PROFILE_TYPE2, NET_FW_ACTION*) override;
-    STDMETHODIMP put_DefaultOutboundAction(NET_FW_PROFILE_TYPE2, NET_FW_ACTION) override;
-    STDMETHODIMP get_IsRuleGroupCurrentlyEnabled(BSTR, VARIANT_BOOL*) override;
-    STDMETHODIMP get_LocalPolicyModifyState(NET_FW_MODIFY_STATE*) override;
+    EXCLFW_POLICY2_NOT_OFFERED(EXCLFW_POLICY2_DECLARE)
 
 private:
     HRESULT Unexpected(const char* pszMethod);
 
     ULONG m_cRef = 1; // the test's own reference
-    std::map<long, VARIANT> m_lists;
+    std::map<long, CUniqueVariant> m_lists; // a profile without one delivers VT_EMPTY
     std::map<long, size_t> m_cReads;
 };
 

@@ -21,13 +21,15 @@ constexpr HRESULT kAccessDenied = E_ACCESSDENIED;
 constexpr HRESULT kRpcUnavailable = HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
 
 using Calls = std::vector<std::wstring>;
+using Standin::CList;
+using Standin::Names;
 
 // What the fake holds before the operation.
 struct CSetup
 {
     long lMask = kPublic | kPrivate | kDomain;
     HRESULT hrMask = S_OK;
-    std::map<long, CFakeList> lists;
+    std::map<long, CList> lists;
     std::map<long, std::vector<HRESULT>> hrGet;
     std::map<long, HRESULT> hrPut;
 };
@@ -68,16 +70,16 @@ std::wstring Get(long lProfile)
     return L"get " + std::to_wstring(lProfile);
 }
 
-CFakeList WithI4(CFakeList list, size_t iAt, LONG lValue)
+CList WithI4(CList list, size_t iAt, LONG lValue)
 {
-    list.entries.insert(list.entries.begin() + static_cast<std::ptrdiff_t>(iAt), {L"", false, lValue});
+    list.entries.insert(list.entries.begin() + static_cast<std::ptrdiff_t>(iAt), Standin::I4Entry(lValue));
     return list;
 }
 
 struct CTurnCase
 {
     const char* pszWhat;
-    CFakeList list;                // the public profile's list
+    CList list;                // the public profile's list
     const wchar_t* pszName;
     VARIANT_BOOL bRequested;
     HRESULT hrExpected;
@@ -86,41 +88,41 @@ struct CTurnCase
 
 // Profile-level changes: one current profile, its list and the request.
 const CTurnCase kTurnCases[] = {
-    {"off on VT_EMPTY writes the one name", CFakeList{}, L"N", VARIANT_FALSE, S_OK,
+    {"off on VT_EMPTY writes the one name", CList{}, L"N", VARIANT_FALSE, S_OK,
      {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0 \"N\"]")}},
-    {"off appends after the entries in order", Listed({L"A", L"B"}), L"N", VARIANT_FALSE, S_OK,
+    {"off appends after the entries in order", Names({L"A", L"B"}), L"N", VARIANT_FALSE, S_OK,
      {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0 \"A\" \"B\" \"N\"]")}},
-    {"off on an array without elements", Listed({}), L"N", VARIANT_FALSE, S_OK,
+    {"off on an array without elements", Names({}), L"N", VARIANT_FALSE, S_OK,
      {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0 \"N\"]")}},
-    {"off keeps a lower bound other than 0", Listed({L"A"}, 5), L"N", VARIANT_FALSE, S_OK,
+    {"off keeps a lower bound other than 0", Names({L"A"}, 5), L"N", VARIANT_FALSE, S_OK,
      {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=5 \"A\" \"N\"]")}},
-    {"on removes the name and keeps the order", Listed({L"A", L"N", L"B"}), L"N", VARIANT_TRUE, S_OK,
+    {"on removes the name and keeps the order", Names({L"A", L"N", L"B"}), L"N", VARIANT_TRUE, S_OK,
      {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0 \"A\" \"B\"]")}},
-    {"on with only the name writes an empty array", Listed({L"N"}), L"N", VARIANT_TRUE, S_OK,
+    {"on with only the name writes an empty array", Names({L"N"}), L"N", VARIANT_TRUE, S_OK,
      {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0]")}},
-    {"on removes every copy of the name", Listed({L"N", L"A", L"N"}), L"N", VARIANT_TRUE, S_OK,
+    {"on removes every copy of the name", Names({L"N", L"A", L"N"}), L"N", VARIANT_TRUE, S_OK,
      {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0 \"A\"]")}},
-    {"on rebases a list with another lower bound", Listed({L"A", L"N"}, -3), L"N", VARIANT_TRUE,
+    {"on rebases a list with another lower bound", Names({L"A", L"N"}, -3), L"N", VARIANT_TRUE,
      S_OK, {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0 \"A\"]")}},
-    {"on when not listed writes nothing", Listed({L"A"}), L"N", VARIANT_TRUE, S_OK, {Get(kPublic)}},
-    {"on with VT_EMPTY writes nothing", CFakeList{}, L"N", VARIANT_TRUE, S_OK, {Get(kPublic)}},
-    {"off when listed writes nothing", Listed({L"A", L"N"}), L"N", VARIANT_FALSE, S_OK,
+    {"on when not listed writes nothing", Names({L"A"}), L"N", VARIANT_TRUE, S_OK, {Get(kPublic)}},
+    {"on with VT_EMPTY writes nothing", CList{}, L"N", VARIANT_TRUE, S_OK, {Get(kPublic)}},
+    {"off when listed writes nothing", Names({L"A", L"N"}), L"N", VARIANT_FALSE, S_OK,
      {Get(kPublic)}},
-    {"letter case makes another name", Listed({L"office lan"}), L"Office LAN", VARIANT_FALSE, S_OK,
+    {"letter case makes another name", Names({L"office lan"}), L"Office LAN", VARIANT_FALSE, S_OK,
      {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0 \"office lan\" \"Office LAN\"]")}},
-    {"nothing is trimmed", Listed({L"N"}), L" N", VARIANT_FALSE, S_OK,
+    {"nothing is trimmed", Names({L"N"}), L" N", VARIANT_FALSE, S_OK,
      {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0 \"N\" \" N\"]")}},
-    {"a line feed is part of the name", Listed({L"N"}), L"N\n", VARIANT_FALSE, S_OK,
+    {"a line feed is part of the name", Names({L"N"}), L"N\n", VARIANT_FALSE, S_OK,
      {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0 \"N\" \"N\\n\"]")}},
-    {"the empty name is appended like any other", Listed({L"A"}), L"", VARIANT_FALSE, S_OK,
+    {"the empty name is appended like any other", Names({L"A"}), L"", VARIANT_FALSE, S_OK,
      {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0 \"A\" \"\"]")}},
-    {"the empty name is removed like any other", Listed({L"", L"A"}), L"", VARIANT_TRUE, S_OK,
+    {"the empty name is removed like any other", Names({L"", L"A"}), L"", VARIANT_TRUE, S_OK,
      {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0 \"A\"]")}},
-    {"off carries other element types over", WithI4(Listed({L"A"}), 0, 7), L"N", VARIANT_FALSE,
+    {"off carries other element types over", WithI4(Names({L"A"}), 0, 7), L"N", VARIANT_FALSE,
      S_OK, {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0 i4:7 \"A\" \"N\"]")}},
-    {"on carries other element types over", WithI4(Listed({L"N"}), 1, 7), L"N", VARIANT_TRUE, S_OK,
+    {"on carries other element types over", WithI4(Names({L"N"}), 1, 7), L"N", VARIANT_TRUE, S_OK,
      {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0 i4:7]")}},
-    {"an element of another type is never the name", WithI4(Listed({}), 0, 0), L"", VARIANT_TRUE,
+    {"an element of another type is never the name", WithI4(Names({}), 0, 0), L"", VARIANT_TRUE,
      S_OK, {Get(kPublic)}},
 };
 
@@ -154,7 +156,7 @@ struct CFailureCase
     Calls calls;
 };
 
-CSetup FailingGet(const std::vector<HRESULT>& hrReads, const CFakeList& list = Listed({L"A"}))
+CSetup FailingGet(const std::vector<HRESULT>& hrReads, const CList& list = Names({L"A"}))
 {
     CSetup setup;
     setup.lists[kPublic] = list;
@@ -174,7 +176,7 @@ const CFailureCase kTurnFailures[] = {
      kAccessDenied, {Get(kPublic)}},
     {"second read fails: no write", FailingGet({S_OK, kRpcUnavailable}), VARIANT_FALSE,
      kRpcUnavailable, {Get(kPublic), Get(kPublic)}},
-    {"second read fails when turning on", FailingGet({S_OK, E_OUTOFMEMORY}, Listed({L"N"})),
+    {"second read fails when turning on", FailingGet({S_OK, E_OUTOFMEMORY}, Names({L"N"})),
      VARIANT_TRUE, E_OUTOFMEMORY, {Get(kPublic), Get(kPublic)}},
     {"refused write is returned", FailingPut(E_OUTOFMEMORY), VARIANT_FALSE, E_OUTOFMEMORY,
      {Get(kPublic), Get(kPublic), Put(kPublic, L"[lb=0 \"N\"]")}},
@@ -306,7 +308,7 @@ struct CStateCase
     Calls calls;
 };
 
-CSetup Lists(long lMask, std::map<long, CFakeList> lists)
+CSetup Lists(long lMask, std::map<long, CList> lists)
 {
     CSetup setup;
     setup.lMask = lMask;
@@ -325,30 +327,30 @@ CSetup WithMaskFailure(HRESULT hr)
     CSetup setup;
     setup.lMask = kPublic;
     setup.hrMask = hr;
-    setup.lists[kPublic] = Listed({L"N"});
+    setup.lists[kPublic] = Names({L"N"});
     return setup;
 }
 
 const CStateCase kStateCases[] = {
-    {"no current profile: on, no list read", Lists(0, {{kPublic, Listed({L"N"})}}), VARIANT_TRUE,
+    {"no current profile: on, no list read", Lists(0, {{kPublic, Names({L"N"})}}), VARIANT_TRUE,
      S_OK, {L"mask"}},
     {"public read before private, domain never",
-     Lists(kPublic | kPrivate, {{kPrivate, Listed({L"N"})}, {kDomain, Listed({L"N"})}}),
+     Lists(kPublic | kPrivate, {{kPrivate, Names({L"N"})}, {kDomain, Names({L"N"})}}),
      VARIANT_FALSE, S_OK, {L"mask", Get(kPublic), Get(kPrivate)}},
-    {"listed in public: no other list read", Lists(7, {{kPublic, Listed({L"A", L"N"})}}),
+    {"listed in public: no other list read", Lists(7, {{kPublic, Names({L"A", L"N"})}}),
      VARIANT_FALSE, S_OK, {L"mask", Get(kPublic)}},
     {"listed only where the profile is not current",
-     Lists(kPublic | kPrivate, {{kDomain, Listed({L"N"})}}), VARIANT_TRUE, S_OK,
+     Lists(kPublic | kPrivate, {{kDomain, Names({L"N"})}}), VARIANT_TRUE, S_OK,
      {L"mask", Get(kPublic), Get(kPrivate)}},
-    {"case differs: not listed", Lists(kPublic, {{kPublic, Listed({L"n"})}}), VARIANT_TRUE, S_OK,
+    {"case differs: not listed", Lists(kPublic, {{kPublic, Names({L"n"})}}), VARIANT_TRUE, S_OK,
      {L"mask", Get(kPublic)}},
     {"mask read fails: on, failure returned", WithMaskFailure(kAccessDenied), VARIANT_TRUE,
      kAccessDenied, {L"mask"}},
     {"failed list read counts as not listed and is returned",
-     WithGetFailure(Lists(kPublic | kPrivate, {{kPublic, Listed({L"N"})}}), kPublic, kAccessDenied),
+     WithGetFailure(Lists(kPublic | kPrivate, {{kPublic, Names({L"N"})}}), kPublic, kAccessDenied),
      VARIANT_TRUE, kAccessDenied, {L"mask", Get(kPublic), Get(kPrivate)}},
     {"a later profile still decides the state after a failed read",
-     WithGetFailure(Lists(kPublic | kPrivate, {{kPrivate, Listed({L"N"})}}), kPublic, kAccessDenied),
+     WithGetFailure(Lists(kPublic | kPrivate, {{kPrivate, Names({L"N"})}}), kPublic, kAccessDenied),
      VARIANT_FALSE, kAccessDenied, {L"mask", Get(kPublic), Get(kPrivate)}},
 };
 
@@ -392,11 +394,11 @@ const CTurnAllCase kTurnAllCases[] = {
     {"no current profile: nothing read or written", Lists(0, {}), VARIANT_FALSE, S_OK,
      {{kPublic, L"empty"}, {kPrivate, L"empty"}, {kDomain, L"empty"}}, 0},
     {"on writes only the profile that lists it",
-     Lists(kPublic | kPrivate, {{kPublic, Listed({L"A"})}, {kPrivate, Listed({L"N", L"B"})}}),
+     Lists(kPublic | kPrivate, {{kPublic, Names({L"A"})}, {kPrivate, Names({L"N", L"B"})}}),
      VARIANT_TRUE, S_OK,
      {{kPublic, L"[lb=0 \"A\"]"}, {kPrivate, L"[lb=0 \"B\"]"}, {kDomain, L"empty"}}, 1},
     {"off writes only the profile that lacks it",
-     Lists(kPublic | kPrivate, {{kPublic, Listed({L"A"})}, {kPrivate, Listed({L"N"})}}),
+     Lists(kPublic | kPrivate, {{kPublic, Names({L"A"})}, {kPrivate, Names({L"N"})}}),
      VARIANT_FALSE, S_OK,
      {{kPublic, L"[lb=0 \"A\" \"N\"]"}, {kPrivate, L"[lb=0 \"N\"]"}, {kDomain, L"empty"}}, 1},
     {"a refused write does not stop the others, and is returned",

@@ -55,52 +55,9 @@ DWORD PolicyTest::RunTool(const std::wstring& strArgs)
     return tool.Wait();
 }
 
-std::wstring Describe(const VARIANT& var)
-{
-    if (V_VT(&var) == VT_EMPTY)
-        return L"empty";
-    if (V_VT(&var) != (VT_ARRAY | VT_VARIANT) || !V_ARRAY(&var))
-        return Standin::RenderVarType(V_VT(&var));
-    SAFEARRAY* psa = V_ARRAY(&var);
-    if (::SafeArrayGetDim(psa) != 1)
-        return L"<dims=" + std::to_wstring(::SafeArrayGetDim(psa)) + L">";
-
-    LONG lLower = 0;
-    LONG lUpper = -1;
-    EXPECT_HRESULT_SUCCEEDED(::SafeArrayGetLBound(psa, 1, &lLower));
-    EXPECT_HRESULT_SUCCEEDED(::SafeArrayGetUBound(psa, 1, &lUpper));
-    std::wstring strOut = L"[lb=" + std::to_wstring(lLower);
-    for (LONG i = lLower; i <= lUpper; ++i)
-    {
-        CUniqueVariant varElement;
-        EXPECT_HRESULT_SUCCEEDED(::SafeArrayGetElement(psa, &i, varElement.Put()));
-        if (varElement.Type() == VT_BSTR)
-        {
-            BSTR bstr = V_BSTR(&varElement.Get());
-            strOut += L" " + Standin::RenderString(std::wstring(bstr, ::SysStringLen(bstr)));
-        }
-        else if (varElement.Type() == VT_I4)
-            strOut += L" i4:" + std::to_wstring(V_I4(&varElement.Get()));
-        else
-            strOut += L" " + Standin::RenderVarType(varElement.Type());
-    }
-    return strOut + L"]";
-}
-
 void MakeList(const std::vector<std::wstring>& names, CUniqueVariant* pvar, LONG lLowerBound)
 {
-    SAFEARRAYBOUND bound = {static_cast<ULONG>(names.size()), lLowerBound};
-    CUniqueSafeArray array(::SafeArrayCreate(VT_VARIANT, 1, &bound));
-    ASSERT_NE(array.Get(), nullptr);
-    for (size_t i = 0; i < names.size(); ++i)
-    {
-        CUniqueVariant varName;
-        V_VT(varName.AddressOf()) = VT_BSTR;
-        V_BSTR(varName.AddressOf()) = ::SysAllocStringLen(names[i].data(), static_cast<UINT>(names[i].size()));
-        LONG lIndex = lLowerBound + static_cast<LONG>(i);
-        ASSERT_HRESULT_SUCCEEDED(::SafeArrayPutElement(array.Get(), &lIndex, varName.AddressOf()));
-    }
-    pvar->SetArray(array.Release());
+    ASSERT_HRESULT_SUCCEEDED(Standin::MakeListVariant(Standin::Names(names, lLowerBound), pvar->Put()));
 }
 
 void RunOnThread(DWORD dwCoInit, const std::function<void()>& fn)

@@ -15,7 +15,7 @@
 #include "ComHolders.h"
 #include "ChildProcess.h"
 #include "Scratch.h"
-#include "StandinRender.h"
+#include "ListVariant.h"
 #include "StandinState.h"
 
 _COM_SMARTPTR_TYPEDEF(INetFwPolicy2, __uuidof(INetFwPolicy2));
@@ -45,12 +45,6 @@ protected:
     CScopedEnvironment m_memoryVariable{L"EXCLFW_STANDIN_MEMORY", nullptr};
     CComApartment m_apartment{COINIT_APARTMENTTHREADED};
 };
-
-//! A list as stored, from text: each name becomes a VT_BSTR entry.
-
-//! A delivered list read back through the SAFEARRAY API in Render's notation,
-//! or <vt=0x....> (with dims=N) for what is no list.
-std::wstring Describe(const VARIANT& var);
 
 //! A VT_ARRAY | VT_VARIANT list value of VT_BSTR elements, lower bound lLowerBound.
 void MakeList(const std::vector<std::wstring>& names, CUniqueVariant* pvar, LONG lLowerBound = 0);

@@ -14,14 +14,6 @@ namespace
 {
 constexpr HRESULT kOutOfMemory = E_OUTOFMEMORY;
 
-Standin::CEntry I4(LONG lValue)
-{
-    Standin::CEntry entry;
-    entry.vt = VT_I4;
-    entry.lValue = lValue;
-    return entry;
-}
-
 std::wstring GetList(INetFwPolicy2* pPolicy, long lProfile, HRESULT* phr = nullptr)
 {
     CUniqueVariant varList;
@@ -30,7 +22,7 @@ std::wstring GetList(INetFwPolicy2* pPolicy, long lProfile, HRESULT* phr = nullp
         *phr = hr;
     else
         EXPECT_EQ(hr, S_OK) << "profile " << lProfile;
-    return Describe(varList.Get());
+    return Standin::RenderVariant(varList.Get());
 }
 
 HRESULT PutList(INetFwPolicy2* pPolicy, long lProfile, const std::vector<std::wstring>& names, LONG lLowerBound = 0)
@@ -47,7 +39,7 @@ TEST_F(PolicyTest, DeliversTheStoredMaskAndLists)
     state.lMask = 6;
     state.ListOf(2) = Standin::Names({L"A", L"B"}, 0);
     state.ListOf(4) = Standin::Names({L"", L"x\ny", std::wstring(L"n\0l", 3), L"\xD800"}, 7);
-    state.ListOf(4).entries.push_back(I4(7));
+    state.ListOf(4).entries.push_back(Standin::I4Entry(7));
     Store(state);
 
     INetFwPolicy2Ptr pPolicy = CreateOrFail();

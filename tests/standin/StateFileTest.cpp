@@ -19,36 +19,23 @@ using Standin::CFault;
 using Standin::CList;
 using Standin::CState;
 using Standin::ECall;
-
-CEntry Str(const std::wstring& str)
-{
-    CEntry entry;
-    entry.strValue = str;
-    return entry;
-}
-
-CEntry I4(LONG lValue)
-{
-    CEntry entry;
-    entry.vt = VT_I4;
-    entry.lValue = lValue;
-    return entry;
-}
+using Standin::I4Entry;
+using Standin::StringEntry;
 
 // Names no text format keeps by accident.
 const std::vector<CEntry> kAwkwardEntries = {
-    Str(L""),
-    Str(L"line\nfeed"),
-    Str(L"\r"),
-    Str(std::wstring(L"nul\0inside", 10)),
-    Str(std::wstring(1, L'\0')),
-    Str(L"lone \xD800 high"),
-    Str(L"\xDC00"),
-    Str(L"pair \xD83D\xDE00"),
-    Str(L"quote \" back \\ tab \t"),
-    Str(L"\x00E9\x00FF\xFFFF"),
-    I4(-7),
-    Str(L"i4:7"),
+    StringEntry(L""),
+    StringEntry(L"line\nfeed"),
+    StringEntry(L"\r"),
+    StringEntry(std::wstring(L"nul\0inside", 10)),
+    StringEntry(std::wstring(1, L'\0')),
+    StringEntry(L"lone \xD800 high"),
+    StringEntry(L"\xDC00"),
+    StringEntry(L"pair \xD83D\xDE00"),
+    StringEntry(L"quote \" back \\ tab \t"),
+    StringEntry(L"\x00E9\x00FF\xFFFF"),
+    I4Entry(-7),
+    StringEntry(L"i4:7"),
 };
 
 CState AwkwardState()

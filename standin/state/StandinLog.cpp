@@ -37,24 +37,25 @@ std::wstring FromUtf8(const char* pch, size_t cb)
 
 std::wstring LogPathOf(const std::wstring& strStatePath) { return strStatePath + L".log"; }
 
+HRESULT AppendLogLine(const CStateLock& lock, const std::wstring& strLine)
+{
+    if (!lock.IsHeld())
+        return E_UNEXPECTED;
+    return AppendToFile(LogPathOf(lock.Path()), ToUtf8(strLine) + "\n");
+}
+
 HRESULT AppendLogLine(const std::wstring& strStatePath, const std::wstring& strLine)
 {
-    CStateLock lock;
-    const HRESULT hr = lock.Acquire(strStatePath);
-    if (FAILED(hr))
-        return hr;
-    return AppendToFile(LogPathOf(strStatePath), ToUtf8(strLine) + "\n");
+    return UnderLock(strStatePath, [&](const CStateLock& lock) { return AppendLogLine(lock, strLine); });
 }
 
 HRESULT ReadLog(const std::wstring& strPath, std::vector<std::wstring>* pLines)
 {
     pLines->clear();
-    CStateLock lock;
-    HRESULT hr = lock.Acquire(strPath);
-    if (FAILED(hr))
-        return hr;
     std::vector<BYTE> bytes;
-    hr = ReadWholeFile(LogPathOf(strPath), &bytes);
+    const HRESULT hr = UnderLock(strPath, [&](const CStateLock& lock) {
+        return ReadWholeFile(LogPathOf(lock.Path()), &bytes);
+    });
     if (FAILED(hr))
         return hr;
 
@@ -72,14 +73,17 @@ HRESULT ReadLog(const std::wstring& strPath, std::vector<std::wstring>* pLines)
     return S_OK;
 }
 
-HRESULT ClearLog(const std::wstring& strPath)
+HRESULT ClearLog(const CStateLock& lock)
 {
-    CStateLock lock;
-    const HRESULT hr = lock.Acquire(strPath);
-    if (FAILED(hr))
-        return hr;
-    if (!::DeleteFileW(LogPathOf(strPath).c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+    if (!lock.IsHeld())
+        return E_UNEXPECTED;
+    if (!::DeleteFileW(LogPathOf(lock.Path()).c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
         return HRESULT_FROM_WIN32(::GetLastError());
     return S_OK;
+}
+
+HRESULT ClearLog(const std::wstring& strPath)
+{
+    return UnderLock(strPath, [](const CStateLock& lock) { return ClearLog(lock); });
 }
 } // namespace Standin

@@ -23,8 +23,9 @@ public:
 
     //! One call: consults the faults (a fault that fires is the result, and
     //! fnAct does not run), runs fnAct, keeps what changed, logs fnLine's line.
-    //! Serialised across the threads of this process and, in file mode, across
-    //! processes.
+    //! In file mode the file's lock is held once, for the whole call, which
+    //! serialises it across threads and processes; in memory mode the
+    //! process's copy has a lock of its own.
     HRESULT Run(Standin::ECall call, long lProfile, const CAction& fnAct,
                 const CLogLine& fnLine) const;
 
@@ -32,11 +33,12 @@ public:
     void Log(const std::wstring& strLine) const;
 
 private:
-    CStateStore(std::wstring strPath, bool fMemory) : m_strPath(std::move(strPath)), m_fMemory(fMemory) {}
+    CStateStore(std::wstring strPath, bool fMemory) : m_path(std::move(strPath)), m_fMemory(fMemory) {}
 
     HRESULT RunInMemory(Standin::ECall call, long lProfile, const CAction& fnAct) const;
-    HRESULT RunOnFile(Standin::ECall call, long lProfile, const CAction& fnAct) const;
+    HRESULT RunOnFile(const Standin::CStateLock& lock, Standin::ECall call, long lProfile,
+                      const CAction& fnAct) const;
 
-    std::wstring m_strPath;
+    Standin::CStatePath m_path; // and its lock's name, derived once per object
     bool m_fMemory;
 };

@@ -8,10 +8,14 @@
 // implements none of this.
 
 #include <windows.h>
-#include <oleauto.h> // VARTYPE and VT_*: not in <windows.h> with WIN32_LEAN_AND_MEAN
 
 #include <string>
 #include <vector>
+
+#include "StandinList.h"
+#include "StandinLock.h"
+// Whoever holds a state holds its lists, and compares them as text.
+#include "StandinRender.h"
 
 namespace Standin
 {
@@ -21,24 +25,6 @@ constexpr wchar_t kStateVariable[] = L"EXCLFW_STANDIN_STATE";
 
 //! Profiles by their bit, in the order the state and the tool show them.
 constexpr long kProfiles[3] = {1 /* domain */, 2 /* private */, 4 /* public */};
-
-//! One list element: a string (VT_BSTR) or, for tests, some other type that
-//! the real firewall never hands out (VT_I4 with lValue).
-struct CEntry
-{
-    VARTYPE vt = VT_BSTR;
-    std::wstring strValue; // any UTF-16, embedded NULs and line feeds included
-    LONG lValue = 0;
-};
-
-//! fEmpty: the list is delivered as VT_EMPTY. Otherwise a one-dimensional
-//! VT_ARRAY | VT_VARIANT with this lower bound (possibly with no elements).
-struct CList
-{
-    bool fEmpty = true;
-    LONG lLowerBound = 0;
-    std::vector<CEntry> entries;
-};
 
 enum class ECall
 {
@@ -70,20 +56,20 @@ struct CState
     const CList& ListOf(long lProfile) const;
 };
 
-//! A list of strings, delivered as an array with this lower bound.
-CList Names(const std::vector<std::wstring>& names, LONG lLowerBound = 0);
+// Each operation on a path takes the file's lock for itself; each on a lock
+// works under the lock the caller holds (E_UNEXPECTED when it is not held),
+// so that a caller that does several things takes it once.
 
 //! A missing file reads as the reset state (mask 0, every list VT_EMPTY, no faults).
 HRESULT Load(const std::wstring& strPath, CState* pState);
+HRESULT Load(const CStateLock& lock, CState* pState);
 HRESULT Save(const std::wstring& strPath, const CState& state);
+HRESULT Save(const CStateLock& lock, const CState& state);
 //! Reset state and an empty log.
 HRESULT Reset(const std::wstring& strPath);
 
 //! The log, one line per call, oldest first (see the README of standin/).
 HRESULT ReadLog(const std::wstring& strPath, std::vector<std::wstring>* pLines);
 HRESULT ClearLog(const std::wstring& strPath);
-
-//! Renders a list the way the log and the tool show it, e.g.
-//! [lb=0 "A" "B\n" i4:7] or empty for VT_EMPTY.
-std::wstring Render(const CList& list);
+HRESULT ClearLog(const CStateLock& lock);
 } // namespace Standin

@@ -2,14 +2,12 @@
 
 #include "StandinEnvironment.h"
 #include "StandinFaults.h"
-#include "StandinLock.h"
 #include "StandinLog.h"
 
 namespace
 {
-// Guards the memory-mode state and keeps this process's own calls in file
-// mode from interleaving between the load and the save.
-SRWLOCK g_srwStore = SRWLOCK_INIT;
+// Guards the memory-mode state, which the process's memory-mode objects share.
+SRWLOCK g_srwMemory = SRWLOCK_INIT;
 bool g_fMemoryLoaded = false;
 Standin::CState g_memoryState;
 
@@ -34,25 +32,33 @@ CStateStore CStateStore::FromEnvironment()
 HRESULT CStateStore::Run(Standin::ECall call, long lProfile, const CAction& fnAct,
                          const CLogLine& fnLine) const
 {
-    CExclusiveSrw lock(&g_srwStore);
     if (m_fMemory)
+    {
+        CExclusiveSrw lock(&g_srwMemory);
         return RunInMemory(call, lProfile, fnAct);
+    }
 
-    Standin::CStateLock fileLock;
-    HRESULT hr = fileLock.Acquire(m_strPath);
-    if (SUCCEEDED(hr))
-        hr = RunOnFile(call, lProfile, fnAct);
+    // The named mutex keeps out the other threads of this process as well.
+    Standin::CStateLock lock(m_path);
+    HRESULT hr = lock.Acquire();
+    if (FAILED(hr))
+        return hr; // without the lock there is no log to write to either
+    hr = RunOnFile(lock, call, lProfile, fnAct);
     // A line that cannot be written must not change the caller's result; the
     // test that reads the log will see it missing.
-    Standin::AppendLogLine(m_strPath, fnLine(hr));
+    Standin::AppendLogLine(lock, fnLine(hr));
     return hr;
 }
 
+// Runs under g_srwMemory.
 HRESULT CStateStore::RunInMemory(Standin::ECall call, long lProfile, const CAction& fnAct) const
 {
     if (!g_fMemoryLoaded)
     {
-        const HRESULT hr = Standin::Load(m_strPath, &g_memoryState);
+        Standin::CStateLock fileLock(m_path);
+        HRESULT hr = fileLock.Acquire();
+        if (SUCCEEDED(hr))
+            hr = Standin::Load(fileLock, &g_memoryState);
         if (FAILED(hr))
             return hr;
         g_fMemoryLoaded = true;
@@ -71,17 +77,18 @@ HRESULT CStateStore::RunInMemory(Standin::ECall call, long lProfile, const CActi
 
 // Runs under the file's lock. The fault counts are saved before the action so
 // that an action which hands out values never has to be undone.
-HRESULT CStateStore::RunOnFile(Standin::ECall call, long lProfile, const CAction& fnAct) const
+HRESULT CStateStore::RunOnFile(const Standin::CStateLock& lock, Standin::ECall call, long lProfile,
+                               const CAction& fnAct) const
 {
     Standin::CState state;
-    HRESULT hr = Standin::Load(m_strPath, &state);
+    HRESULT hr = Standin::Load(lock, &state);
     if (FAILED(hr))
         return hr;
 
     const Standin::CFaultOutcome outcome = Standin::ConsumeFault(&state.faults, call, lProfile);
     if (outcome.fChanged)
     {
-        hr = Standin::Save(m_strPath, state);
+        hr = Standin::Save(lock, state);
         if (FAILED(hr))
             return hr;
     }
@@ -91,7 +98,7 @@ HRESULT CStateStore::RunOnFile(Standin::ECall call, long lProfile, const CAction
     bool fChanged = false;
     hr = fnAct(state, &fChanged);
     if (SUCCEEDED(hr) && fChanged)
-        hr = Standin::Save(m_strPath, state);
+        hr = Standin::Save(lock, state);
     return hr;
 }
 
@@ -99,6 +106,7 @@ void CStateStore::Log(const std::wstring& strLine) const
 {
     if (m_fMemory)
         return;
-    CExclusiveSrw lock(&g_srwStore);
-    Standin::AppendLogLine(m_strPath, strLine); // as in Run: a lost line changes no result
+    Standin::CStateLock lock(m_path);
+    if (SUCCEEDED(lock.Acquire()))
+        Standin::AppendLogLine(lock, strLine); // as in Run: a lost line changes no result
 }

@@ -81,7 +81,7 @@ HRESULT STDMETHODCALLTYPE CPolicy::get_ExcludedInterfaces(NET_FW_PROFILE_TYPE2 p
             if (!IsSingleProfile(lProfile))
                 return E_INVALIDARG;
             const Standin::CList& list = state.ListOf(lProfile);
-            const HRESULT hr = MakeListVariant(list, pvarInterfaces);
+            const HRESULT hr = Standin::MakeListVariant(list, pvarInterfaces);
             if (SUCCEEDED(hr))
                 strDelivered = Standin::Render(list);
             return hr;
@@ -99,14 +99,14 @@ HRESULT STDMETHODCALLTYPE CPolicy::put_ExcludedInterfaces(NET_FW_PROFILE_TYPE2 p
             if (!IsSingleProfile(lProfile))
                 return E_INVALIDARG;
             Standin::CList list;
-            const HRESULT hr = ListFromPutValue(varInterfaces, &list);
+            const HRESULT hr = Standin::ListFromPutValue(varInterfaces, &list);
             if (FAILED(hr))
                 return hr;
             state.ListOf(lProfile) = std::move(list);
             *pfChanged = true;
             return S_OK;
         },
-        [&](HRESULT hr) { return ListLine(L"put", lProfile, hr, DescribePutValue(varInterfaces)); });
+        [&](HRESULT hr) { return ListLine(L"put", lProfile, hr, Standin::RenderVariant(varInterfaces)); });
 }
 
 HRESULT CPolicy::NotOffered(const wchar_t* pszMethod) const

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "ListVariant.h"
+
 namespace Standin
 {
 std::wstring RenderString(const std::wstring& str)
@@ -66,5 +68,25 @@ std::wstring Render(const CList& list)
         strOut += L" " + RenderEntry(entry);
     strOut += L']';
     return strOut;
+}
+
+std::wstring RenderVariant(const VARIANT& var)
+{
+    CList list;
+    const HRESULT hr = ReadListVariant(var, &list);
+    if (SUCCEEDED(hr))
+        return Render(list);
+
+    const VARTYPE vt = V_VT(&var);
+    std::wstring strType = RenderVarType(vt);
+    if ((vt & VT_BYREF) || !(vt & VT_ARRAY))
+        return strType;
+    SAFEARRAY* psa = V_ARRAY(&var);
+    strType.pop_back(); // room for what is wrong with the array
+    if (!psa)
+        return strType + L" null>";
+    if (::SafeArrayGetDim(psa) != 1)
+        return strType + L" dims=" + std::to_wstring(::SafeArrayGetDim(psa)) + L">";
+    return strType + (hr == DISP_E_TYPEMISMATCH ? L">" : L" locked>");
 }
 } // namespace Standin

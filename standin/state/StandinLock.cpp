@@ -42,17 +42,22 @@ std::wstring MutexNameFor(const std::wstring& strPath)
 }
 } // namespace
 
+CStatePath::CStatePath(std::wstring strPath)
+    : m_strPath(std::move(strPath)), m_strMutexName(MutexNameFor(m_strPath))
+{
+}
+
 CStateLock::~CStateLock()
 {
     if (m_fOwned)
         ::ReleaseMutex(m_hMutex.Get()); // we own it, so this cannot fail
 }
 
-HRESULT CStateLock::Acquire(const std::wstring& strPath)
+HRESULT CStateLock::Acquire()
 {
     if (m_fOwned)
         return E_UNEXPECTED;
-    m_hMutex.Reset(::CreateMutexW(nullptr, FALSE, MutexNameFor(strPath).c_str()));
+    m_hMutex.Reset(::CreateMutexW(nullptr, FALSE, m_path.MutexName().c_str()));
     if (!m_hMutex)
         return HRESULT_FROM_WIN32(::GetLastError());
 

@@ -7,11 +7,15 @@
 
 #include <string>
 
+#include "StandinLock.h"
+
 namespace Standin
 {
 //! The state path with ".log" appended.
 std::wstring LogPathOf(const std::wstring& strStatePath);
 
-//! Appends strLine and a line feed, under the state's lock.
+//! Appends strLine and a line feed, under the state's lock (taken for the
+//! line, or held by the caller).
 HRESULT AppendLogLine(const std::wstring& strStatePath, const std::wstring& strLine);
+HRESULT AppendLogLine(const CStateLock& lock, const std::wstring& strLine);
 } // namespace Standin

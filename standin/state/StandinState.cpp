@@ -204,15 +204,12 @@ CList& CState::ListOf(long lProfile) { return lists[IndexOf(lProfile)]; }
 
 const CList& CState::ListOf(long lProfile) const { return lists[IndexOf(lProfile)]; }
 
-HRESULT Load(const std::wstring& strPath, CState* pState)
+HRESULT Load(const CStateLock& lock, CState* pState)
 {
-    CStateLock lock;
-    HRESULT hr = lock.Acquire(strPath);
-    if (FAILED(hr))
-        return hr;
-
+    if (!lock.IsHeld())
+        return E_UNEXPECTED;
     std::vector<BYTE> bytes;
-    hr = ReadWholeFile(strPath, &bytes);
+    const HRESULT hr = ReadWholeFile(lock.Path(), &bytes);
     if (FAILED(hr))
         return hr;
     CState state;
@@ -222,43 +219,32 @@ HRESULT Load(const std::wstring& strPath, CState* pState)
     return S_OK;
 }
 
+HRESULT Save(const CStateLock& lock, const CState& state)
+{
+    if (!lock.IsHeld())
+        return E_UNEXPECTED;
+    CWriter writer;
+    const HRESULT hr = WriteState(state, &writer);
+    if (FAILED(hr))
+        return hr;
+    return WriteWholeFile(lock.Path(), writer.Result());
+}
+
+HRESULT Load(const std::wstring& strPath, CState* pState)
+{
+    return UnderLock(strPath, [&](const CStateLock& lock) { return Load(lock, pState); });
+}
+
 HRESULT Save(const std::wstring& strPath, const CState& state)
 {
-    CWriter writer;
-    HRESULT hr = WriteState(state, &writer);
-    if (FAILED(hr))
-        return hr;
-
-    CStateLock lock;
-    hr = lock.Acquire(strPath);
-    if (FAILED(hr))
-        return hr;
-    return WriteWholeFile(strPath, writer.Result());
+    return UnderLock(strPath, [&](const CStateLock& lock) { return Save(lock, state); });
 }
 
 HRESULT Reset(const std::wstring& strPath)
 {
-    CStateLock lock;
-    HRESULT hr = lock.Acquire(strPath);
-    if (FAILED(hr))
-        return hr;
-    hr = Save(strPath, CState());
-    if (FAILED(hr))
-        return hr;
-    return ClearLog(strPath);
+    return UnderLock(strPath, [](const CStateLock& lock) {
+        const HRESULT hr = Save(lock, CState());
+        return FAILED(hr) ? hr : ClearLog(lock);
+    });
 }
 } // namespace Standin
-
-Standin::CList Standin::Names(const std::vector<std::wstring>& names, LONG lLowerBound)
-{
-    CList list;
-    list.fEmpty = false;
-    list.lLowerBound = lLowerBound;
-    for (const std::wstring& strName : names)
-    {
-        CEntry entry;
-        entry.strValue = strName;
-        list.entries.push_back(entry);
-    }
-    return list;
-}
