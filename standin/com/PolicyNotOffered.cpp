@@ -3,6 +3,8 @@
 
 #include "Policy.h"
 
+#include "NetFwPolicy2Members.h"
+
 #define EXCLFW_STANDIN_NOT_OFFERED(method, params) \
     STDMETHODIMP CPolicy::method params { return NotOffered(L"" #method); }
 
