@@ -161,6 +161,42 @@ TEST_F(StateFileTest, SaveRefusesEntriesOfOtherTypes)
     EXPECT_EQ(Standin::Save(m_strState, state), E_INVALIDARG);
 }
 
+// A caller that does several things takes the lock once and hands it on; an
+// operation given a lock that is not held touches nothing.
+TEST_F(StateFileTest, OperationsUnderALockNeedItHeld)
+{
+    ASSERT_HRESULT_SUCCEEDED(Standin::Save(m_strState, AwkwardState()));
+    ASSERT_HRESULT_SUCCEEDED(Standin::AppendLogLine(m_strState, L"kept"));
+    const Standin::CStatePath path(m_strState);
+    Standin::CStateLock lock(path);
+    CState loaded;
+    loaded.lMask = 42;
+    EXPECT_EQ(Standin::Load(lock, &loaded), E_UNEXPECTED);
+    EXPECT_EQ(loaded.lMask, 42);
+    EXPECT_EQ(Standin::Save(lock, CState()), E_UNEXPECTED);
+    EXPECT_EQ(Standin::AppendLogLine(lock, L"lost"), E_UNEXPECTED);
+    EXPECT_EQ(Standin::ClearLog(lock), E_UNEXPECTED);
+
+    ASSERT_HRESULT_SUCCEEDED(lock.Acquire());
+    ASSERT_HRESULT_SUCCEEDED(Standin::Load(lock, &loaded));
+    ExpectEqual(AwkwardState(), loaded);
+    ASSERT_HRESULT_SUCCEEDED(Standin::AppendLogLine(lock, L"added"));
+    std::vector<std::wstring> lines;
+    ASSERT_HRESULT_SUCCEEDED(Standin::ReadLog(m_strState, &lines)); // the mutex is re-entrant
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"kept", L"added"}));
+}
+
+TEST_F(StateFileTest, TwoSpellingsOfOneFileShareOneLock)
+{
+    std::wstring strUpper = m_strState;
+    ::CharUpperBuffW(&strUpper[0], static_cast<DWORD>(strUpper.size()));
+    const std::wstring strDotted = m_scratch.File(L".\\s.state");
+    EXPECT_EQ(Standin::CStatePath(strUpper).MutexName(), Standin::CStatePath(m_strState).MutexName());
+    EXPECT_EQ(Standin::CStatePath(strDotted).MutexName(), Standin::CStatePath(m_strState).MutexName());
+    EXPECT_NE(Standin::CStatePath(m_scratch.File(L"other.state")).MutexName(),
+              Standin::CStatePath(m_strState).MutexName());
+}
+
 TEST_F(StateFileTest, LogKeepsLinesInOrder)
 {
     ASSERT_HRESULT_SUCCEEDED(Standin::AppendLogLine(m_strState, L"first"));
