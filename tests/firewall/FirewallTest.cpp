@@ -11,6 +11,7 @@
 #include "ExclusionList.h"
 #include "FakePolicy.h"
 #include "Firewall.h"
+#include "MalformedLists.h"
 
 namespace
 {
@@ -205,87 +206,19 @@ TEST_F(FirewallTest, TurnNeverWritesAfterAFailedRead)
     }
 }
 
-// Values the firewall never hands out; none of them may be read as a list.
-struct CMalformed
-{
-    const char* pszWhat;
-    VARIANT (*pfnMake)();
-};
-
-VARIANT MakeBstr()
-{
-    VARIANT var;
-    V_VT(&var) = VT_BSTR;
-    V_BSTR(&var) = ::SysAllocString(L"N");
-    return var;
-}
-VARIANT MakeI4()
-{
-    VARIANT var;
-    V_VT(&var) = VT_I4;
-    V_I4(&var) = 1;
-    return var;
-}
-VARIANT MakeNull()
-{
-    VARIANT var;
-    V_VT(&var) = VT_NULL;
-    return var;
-}
-VARIANT MakeBstrArray()
-{
-    VARIANT var;
-    V_VT(&var) = VT_ARRAY | VT_BSTR;
-    V_ARRAY(&var) = ::SafeArrayCreateVector(VT_BSTR, 0, 1);
-    LONG lIndex = 0;
-    CUniqueBstr bstr(::SysAllocString(L"N"));
-    ::SafeArrayPutElement(V_ARRAY(&var), &lIndex, bstr.Get());
-    return var;
-}
-VARIANT MakeTwoDimensional()
-{
-    SAFEARRAYBOUND bounds[2] = {{1, 0}, {1, 0}};
-    VARIANT var;
-    V_VT(&var) = VT_ARRAY | VT_VARIANT;
-    V_ARRAY(&var) = ::SafeArrayCreate(VT_VARIANT, 2, bounds);
-    return var;
-}
-VARIANT MakeNullArray()
-{
-    VARIANT var;
-    V_VT(&var) = VT_ARRAY | VT_VARIANT;
-    V_ARRAY(&var) = nullptr;
-    return var;
-}
-VARIANT MakeMislabelledBstrArray()
-{
-    // A VT_BSTR array presented as an array of VARIANTs.
-    VARIANT var = MakeBstrArray();
-    V_VT(&var) = VT_ARRAY | VT_VARIANT;
-    return var;
-}
-
-const CMalformed kMalformed[] = {
-    {"a string", MakeBstr},
-    {"a number", MakeI4},
-    {"VT_NULL", MakeNull},
-    {"an array of BSTR", MakeBstrArray},
-    {"a two-dimensional array", MakeTwoDimensional},
-    {"VT_ARRAY | VT_VARIANT without an array", MakeNullArray},
-    {"a BSTR array labelled as VARIANTs", MakeMislabelledBstrArray},
-};
-
+// Values the firewall never hands out (Standin::kMalformedLists); none of them
+// may be read as a list.
 TEST_F(FirewallTest, AListOfAnotherShapeIsATypeMismatchAndNeverWritten)
 {
-    for (const CMalformed& m : kMalformed)
+    for (const Standin::CMalformedList& m : Standin::kMalformedLists)
     {
         for (VARIANT_BOOL bRequested : {VARIANT_TRUE, VARIANT_FALSE})
         {
             SCOPED_TRACE(std::string(m.pszWhat) + (bRequested ? ", on" : ", off"));
             CFakeScene scene(CSetup{});
-            VARIANT var = m.pfnMake();
-            scene.policy.SetRawList(kPublic, var);
-            ::VariantClear(&var);
+            CUniqueVariant var;
+            ASSERT_HRESULT_SUCCEEDED(m.pfnMake(var.Put()));
+            scene.policy.SetRawList(kPublic, var.Get());
             CUniqueBstr bstrName(::SysAllocString(L"N"));
             CFirewall firewall;
             VARIANT_BOOL bState = 0x1234;

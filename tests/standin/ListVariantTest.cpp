@@ -9,6 +9,7 @@
 
 #include "ComHolders.h"
 #include "ListVariant.h"
+#include "MalformedLists.h"
 #include "StandinRender.h"
 
 namespace
@@ -126,33 +127,28 @@ TEST(ListVariant, TheReaderKeepsTheBoundAndEveryElementAsItIs)
     EXPECT_TRUE(list.entries.empty());
 }
 
+// Each value of another shape is refused whole, by-reference forms too, and
+// shows as what it is.
 TEST(ListVariant, TheReaderTakesNoOtherShapeForAList)
 {
-    CUniqueVariant varString;
-    V_VT(varString.AddressOf()) = VT_BSTR;
-    V_BSTR(varString.AddressOf()) = ::SysAllocString(L"A");
-    CUniqueVariant varBstrArray;
-    V_VT(varBstrArray.AddressOf()) = VT_ARRAY | VT_BSTR;
-    V_ARRAY(varBstrArray.AddressOf()) = ::SafeArrayCreateVector(VT_BSTR, 0, 1);
-    CUniqueVariant varMislabelled;
-    varMislabelled.SetArray(::SafeArrayCreateVector(VT_BSTR, 0, 1));
-    SAFEARRAYBOUND bounds[2] = {{1, 0}, {1, 0}};
-    CUniqueVariant varTwoDimensional;
-    varTwoDimensional.SetArray(::SafeArrayCreate(VT_VARIANT, 2, bounds));
+    for (const Standin::CMalformedList& malformed : Standin::kMalformedLists)
+    {
+        SCOPED_TRACE(malformed.pszWhat);
+        CUniqueVariant var;
+        ASSERT_HRESULT_SUCCEEDED(malformed.pfnMake(var.Put()));
+        CList list = Standin::Names({L"kept"});
+        EXPECT_EQ(Standin::ReadListVariant(var.Get(), &list), DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(Standin::Render(list), L"[lb=0 \"kept\"]");
+        EXPECT_EQ(Standin::RenderVariant(var.Get()), malformed.pszRendered);
+    }
+
     CUniqueVariant varList;
     ASSERT_EQ(Standin::MakeListVariant(Standin::Names({L"A"}), varList.Put()), S_OK);
     VARIANT varByReference;
     V_VT(&varByReference) = VT_ARRAY | VT_VARIANT | VT_BYREF;
     V_ARRAYREF(&varByReference) = &V_ARRAY(varList.AddressOf());
-
-    const VARIANT* const values[] = {&varString.Get(), &varBstrArray.Get(), &varMislabelled.Get(),
-                                     &varTwoDimensional.Get(), &varByReference};
-    for (const VARIANT* pvar : values)
-    {
-        SCOPED_TRACE(Standin::RenderVarType(V_VT(pvar)));
-        CList list = Standin::Names({L"kept"});
-        EXPECT_EQ(Standin::ReadListVariant(*pvar, &list), DISP_E_TYPEMISMATCH);
-        EXPECT_EQ(Standin::Render(list), L"[lb=0 \"kept\"]");
-    }
+    CList list;
+    EXPECT_EQ(Standin::ReadListVariant(varByReference, &list), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(Standin::RenderVariant(varByReference), L"<vt=0x600C>");
 }
 } // namespace

@@ -4,22 +4,18 @@
 
 #include "PolicyFixture.h"
 
+#include "MalformedLists.h"
+
 namespace
 {
-// A value to pass, with whatever its by-reference forms point at.
+// A value to pass, with whatever its by-reference forms point at. Values of
+// other shapes come from Standin::kMalformedLists.
 struct CPutValue
 {
     CUniqueVariant var;
     CUniqueVariant referent;
     CUniqueBstr bstrReferent;
 };
-
-void SetArray(CPutValue* p, SAFEARRAY* psa, VARTYPE vt = VT_ARRAY | VT_VARIANT)
-{
-    p->var.Reset();
-    V_VT(p->var.AddressOf()) = vt;
-    V_ARRAY(p->var.AddressOf()) = psa;
-}
 
 // A one-element VARIANT array whose element fnElement fills.
 void SetOneElement(CPutValue* p, const std::function<void(VARIANT*)>& fnElement)
@@ -31,7 +27,7 @@ void SetOneElement(CPutValue* p, const std::function<void(VARIANT*)>& fnElement)
     V_BSTR(&pvarElements[0]) = ::SysAllocString(L"A");
     fnElement(&pvarElements[1]);
     ::SafeArrayUnaccessData(psa);
-    SetArray(p, psa);
+    p->var.SetArray(psa);
 }
 
 struct CRejectCase
@@ -44,37 +40,6 @@ struct CRejectCase
 
 const CRejectCase kRejectCases[] = {
     {"VT_EMPTY", 2, [](CPutValue*) {}, L"empty"},
-    {"VT_NULL", 2, [](CPutValue* p) { V_VT(p->var.AddressOf()) = VT_NULL; }, L"<vt=0x0001>"},
-    {"a single VT_BSTR",
-     2,
-     [](CPutValue* p) {
-         V_VT(p->var.AddressOf()) = VT_BSTR;
-         V_BSTR(p->var.AddressOf()) = ::SysAllocString(L"A");
-     },
-     L"<vt=0x0008>"},
-    {"VT_I4",
-     2,
-     [](CPutValue* p) {
-         V_VT(p->var.AddressOf()) = VT_I4;
-         V_I4(p->var.AddressOf()) = 1;
-     },
-     L"<vt=0x0003>"},
-    {"an array that is null", 2, [](CPutValue* p) { SetArray(p, nullptr); }, L"<vt=0x200C null>"},
-    {"a two-dimensional array",
-     2,
-     [](CPutValue* p) {
-         SAFEARRAYBOUND bounds[2] = {{2, 0}, {1, 0}};
-         SetArray(p, ::SafeArrayCreate(VT_VARIANT, 2, bounds));
-     },
-     L"<vt=0x200C dims=2>"},
-    {"VT_ARRAY | VT_BSTR",
-     2,
-     [](CPutValue* p) { SetArray(p, ::SafeArrayCreateVector(VT_BSTR, 0, 1), VT_ARRAY | VT_BSTR); },
-     L"<vt=0x2008>"},
-    {"an array of BSTR labelled as of VARIANT",
-     2,
-     [](CPutValue* p) { SetArray(p, ::SafeArrayCreateVector(VT_BSTR, 0, 1)); },
-     L"<vt=0x200C>"},
     {"an element of VT_I4",
      2,
      [](CPutValue* p) {
@@ -128,22 +93,29 @@ TEST_F(PolicyTest, PutRefusesEverythingButAListOfStrings)
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
     ASSERT_TRUE(pPolicy);
 
-    for (const CRejectCase& rejectCase : kRejectCases)
-    {
-        SCOPED_TRACE(rejectCase.pszWhat);
+    auto fnExpectRefused = [&](long lProfile, const VARIANT& var, const std::wstring& strLogged) {
         ClearLog();
-        CPutValue value;
-        rejectCase.pfnBuild(&value);
-
-        EXPECT_EQ(pPolicy->put_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(rejectCase.lProfile),
-                                                  value.var.Get()),
-                  E_INVALIDARG);
+        EXPECT_EQ(pPolicy->put_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(lProfile), var), E_INVALIDARG);
 
         const Standin::CState stored = Stored();
         EXPECT_EQ(Standin::Render(stored.ListOf(1)), L"[lb=0 \"domain\"]");
         EXPECT_EQ(Standin::Render(stored.ListOf(2)), L"[lb=4 \"private\"]");
         EXPECT_EQ(Standin::Render(stored.ListOf(4)), L"empty");
-        EXPECT_EQ(Log(), (std::vector<std::wstring>{L"put profile=" + std::to_wstring(rejectCase.lProfile) +
-                                                    L" apt=MAINSTA hr=0x80070057 list=" + rejectCase.pszLogged}));
+        EXPECT_EQ(Log(), (std::vector<std::wstring>{L"put profile=" + std::to_wstring(lProfile) +
+                                                    L" apt=MAINSTA hr=0x80070057 list=" + strLogged}));
+    };
+    for (const CRejectCase& rejectCase : kRejectCases)
+    {
+        SCOPED_TRACE(rejectCase.pszWhat);
+        CPutValue value;
+        rejectCase.pfnBuild(&value);
+        fnExpectRefused(rejectCase.lProfile, value.var.Get(), rejectCase.pszLogged);
+    }
+    for (const Standin::CMalformedList& malformed : Standin::kMalformedLists)
+    {
+        SCOPED_TRACE(malformed.pszWhat);
+        CUniqueVariant var;
+        ASSERT_HRESULT_SUCCEEDED(malformed.pfnMake(var.Put()));
+        fnExpectRefused(2, var.Get(), malformed.pszRendered);
     }
 }
