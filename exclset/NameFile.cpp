@@ -13,38 +13,36 @@ const WCHAR kFileName[] = L"connect name.dat";
 constexpr size_t kFileNameChars = (sizeof(kFileName) / sizeof(WCHAR)) - 1;
 } // namespace
 
-bool BuildPath(WCHAR (&szPath)[kPathChars])
+EPath BuildPath(WCHAR (&szPath)[kPathChars])
 {
     wmemset(szPath, L'\0', kPathChars);
     const DWORD cch = ::GetModuleFileNameW(nullptr, szPath, static_cast<DWORD>(kPathChars));
-    if (cch == 0)
-    {
-        // Unreadable: behave as if there were no file.
-        wmemset(szPath, L'\0', kPathChars);
-        return true;
-    }
-    // A truncated path is no path of ours (and may lack its NUL).
-    if (cch >= kPathChars)
-        return false;
+    return PathFromModulePath(cch, szPath);
+}
 
-    WCHAR* pszSlash = wcsrchr(szPath, L'\\');
-    if (!pszSlash)
-    {
-        szPath[0] = L'\0';
-        return true;
-    }
-    const size_t cchDir = static_cast<size_t>(pszSlash - szPath) + 1;
-    if (cchDir + kFileNameChars > kPathChars - 1)
-        return false;
-    wmemcpy(pszSlash + 1, kFileName, kFileNameChars + 1);
-    return true;
+EPath PathFromModulePath(DWORD cchModule, WCHAR (&szPath)[kPathChars])
+{
+    EPath result = EPath::Built;
+    WCHAR* pszSlash = nullptr;
+    if (cchModule == 0)
+        result = EPath::None; // unreadable: as if there were no file
+    else if (cchModule >= kPathChars)
+        result = EPath::TooLong; // truncated: no path of ours (and may lack its NUL)
+    else if (!(pszSlash = wcsrchr(szPath, L'\\')))
+        result = EPath::None; // no folder to look in
+    else if (static_cast<size_t>(pszSlash - szPath) + 1 + kFileNameChars > kPathChars - 1)
+        result = EPath::TooLong;
+
+    if (result == EPath::Built)
+        wmemcpy(pszSlash + 1, kFileName, kFileNameChars + 1);
+    else
+        wmemset(szPath, L'\0', kPathChars);
+    return result;
 }
 
 void Consume(LPCWSTR pszPath, char (&szName)[kNameBytes])
 {
     memset(szName, 0, kNameBytes);
-    if (!pszPath[0])
-        return;
     FILE* pFile = _wfopen(pszPath, L"r+t");
     if (!pFile)
         return;
