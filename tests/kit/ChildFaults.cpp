@@ -101,21 +101,32 @@ bool SetRip(DWORD dwThreadId, ULONG_PTR uRip)
 
 void CFaultyChild::Fail(const char* pszModule, const char* pszFunction, ULONG64 ullResult)
 {
-    CRedirect redirect;
-    redirect.strModule = pszModule;
-    redirect.strFunction = pszFunction;
+    CRedirect& redirect = Add(pszModule, pszFunction);
     redirect.fFail = true;
     redirect.ullResult = ullResult;
-    m_redirects.push_back(std::move(redirect));
 }
 
 void CFaultyChild::Observe(const char* pszModule, const char* pszFunction, std::function<void()> fnAtCall)
 {
-    CRedirect redirect;
-    redirect.strModule = pszModule;
-    redirect.strFunction = pszFunction;
-    redirect.fnAtCall = std::move(fnAtCall);
-    m_redirects.push_back(std::move(redirect));
+    Add(pszModule, pszFunction).fnAtCall = std::move(fnAtCall);
+}
+
+CFaultyChild::CRedirect& CFaultyChild::Add(const char* pszModule, const char* pszFunction)
+{
+    for (CRedirect& redirect : m_redirects)
+    {
+        if (_stricmp(redirect.strModule.c_str(), pszModule) == 0 && redirect.strFunction == pszFunction)
+        {
+            redirect = CRedirect();
+            redirect.strModule = pszModule;
+            redirect.strFunction = pszFunction;
+            return redirect;
+        }
+    }
+    m_redirects.emplace_back();
+    m_redirects.back().strModule = pszModule;
+    m_redirects.back().strFunction = pszFunction;
+    return m_redirects.back();
 }
 
 unsigned CFaultyChild::Calls(const char* pszFunction) const

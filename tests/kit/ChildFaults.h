@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+// One redirect per import: a later Fail or Observe of the same import
+// replaces the earlier one.
 class CFaultyChild
 {
 public:
@@ -53,6 +55,8 @@ private:
         unsigned cCalls = 0;
     };
 
+    //! The redirect of that import, made afresh.
+    CRedirect& Add(const char* pszModule, const char* pszFunction);
     HRESULT Redirect(HANDLE hProcess, ULONG_PTR uImageBase);
     HRESULT FindSlot(HANDLE hProcess, ULONG_PTR uImageBase, const CRedirect& redirect,
                      ULONG_PTR* puSlot) const;

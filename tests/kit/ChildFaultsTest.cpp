@@ -86,3 +86,17 @@ TEST(ChildFaultsTest, AnImportTheChildDoesNotHaveFailsTheRun)
         EXPECT_EQ(child.Calls("CoNoSuchFunction"), 0u);
     }
 }
+
+TEST(ChildFaultsTest, ALaterRedirectOfAnImportReplacesTheEarlier)
+{
+    CKitRun run;
+    CFaultyChild child;
+    int cSeen = 0;
+    child.Observe("ole32.dll", "CoInitializeEx", [&] { ++cSeen; });
+    child.Fail("ole32.dll", "CoInitializeEx", kFailHr);
+    DWORD dwExit = 0;
+    ASSERT_EQ(run.Run(child, &dwExit), S_OK);
+    EXPECT_EQ(dwExit, 1u);
+    EXPECT_EQ(child.Calls("CoInitializeEx"), 1u);
+    EXPECT_EQ(cSeen, 0);
+}
