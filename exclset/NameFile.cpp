@@ -11,6 +11,23 @@ namespace
 {
 const WCHAR kFileName[] = L"connect name.dat";
 constexpr size_t kFileNameChars = (sizeof(kFileName) / sizeof(WCHAR)) - 1;
+
+//! Where the program's file name begins in the module path, when the name
+//! file's path can take its place.
+EPath ProgramNameIn(DWORD cchModule, WCHAR (&szPath)[kPathChars], WCHAR** ppszProgramName)
+{
+    if (cchModule == 0)
+        return EPath::None; // unreadable: as if there were no file
+    if (cchModule >= kPathChars)
+        return EPath::TooLong; // truncated: no path of ours (and may lack its NUL)
+    WCHAR* pszSlash = wcsrchr(szPath, L'\\');
+    if (!pszSlash)
+        return EPath::None; // no folder to look in
+    if (static_cast<size_t>(pszSlash - szPath) + 1 + kFileNameChars > kPathChars - 1)
+        return EPath::TooLong;
+    *ppszProgramName = pszSlash + 1;
+    return EPath::Built;
+}
 } // namespace
 
 EPath BuildPath(WCHAR (&szPath)[kPathChars])
@@ -22,19 +39,10 @@ EPath BuildPath(WCHAR (&szPath)[kPathChars])
 
 EPath PathFromModulePath(DWORD cchModule, WCHAR (&szPath)[kPathChars])
 {
-    EPath result = EPath::Built;
-    WCHAR* pszSlash = nullptr;
-    if (cchModule == 0)
-        result = EPath::None; // unreadable: as if there were no file
-    else if (cchModule >= kPathChars)
-        result = EPath::TooLong; // truncated: no path of ours (and may lack its NUL)
-    else if (!(pszSlash = wcsrchr(szPath, L'\\')))
-        result = EPath::None; // no folder to look in
-    else if (static_cast<size_t>(pszSlash - szPath) + 1 + kFileNameChars > kPathChars - 1)
-        result = EPath::TooLong;
-
+    WCHAR* pszProgramName = nullptr;
+    const EPath result = ProgramNameIn(cchModule, szPath, &pszProgramName);
     if (result == EPath::Built)
-        wmemcpy(pszSlash + 1, kFileName, kFileNameChars + 1);
+        wmemcpy(pszProgramName, kFileName, kFileNameChars + 1);
     else
         wmemset(szPath, L'\0', kPathChars);
     return result;

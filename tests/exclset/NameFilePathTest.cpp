@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "NameFile.h"
@@ -58,7 +59,7 @@ TEST(NameFilePathTest, TheModulePathGivesOnePathOrNoneOrTooLong)
         WCHAR szPath[NameFile::kPathChars];
         wmemset(szPath, L'\0', NameFile::kPathChars);
         ASSERT_LE(c.strModule.size(), NameFile::kPathChars);
-        wmemcpy(szPath, c.strModule.data(), c.strModule.size()); // no NUL when it is full
+        std::copy(c.strModule.begin(), c.strModule.end(), szPath); // no NUL when it is full
         EXPECT_EQ(NameFile::PathFromModulePath(c.cchModule, szPath), c.expected);
         EXPECT_EQ(std::wstring(szPath, wcsnlen(szPath, NameFile::kPathChars)), c.strNameFile);
         if (c.expected != NameFile::EPath::Built)

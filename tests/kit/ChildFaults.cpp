@@ -19,7 +19,6 @@ constexpr BYTE kInt3 = 0xCC;
 void BuildStub(bool fFail, ULONG64 ullValue, BYTE (&stub)[kStubBytes])
 {
     memset(stub, kInt3, sizeof(stub));
-    stub[0] = kInt3;
     stub[1] = 0x48; // REX.W
     stub[2] = 0xB8; // mov rax, imm64
     memcpy(&stub[3], &ullValue, sizeof(ullValue));
