@@ -11,40 +11,46 @@ namespace
 {
 const WCHAR kFileName[] = L"connect name.dat";
 constexpr size_t kFileNameChars = (sizeof(kFileName) / sizeof(WCHAR)) - 1;
+
+//! Where the program's file name begins in the module path, when the name
+//! file's path can take its place.
+EPath ProgramNameIn(DWORD cchModule, WCHAR (&szPath)[kPathChars], WCHAR** ppszProgramName)
+{
+    if (cchModule == 0)
+        return EPath::None; // unreadable: as if there were no file
+    if (cchModule >= kPathChars)
+        return EPath::TooLong; // truncated: no path of ours (and may lack its NUL)
+    WCHAR* pszSlash = wcsrchr(szPath, L'\\');
+    if (!pszSlash)
+        return EPath::None; // no folder to look in
+    if (static_cast<size_t>(pszSlash - szPath) + 1 + kFileNameChars > kPathChars - 1)
+        return EPath::TooLong;
+    *ppszProgramName = pszSlash + 1;
+    return EPath::Built;
+}
 } // namespace
 
-bool BuildPath(WCHAR (&szPath)[kPathChars])
+EPath BuildPath(WCHAR (&szPath)[kPathChars])
 {
     wmemset(szPath, L'\0', kPathChars);
     const DWORD cch = ::GetModuleFileNameW(nullptr, szPath, static_cast<DWORD>(kPathChars));
-    if (cch == 0)
-    {
-        // Unreadable: behave as if there were no file.
-        wmemset(szPath, L'\0', kPathChars);
-        return true;
-    }
-    // A truncated path is no path of ours (and may lack its NUL).
-    if (cch >= kPathChars)
-        return false;
+    return PathFromModulePath(cch, szPath);
+}
 
-    WCHAR* pszSlash = wcsrchr(szPath, L'\\');
-    if (!pszSlash)
-    {
-        szPath[0] = L'\0';
-        return true;
-    }
-    const size_t cchDir = static_cast<size_t>(pszSlash - szPath) + 1;
-    if (cchDir + kFileNameChars > kPathChars - 1)
-        return false;
-    wmemcpy(pszSlash + 1, kFileName, kFileNameChars + 1);
-    return true;
+EPath PathFromModulePath(DWORD cchModule, WCHAR (&szPath)[kPathChars])
+{
+    WCHAR* pszProgramName = nullptr;
+    const EPath result = ProgramNameIn(cchModule, szPath, &pszProgramName);
+    if (result == EPath::Built)
+        wmemcpy(pszProgramName, kFileName, kFileNameChars + 1);
+    else
+        wmemset(szPath, L'\0', kPathChars);
+    return result;
 }
 
 void Consume(LPCWSTR pszPath, char (&szName)[kNameBytes])
 {
     memset(szName, 0, kNameBytes);
-    if (!pszPath[0])
-        return;
     FILE* pFile = _wfopen(pszPath, L"r+t");
     if (!pFile)
         return;

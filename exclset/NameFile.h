@@ -10,14 +10,26 @@ namespace NameFile
 constexpr size_t kPathChars = 255; // at most 254 characters and the NUL
 constexpr size_t kNameBytes = 255; // at most 254 bytes and the zero byte
 
-//! Fills szPath with the name file's path, in the directory of the running
-//! program. An unreadable module path leaves it empty (no file is touched).
-//! false when the path, or the name file's path, does not fit: the caller must
-//! then touch nothing.
-bool BuildPath(WCHAR (&szPath)[kPathChars]);
+//! What became of the name file's path.
+enum class EPath
+{
+    Built,   //!< szPath holds the name file's path
+    None,    //!< the program's path could not be read: there is no file to take,
+             //!< the run goes on with the empty name
+    TooLong, //!< the program's path, or the name file's path, does not fit the
+             //!< buffer: the run must touch nothing
+};
 
-//! Reads the first line (LF kept, CR LF read as LF) into szName and deletes
-//! the file. A file that cannot be opened for reading and writing stays and
+//! Puts the path of the name file in the running program's directory into
+//! szPath. Unless the result is EPath::Built, szPath is empty.
+EPath BuildPath(WCHAR (&szPath)[kPathChars]);
+
+//! The same from a module path that GetModuleFileNameW already put into
+//! szPath, returning cchModule: rewritten in place.
+EPath PathFromModulePath(DWORD cchModule, WCHAR (&szPath)[kPathChars]);
+
+//! Reads the first line (LF kept, CR LF read as LF) of the file at pszPath
+//! (a path that BuildPath built) into szName and deletes the file. A file that cannot be opened for reading and writing stays and
 //! leaves szName empty.
 void Consume(LPCWSTR pszPath, char (&szName)[kNameBytes]);
 

@@ -80,10 +80,7 @@ class DbsAtExit : public DbsFixture, public ::testing::WithParamInterface<SExitC
 TEST_P(DbsAtExit, TopmostViewerBecomesNonTopmostInPlace)
 {
     const SProgram& program = *GetParam().pProgram;
-    if (!FileExists(program.pszBuiltPath))
-    {
-        GTEST_SKIP() << program.pszName << " is not built";
-    }
+    ASSERT_TRUE(FileExists(program.pszBuiltPath)) << program.pszName << " is not built";
 
     CScratchDir scratch;
     const std::wstring strImage = scratch.File(program.pszFileName);

@@ -14,8 +14,9 @@ std::wstring StateFileIn(const CScratchDir& scratch)
 }
 } // namespace
 
-CExclsetRun::CExclsetRun(const std::wstring& strProgramSubdir)
+CExclsetRun::CExclsetRun(const std::wstring& strProgramSubdir, const std::wstring& strProgramName)
     : m_strProgramDir(strProgramSubdir.empty() ? m_scratch.Path() : m_scratch.File(strProgramSubdir)),
+      m_strProgramName(strProgramName),
       m_strStatePath(StateFileIn(m_scratch)),
       m_stateVariable(Standin::kStateVariable, m_strStatePath.c_str())
 {
@@ -55,8 +56,7 @@ bool CExclsetRun::Start(const std::wstring& strCommandLine)
 {
     // Started from the scratch root, so that only the program's own folder
     // can be where the name file is found.
-    const std::wstring strElsewhere = m_scratch.File(L"firewall");
-    return m_child.Start(ProgramPath(), strCommandLine, strElsewhere);
+    return m_child.Start(ProgramPath(), strCommandLine, StartDir());
 }
 
 DWORD CExclsetRun::Run(const std::wstring& strCommandLine)

@@ -18,11 +18,14 @@ using Standin::Names;
 class CExclsetRun
 {
 public:
-    //! pszProgramDir: a subfolder of the scratch folder for the program copy
-    //! (nullptr: the scratch folder itself).
-    explicit CExclsetRun(const std::wstring& strProgramSubdir = std::wstring());
+    //! strProgramSubdir: a subfolder of the scratch folder for the program copy
+    //! (empty: the scratch folder itself); strProgramName: the copy's file name.
+    explicit CExclsetRun(const std::wstring& strProgramSubdir = std::wstring(),
+                         const std::wstring& strProgramName = L"exclset.exe");
 
-    std::wstring ProgramPath() const { return m_strProgramDir + L"\\exclset.exe"; }
+    std::wstring ProgramPath() const { return m_strProgramDir + L"\\" + m_strProgramName; }
+    //! The current directory it is started from: not the program's folder.
+    std::wstring StartDir() const { return m_scratch.File(L"firewall"); }
     std::wstring NameFilePath() const { return m_strProgramDir + L"\\connect name.dat"; }
     const std::wstring& StatePath() const { return m_strStatePath; }
 
@@ -40,6 +43,7 @@ public:
 private:
     CScratchDir m_scratch;
     std::wstring m_strProgramDir;
+    std::wstring m_strProgramName;
     std::wstring m_strStatePath;
     CScopedEnvironment m_stateVariable;
     CChildProcess m_child;

@@ -18,13 +18,11 @@ struct SProgram
 {
     const char* pszName;
     const wchar_t* pszPath;
-    //! The query server may not be built yet in every tree.
-    bool fRequired;
 };
 
 const SProgram kPrograms[] = {
-    {"exclset", kExclsetPath, true},
-    {"exclprobe", kExclprobePath, false},
+    {"exclset", kExclsetPath},
+    {"exclprobe", kExclprobePath},
 };
 
 void PrintTo(const SProgram& program, std::ostream* pos)
@@ -51,12 +49,7 @@ class PeFile : public ::testing::TestWithParam<SProgram>
 protected:
     void SetUp() override
     {
-        if (!FileExists(GetParam().pszPath))
-        {
-            if (GetParam().fRequired)
-                FAIL() << GetParam().pszName << " is not built";
-            GTEST_SKIP() << GetParam().pszName << " is not built";
-        }
+        ASSERT_TRUE(FileExists(GetParam().pszPath)) << GetParam().pszName << " is not built";
     }
 
     //! The file's headers; fails the test when they cannot be read.
