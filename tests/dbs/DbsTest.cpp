@@ -40,8 +40,9 @@ const SRouteCase kRouteCases[] = {
     {"ListAddedAfterConstruction", EViewer::kListAddedLater, false, true},
     {"ViewerStartedAfterConstruction", EViewer::kStartedLater, false, true},
     {"ViewerWithList", EViewer::kWithList, true, false},
-    // The kept list box handle is dead: the line is lost, not rerouted.
-    {"ViewerClosedAfterConstruction", EViewer::kClosedLater, false, false},
+    // The kept list box handle is dead: the list box did not take the line,
+    // so the debugger output does.
+    {"ViewerClosedAfterConstruction", EViewer::kClosedLater, false, true},
 };
 
 void PrintTo(const SRouteCase& c, std::ostream* pos)
