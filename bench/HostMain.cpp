@@ -169,11 +169,33 @@ void PairRows(LPCWSTR pszBenchmark, LPCWSTR pszBase, const CSamples& base, LPCWS
                     BenchTable::Format(L"%.3fx, %+.2f%s", dRatio, library.Median() - base.Median(), pszAim));
 }
 
+// Started with its output to NUL, so that it stays out of the table.
+bool StartQuiet(const std::wstring& strImage, const std::wstring& strCommandLine, CUniqueHandle* phProcess)
+{
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+    CUniqueFileHandle hNul(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                                         OPEN_EXISTING, 0, nullptr));
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = nullptr;
+    si.hStdOutput = hNul.Get();
+    si.hStdError = hNul.Get();
+    std::wstring strLine = strCommandLine;
+    PROCESS_INFORMATION pi = {};
+    if (!hNul || !::CreateProcessW(strImage.c_str(), &strLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                   &si, &pi))
+        return false;
+    ::CloseHandle(pi.hThread);
+    phProcess->Reset(pi.hProcess);
+    return true;
+}
+
 bool PeakOf(const std::wstring& strImage, const std::wstring& strCommandLine, DWORD dwExpected, CSamples* pMiB)
 {
     CUniqueHandle hProcess;
     SIZE_T cbPeak = 0;
-    if (!StartAsHost(strImage, strCommandLine, &hProcess) ||
+    if (!StartQuiet(strImage, strCommandLine, &hProcess) ||
         !AwaitExitSampling(hProcess.Get(), strImage.c_str(), dwExpected, &cbPeak))
         return false;
     pMiB->Add(static_cast<double>(cbPeak) / 1048576.0);

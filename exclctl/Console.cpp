@@ -4,15 +4,19 @@
 
 #include "exclhost.h"
 
-COutput::COutput(DWORD nStdHandle) : m_h(::GetStdHandle(nStdHandle)), m_fConsole(false)
+COutput::COutput(DWORD nStdHandle) : m_h(::GetStdHandle(nStdHandle)), m_fUsable(false), m_fConsole(false)
 {
+    // No standard handle is null or INVALID_HANDLE_VALUE (-1), depending on how
+    // the process was started.
+    const LONG_PTR lHandle = reinterpret_cast<LONG_PTR>(m_h);
+    m_fUsable = lHandle != 0 && lHandle != -1;
     DWORD dwMode = 0;
-    m_fConsole = m_h && m_h != INVALID_HANDLE_VALUE && ::GetConsoleMode(m_h, &dwMode);
+    m_fConsole = m_fUsable && ::GetConsoleMode(m_h, &dwMode);
 }
 
 void COutput::Write(const std::wstring& strText) const
 {
-    if (!m_h || m_h == INVALID_HANDLE_VALUE || strText.empty())
+    if (!m_fUsable || strText.empty())
         return;
     // Nothing useful can be done when the output itself fails: it is the
     // channel that would report it.

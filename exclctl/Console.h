@@ -15,6 +15,7 @@ public:
 
 private:
     HANDLE m_h;
+    bool m_fUsable;
     bool m_fConsole;
 };
 

@@ -10,8 +10,9 @@
 
 namespace
 {
-// How often the pipe is looked for while a server starts.
-constexpr DWORD kPollMs = 10;
+// How often the pipe is looked for while a server starts: a server is up in
+// some tens of milliseconds, and an open that fails costs next to nothing.
+constexpr DWORD kPollMs = 2;
 
 DWORD Remaining(ULONGLONG ullDeadline)
 {
@@ -71,7 +72,8 @@ HRESULT CQuerySession::Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error)
             ::WaitNamedPipeW(QueryPipe::kName, dwLeft);
             continue;
         }
-        if (dwError != ERROR_FILE_NOT_FOUND)
+        // A pipe whose server is just leaving counts as none.
+        if (dwError != ERROR_FILE_NOT_FOUND && dwError != ERROR_PIPE_NOT_CONNECTED)
         {
             *pdwWin32Error = dwError;
             return HRESULT_FROM_WIN32(dwError);
@@ -93,7 +95,11 @@ HRESULT CQuerySession::Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error)
             if (FAILED(hr))
                 return hr;
         }
-        ::Sleep(kPollMs);
+        // A server of ours that ends meanwhile cuts the wait short.
+        if (m_hServer)
+            ::WaitForSingleObject(m_hServer.Get(), kPollMs);
+        else
+            ::Sleep(kPollMs);
     }
 }
 

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "HostFolder.h"
 #include "HostTestPaths.h"
+#include "SetLock.h"
+#include "UniqueHandle.h"
 #include "exclhost.h"
 
 namespace
@@ -184,4 +187,46 @@ TEST(ExclHostSetTest, TwoHostsAtOnceBothArrive)
         }
     }
     EXPECT_EQ(cLost, 0);
+}
+
+TEST(ExclHostSetTest, OneLockPerFolderWhateverItsSpelling)
+{
+    CHostFolder host;
+    std::wstring strFolder = host.Scratch().Path();
+    std::wstring strOther = strFolder;
+    for (wchar_t& ch : strOther)
+        ch = static_cast<wchar_t>(::towupper(ch));
+    std::replace(strOther.begin(), strOther.end(), L'\\', L'/');
+    EXPECT_EQ(SetLockName(strFolder), SetLockName(strOther + L"/"));
+    EXPECT_NE(SetLockName(strFolder), SetLockName(strFolder + L"\\firewall"));
+    EXPECT_EQ(SetLockName(strFolder).compare(0, 7, L"Global\\"), 0);
+}
+
+// Another host holding the folder's lock: the set waits its bound, says so,
+// and writes nothing. A host that died holding it does not block anyone.
+TEST(ExclHostSetTest, TheFoldersLockIsWaitedForBoundedAndTakenOverWhenAbandoned)
+{
+    CHostFolder host;
+    host.SetLists({}, {});
+    const std::wstring strLock = SetLockName(host.Scratch().Path());
+    CUniqueHandle hHeld(::CreateMutexW(nullptr, FALSE, strLock.c_str()));
+    ASSERT_TRUE(hHeld);
+    CUniqueHandle hRelease(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    CUniqueHandle hTaken(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread holder([&] {
+        ::WaitForSingleObject(hHeld.Get(), INFINITE);
+        ::SetEvent(hTaken.Get());
+        ::WaitForSingleObject(hRelease.Get(), INFINITE);
+        // Ends without ReleaseMutex: the lock is abandoned.
+    });
+    ASSERT_EQ(::WaitForSingleObject(hTaken.Get(), 10000), WAIT_OBJECT_0);
+    EXCLHOST_SET_OPTIONS options = Options();
+    options.dwLockTimeoutMs = 300;
+    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, nullptr), EXCLHOST_E_LOCK_TIMEOUT);
+    EXPECT_FALSE(FileExists(host.NameFile()));
+    EXPECT_TRUE(host.Log().empty());
+    ::SetEvent(hRelease.Get());
+    holder.join();
+    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, nullptr), S_OK);
+    EXPECT_EQ(host.Names(4), std::vector<std::wstring>{L"N"});
 }
