@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HostFolder.h"
+#include "HostTestPaths.h"
 
 namespace
 {
@@ -91,4 +92,14 @@ TEST(ExclctlTest, ShowReportsAListItCannotRead)
     EXPECT_EQ(plain.dwExit, 7u);
     EXPECT_NE(plain.strOut.find("private (2): cannot be read"), std::string::npos) << plain.strOut;
     EXPECT_NE(plain.strErr.find("0x80070005"), std::string::npos) << plain.strErr;
+}
+
+// The DLL as a C host uses it: copied beside the program, found by the loader.
+TEST(ExclHostDllTest, AHostInCUsesTheDll)
+{
+    CScratchDir scratch;
+    ASSERT_TRUE(CopyProgram(kCHostPath, scratch.File(L"c_host.exe")));
+    ASSERT_TRUE(CopyProgram(kExclhostDllPath, scratch.File(L"exclhost.dll")));
+    const CCaptured run = RunCaptured(scratch.File(L"c_host.exe"), L"");
+    EXPECT_EQ(run.dwExit, 0u) << run.strOut << run.strErr;
 }
