@@ -134,7 +134,12 @@ int RunQueryCommand(const CCommandLine& cmd)
     else if (FAILED(hr))
     {
         if (!hSession)
-            Complain(L"no query server (" + cmd.strExclprobe + L")", hr);
+        {
+            std::wstring strWhat = L"no query server (" + cmd.strExclprobe;
+            if (hr == EXCLHOST_E_START_FAILED)
+                strWhat += L": " + ErrorText(HRESULT_FROM_WIN32(options.dwWin32Error));
+            Complain(strWhat + L")", hr);
+        }
         else
             Complain(L"query for " + Quoted(strFailedName) + L" failed", hr);
     }

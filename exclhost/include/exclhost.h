@@ -96,7 +96,9 @@ EXCLHOST_API HRESULT WINAPI ExclHostCheckName(LPCWSTR pszConnection, DWORD dwFor
 /* ---- Set -------------------------------------------------------------- */
 
 /* cbSize-versioned: set cbSize to sizeof(EXCLHOST_SET_OPTIONS); fields past
- * a caller's cbSize take their defaults. A time-out of 0 means the default. */
+ * a caller's cbSize take their defaults, and a cbSize below 8 is E_INVALIDARG.
+ * A time-out of 0 means the default. Out fields are written only when the
+ * caller's cbSize reaches them. The same holds for EXCLHOST_SESSION_OPTIONS. */
 typedef struct EXCLHOST_SET_OPTIONS
 {
     DWORD cbSize;

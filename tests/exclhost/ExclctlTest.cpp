@@ -26,6 +26,7 @@ TEST(ExclctlTest, ExitStatusAndJsonOfEachCommand)
          R"({"command":"query","connection":null,"ok":true,"hr":"0x00000000","message":"","results":[{"connection":"Home Wi-Fi","hrResult":"0x00000000","firewallOn":false},{"connection":"N","hrResult":"0x00000000","firewallOn":true}]})"},
         {"refused set", L"off \"\u03A9\"", 3, R"({"command":"off","connection":"Ω","ok":false,"hr":"0x80040201")"},
         {"refused query", L"query " + std::wstring(67, L'x'), 3, R"({"command":"query","connection":"xxx)"},
+        {"help", L"--help", 0, "usage: exclctl"},
         {"no command", L"", 2, ""},
         {"unknown command", L"toggle N", 2, ""},
         {"two names for off", L"off A B", 2, ""},
