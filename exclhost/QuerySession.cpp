@@ -55,8 +55,10 @@ HRESULT CQuerySession::Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error)
     ULONGLONG ullBusyDeadline = 0;
     for (;;)
     {
+        // Whoever holds the pipe's name may identify the host but never act as it.
         m_hPipe.Reset(::CreateFileW(QueryPipe::kName, QueryPipe::kHostAccess, 0, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OVERLAPPED, nullptr));
+                                    FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                                    nullptr));
         if (m_hPipe)
             return S_OK;
         const DWORD dwError = ::GetLastError();

@@ -41,6 +41,13 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
         *pdwWin32Error = HRESULT_CODE(hr);
         return hr;
     }
+    // No name file goes into a folder that holds no set tool.
+    const DWORD dwAttributes = ::GetFileAttributesW(strImage.c_str());
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    {
+        *pdwWin32Error = dwAttributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_FILE_NOT_FOUND;
+        return EXCLHOST_E_START_FAILED;
+    }
     const std::wstring strFolder = ProgramPath::FolderOf(strImage);
 
     CSetLock lock;
