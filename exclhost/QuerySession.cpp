@@ -1,0 +1,197 @@
+#include "QuerySession.h"
+
+#include <cstring>
+
+#include "NameRules.h"
+#include "ProgramPath.h"
+#include "ProgramStart.h"
+#include "QueryPipeProtocol.h"
+#include "exclhost.h"
+
+namespace
+{
+// How often the pipe is looked for while a server starts: a server is up in
+// some tens of milliseconds, and an open that fails costs next to nothing.
+constexpr DWORD kPollMs = 2;
+
+DWORD Remaining(ULONGLONG ullDeadline)
+{
+    const ULONGLONG ullNow = ::GetTickCount64();
+    return ullNow >= ullDeadline ? 0 : static_cast<DWORD>(ullDeadline - ullNow);
+}
+
+bool IsEndOfConnection(DWORD dwError)
+{
+    return dwError == ERROR_BROKEN_PIPE || dwError == ERROR_PIPE_NOT_CONNECTED || dwError == ERROR_NO_DATA ||
+           dwError == ERROR_HANDLE_EOF;
+}
+} // namespace
+
+HRESULT CQuerySession::StartServer(const std::wstring& strImage, DWORD* pdwWin32Error)
+{
+    return StartProgram(strImage, nullptr, ProgramPath::FolderOf(strImage), &m_hServer, pdwWin32Error);
+}
+
+HRESULT CQuerySession::Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error)
+{
+    *pdwWin32Error = 0;
+    m_hIoEvent.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!m_hIoEvent)
+    {
+        *pdwWin32Error = ::GetLastError();
+        return HRESULT_FROM_WIN32(*pdwWin32Error);
+    }
+    std::wstring strImage;
+    if (pszExclprobePath)
+    {
+        const HRESULT hr = ProgramPath::Full(pszExclprobePath, &strImage);
+        if (FAILED(hr))
+        {
+            *pdwWin32Error = HRESULT_CODE(hr);
+            return EXCLHOST_E_START_FAILED;
+        }
+    }
+    const ULONGLONG ullStartDeadline = ::GetTickCount64() + m_params.dwStartTimeoutMs;
+    ULONGLONG ullBusyDeadline = 0;
+    for (;;)
+    {
+        // Whoever holds the pipe's name may identify the host but never act as it.
+        m_hPipe.Reset(::CreateFileW(QueryPipe::kName, QueryPipe::kHostAccess, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                                    nullptr));
+        if (m_hPipe)
+            return S_OK;
+        const DWORD dwError = ::GetLastError();
+        if (dwError == ERROR_PIPE_BUSY)
+        {
+            // Someone else is the server's client; its run ends when it leaves.
+            if (ullBusyDeadline == 0)
+                ullBusyDeadline = ::GetTickCount64() + m_params.dwBusyTimeoutMs;
+            const DWORD dwLeft = Remaining(ullBusyDeadline);
+            if (dwLeft == 0)
+                return EXCLHOST_E_PIPE_BUSY;
+            // Its result does not matter: the next open says what the pipe is now.
+            ::WaitNamedPipeW(QueryPipe::kName, dwLeft);
+            continue;
+        }
+        // A pipe whose server is just leaving counts as none.
+        if (dwError != ERROR_FILE_NOT_FOUND && dwError != ERROR_PIPE_NOT_CONNECTED)
+        {
+            *pdwWin32Error = dwError;
+            return HRESULT_FROM_WIN32(dwError);
+        }
+        // No pipe: no server, one still starting, or one just leaving.
+        if (m_hServer && ::WaitForSingleObject(m_hServer.Get(), 0) == WAIT_OBJECT_0)
+        {
+            DWORD dwExit = 0;
+            if (::GetExitCodeProcess(m_hServer.Get(), &dwExit) && dwExit != 0)
+                return EXCLHOST_E_SERVER_ENDED; // it could not serve at all
+            // 0 at once: another instance held the guard; it may be ending. Try again.
+            m_hServer.Reset();
+        }
+        if (Remaining(ullStartDeadline) == 0)
+            return EXCLHOST_E_SERVER_NOT_AVAILABLE;
+        if (!m_hServer && !strImage.empty())
+        {
+            const HRESULT hr = StartServer(strImage, pdwWin32Error);
+            if (FAILED(hr))
+                return hr;
+        }
+        // A server of ours that ends meanwhile cuts the wait short.
+        if (m_hServer)
+            ::WaitForSingleObject(m_hServer.Get(), kPollMs);
+        else
+            ::Sleep(kPollMs);
+    }
+}
+
+HRESULT CQuerySession::Transfer(bool fWrite, BYTE* pb, DWORD cb, ULONGLONG ullDeadline, DWORD* pcbDone)
+{
+    *pcbDone = 0;
+    OVERLAPPED ov = {};
+    ov.hEvent = m_hIoEvent.Get();
+    ::ResetEvent(ov.hEvent);
+    const BOOL fDone = fWrite ? ::WriteFile(m_hPipe.Get(), pb, cb, nullptr, &ov)
+                              : ::ReadFile(m_hPipe.Get(), pb, cb, nullptr, &ov);
+    if (!fDone)
+    {
+        const DWORD dwError = ::GetLastError();
+        if (dwError != ERROR_IO_PENDING)
+            return IsEndOfConnection(dwError) ? EXCLHOST_E_SERVER_ENDED : HRESULT_FROM_WIN32(dwError);
+        if (::WaitForSingleObject(ov.hEvent, Remaining(ullDeadline)) != WAIT_OBJECT_0)
+        {
+            // The transfer must be over before ov goes out of scope.
+            ::CancelIoEx(m_hPipe.Get(), &ov);
+            DWORD cbIgnored = 0;
+            ::GetOverlappedResult(m_hPipe.Get(), &ov, &cbIgnored, TRUE);
+            return EXCLHOST_E_REPLY_TIMEOUT;
+        }
+    }
+    if (!::GetOverlappedResult(m_hPipe.Get(), &ov, pcbDone, FALSE))
+    {
+        const DWORD dwError = ::GetLastError();
+        return IsEndOfConnection(dwError) ? EXCLHOST_E_SERVER_ENDED : HRESULT_FROM_WIN32(dwError);
+    }
+    return S_OK;
+}
+
+HRESULT CQuerySession::Exchange(BYTE* pbRequest, BYTE* pbReply, DWORD cb)
+{
+    const ULONGLONG ullDeadline = ::GetTickCount64() + m_params.dwReplyTimeoutMs;
+    DWORD cbDone = 0;
+    HRESULT hr = Transfer(true, pbRequest, cb, ullDeadline, &cbDone);
+    if (FAILED(hr))
+        return hr;
+    if (cbDone != cb)
+        return EXCLHOST_E_SERVER_ENDED;
+    // The host's rights do not allow message read mode: the reply comes as
+    // bytes, in as many pieces as the pipe hands out.
+    DWORD cbGot = 0;
+    while (cbGot < cb)
+    {
+        hr = Transfer(false, pbReply + cbGot, cb - cbGot, ullDeadline, &cbDone);
+        if (hr == EXCLHOST_E_SERVER_ENDED && cbGot > 0)
+            return EXCLHOST_E_BAD_REPLY; // part of a reply, then the end
+        if (FAILED(hr))
+            return hr;
+        if (cbDone == 0)
+            return cbGot > 0 ? EXCLHOST_E_BAD_REPLY : EXCLHOST_E_SERVER_ENDED;
+        cbGot += cbDone;
+    }
+    return S_OK;
+}
+
+HRESULT CQuerySession::Query(LPCWSTR pszConnection, HRESULT* phrResult, BOOL* pfFirewallOn)
+{
+    size_t cch = 0;
+    HRESULT hr = NameRules::ForQuery(pszConnection, &cch);
+    if (FAILED(hr))
+        return hr;
+    if (m_fOver)
+        return EXCLHOST_E_SESSION_OVER;
+    FirewallPipeMessage request = {};
+    // A name of all 66 units goes without its NUL; a shorter one has zeros behind it.
+    std::memcpy(request.szConnection, pszConnection, cch * sizeof(WCHAR));
+    FirewallPipeMessage reply = {};
+    hr = Exchange(reinterpret_cast<BYTE*>(&request), reinterpret_cast<BYTE*>(&reply), sizeof(reply));
+    if (SUCCEEDED(hr) && std::memcmp(request.szConnection, reply.szConnection, sizeof(reply.szConnection)) != 0)
+        hr = EXCLHOST_E_BAD_REPLY;
+    if (FAILED(hr))
+    {
+        m_fOver = true;
+        return hr;
+    }
+    *phrResult = reply.hrResult;
+    *pfFirewallOn = reply.bFirewallOn ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT CQuerySession::Close()
+{
+    m_hPipe.Reset();
+    if (!m_hServer)
+        return S_OK;
+    const DWORD dwWait = ::WaitForSingleObject(m_hServer.Get(), m_params.dwCloseTimeoutMs);
+    m_hServer.Reset();
+    return dwWait == WAIT_OBJECT_0 ? S_OK : EXCLHOST_E_SERVER_STILL_RUNNING;
+}

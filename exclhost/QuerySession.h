@@ -1,0 +1,48 @@
+#pragma once
+// One connection to the query server: found running or started, asked one
+// name at a time, closed (which ends the server's run).
+
+#include <windows.h>
+
+#include <string>
+
+#include "UniqueHandle.h"
+
+struct CSessionParameters
+{
+    DWORD dwStartTimeoutMs = 15000;
+    DWORD dwBusyTimeoutMs = 5000;
+    DWORD dwReplyTimeoutMs = 10000;
+    DWORD dwCloseTimeoutMs = 10000;
+};
+
+class CQuerySession
+{
+public:
+    explicit CQuerySession(const CSessionParameters& params) : m_params(params) {}
+    ~CQuerySession() = default;
+    CQuerySession(const CQuerySession&) = delete;
+    CQuerySession& operator=(const CQuerySession&) = delete;
+
+    //! Connects to the running server, or to one started from pszExclprobePath
+    //! (null: none is started). What ExclHostOpenSession documents.
+    HRESULT Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error);
+
+    //! One request and its reply. Any failure of the exchange ends the session.
+    HRESULT Query(LPCWSTR pszConnection, HRESULT* phrResult, BOOL* pfFirewallOn);
+
+    //! Closes the pipe and waits for a server this session started.
+    HRESULT Close();
+
+private:
+    HRESULT StartServer(const std::wstring& strImage, DWORD* pdwWin32Error);
+    //! One overlapped transfer on the pipe, bounded by what is left of dwDeadline.
+    HRESULT Transfer(bool fWrite, BYTE* pb, DWORD cb, ULONGLONG ullDeadline, DWORD* pcbDone);
+    HRESULT Exchange(BYTE* pbRequest, BYTE* pbReply, DWORD cb);
+
+    CSessionParameters m_params;
+    CUniqueFileHandle m_hPipe;
+    CUniqueHandle m_hIoEvent;
+    CUniqueHandle m_hServer; // the exclprobe this session started, while it may be the one serving
+    bool m_fOver = false;
+};

@@ -1,0 +1,96 @@
+#include "SetRun.h"
+
+#include <string>
+
+#include "NameFileWriter.h"
+#include "NameRules.h"
+#include "ProgramPath.h"
+#include "ProgramStart.h"
+#include "SetLock.h"
+#include "exclhost.h"
+
+namespace
+{
+constexpr DWORD kNotRun = 0xFFFFFFFF;
+
+// The name file outlived the run: the set tool never took the name, and the
+// next run must not take it either.
+bool RemoveLeftNameFile(const std::wstring& strFolder)
+{
+    const std::wstring strPath = NameFileWriter::PathIn(strFolder);
+    if (::GetFileAttributesW(strPath.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    ::DeleteFileW(strPath.c_str()); // if even this fails, the next set replaces the file before its run
+    return true;
+}
+} // namespace
+
+HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, const CSetParameters& params,
+               DWORD* pdwExitCode, DWORD* pdwWin32Error)
+{
+    *pdwExitCode = kNotRun;
+    *pdwWin32Error = 0;
+    std::string strAnsi;
+    HRESULT hr = NameRules::ForSet(pszConnection, &strAnsi);
+    if (FAILED(hr))
+        return hr;
+    std::wstring strImage;
+    hr = ProgramPath::Full(pszExclsetPath, &strImage);
+    if (FAILED(hr))
+    {
+        *pdwWin32Error = HRESULT_CODE(hr);
+        return hr;
+    }
+    // No name file goes into a folder that holds no set tool.
+    const DWORD dwAttributes = ::GetFileAttributesW(strImage.c_str());
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    {
+        *pdwWin32Error = dwAttributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_FILE_NOT_FOUND;
+        return EXCLHOST_E_START_FAILED;
+    }
+    const std::wstring strFolder = ProgramPath::FolderOf(strImage);
+
+    CSetLock lock;
+    hr = lock.Acquire(strFolder, params.dwLockTimeoutMs, pdwWin32Error);
+    if (FAILED(hr))
+        return hr;
+    hr = NameFileWriter::Write(strFolder, strAnsi, pdwWin32Error);
+    if (FAILED(hr))
+        return EXCLHOST_E_START_FAILED;
+
+    CUniqueHandle hProcess;
+    hr = StartProgram(strImage, fFirewallOn ? L"1" : L"0", strFolder, &hProcess, pdwWin32Error);
+    if (FAILED(hr))
+    {
+        RemoveLeftNameFile(strFolder);
+        return hr;
+    }
+    switch (::WaitForSingleObject(hProcess.Get(), params.dwRunTimeoutMs))
+    {
+    case WAIT_OBJECT_0:
+        break;
+    case WAIT_TIMEOUT:
+        // Left running: ending it halfway through a list write would be worse.
+        *pdwExitCode = STILL_ACTIVE;
+        return EXCLHOST_E_SET_TIMEOUT;
+    default:
+        *pdwWin32Error = ::GetLastError();
+        return HRESULT_FROM_WIN32(*pdwWin32Error);
+    }
+    if (!::GetExitCodeProcess(hProcess.Get(), pdwExitCode))
+    {
+        *pdwWin32Error = ::GetLastError();
+        return HRESULT_FROM_WIN32(*pdwWin32Error);
+    }
+    if (RemoveLeftNameFile(strFolder))
+        return EXCLHOST_E_NAME_FILE_LEFT;
+    switch (*pdwExitCode)
+    {
+    case 0:
+        return S_OK;
+    case 1:
+        return EXCLHOST_E_SET_FAILED;
+    default:
+        return EXCLHOST_E_SET_ABNORMAL_EXIT;
+    }
+}

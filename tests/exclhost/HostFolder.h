@@ -1,0 +1,52 @@
+#pragma once
+// A host's installation for one test: a scratch folder with copies of
+// exclset, exclprobe and exclctl (or fakes in their place), and a firewall
+// stand-in state of its own that every child inherits.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "Scratch.h"
+#include "StandinState.h"
+
+class CHostFolder
+{
+public:
+    CHostFolder();
+
+    std::wstring Exclset() const { return m_scratch.File(L"exclset.exe"); }
+    std::wstring Exclprobe() const { return m_scratch.File(L"exclprobe.exe"); }
+    std::wstring Exclctl() const { return m_scratch.File(L"exclctl.exe"); }
+    std::wstring NameFile() const { return m_scratch.File(L"connect name.dat"); }
+    const CScratchDir& Scratch() const { return m_scratch; }
+
+    //! Public and private current, lists as given, domain listing "D".
+    void SetLists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv);
+    void SetState(const Standin::CState& state);
+    Standin::CState State() const;
+    std::vector<std::wstring> Log() const;
+    //! The names in a profile's list (strings only).
+    std::vector<std::wstring> Names(long lProfile) const;
+
+private:
+    CScratchDir m_scratch;
+    std::wstring m_strStatePath;
+    CScopedEnvironment m_stateVariable;
+};
+
+//! A child's exit status and what it wrote to stdout and stderr.
+struct CCaptured
+{
+    DWORD dwExit = kNoExit;
+    std::string strOut;
+    std::string strErr;
+};
+
+//! Runs strImage with the command line "exclctl <strArgs>", standard output
+//! and error to pipes, and waits.
+CCaptured RunCaptured(const std::wstring& strImage, const std::wstring& strArgs);
+
+std::string Utf8(const std::wstring& str);

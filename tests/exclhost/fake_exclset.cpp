@@ -1,0 +1,28 @@
+// A set tool that misbehaves as EXCLHOST_FAKE_MODE says: "hang" (ends only
+// after 5 s, long past the test's bound), "fail" (takes the name file, exits 1), "leave" (exits 0 without
+// touching the name file).
+
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+int wmain()
+{
+    wchar_t szMode[16] = {};
+    ::GetEnvironmentVariableW(L"EXCLHOST_FAKE_MODE", szMode, 16);
+    if (std::wcscmp(szMode, L"hang") == 0)
+    {
+        ::Sleep(5000);
+    }
+    else if (std::wcscmp(szMode, L"fail") == 0)
+    {
+        wchar_t szPath[MAX_PATH] = {};
+        const DWORD cch = ::GetModuleFileNameW(nullptr, szPath, MAX_PATH);
+        std::wstring strPath(szPath, cch);
+        strPath.resize(strPath.find_last_of(L'\\') + 1);
+        ::DeleteFileW((strPath + L"connect name.dat").c_str());
+        return 1;
+    }
+    return 0;
+}
