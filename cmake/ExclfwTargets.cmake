@@ -15,6 +15,20 @@ endfunction()
 # A shipped console program: wmain entry, version resource 1.0.0.1 and an
 # asInvoker manifest.
 function(exclfw_program target description)
+  exclfw_program_resources(${target} "${description}")
+  target_link_options(${target} PRIVATE -municode)
+endfunction()
+
+# A shipped GUI program (Windows subsystem, wWinMain entry), with the same
+# version resource and manifest.
+function(exclfw_gui_program target description)
+  exclfw_program_resources(${target} "${description}")
+  target_link_options(${target} PRIVATE -municode -mwindows)
+endfunction()
+
+# What every shipped program carries: the version resource, the manifest and
+# the project's build rules.
+function(exclfw_program_resources target description)
   set(EXCLFW_PROGRAM_NAME ${target})
   set(EXCLFW_PROGRAM_DESCRIPTION "${description}")
   set(EXCLFW_MANIFEST ${CMAKE_SOURCE_DIR}/cmake/program.manifest)
@@ -22,7 +36,6 @@ function(exclfw_program target description)
                  ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
   exclfw_target_defaults(${target})
-  target_link_options(${target} PRIVATE -municode)
 endfunction()
 
 # The Windows path under which Wine shows a path of this machine (drive Z: is

@@ -40,8 +40,9 @@ const SRouteCase kRouteCases[] = {
     {"ListAddedAfterConstruction", EViewer::kListAddedLater, false, true},
     {"ViewerStartedAfterConstruction", EViewer::kStartedLater, false, true},
     {"ViewerWithList", EViewer::kWithList, true, false},
-    // The kept list box handle is dead: the line is lost, not rerouted.
-    {"ViewerClosedAfterConstruction", EViewer::kClosedLater, false, false},
+    // The kept list box handle is dead: the list box did not take the line,
+    // so the debugger output does.
+    {"ViewerClosedAfterConstruction", EViewer::kClosedLater, false, true},
 };
 
 void PrintTo(const SRouteCase& c, std::ostream* pos)
@@ -169,6 +170,59 @@ TEST_P(DbsLine, StampsLocalTimeDayFirstThenTagAndMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(dbs, DbsLine, ::testing::ValuesIn(kShapeCases));
+
+// The stamp for a given time, through the sink's own path (TraceAt is what
+// Trace calls with the local time): day before month, each field two digits.
+
+struct SStampCase
+{
+    const char* pszName;
+    WORD wDay;
+    WORD wMonth;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    const wchar_t* pszLine;
+};
+
+const SStampCase kStampCases[] = {
+    {"SeventhOfMarch", 7, 3, 9, 5, 3, L"07/03 09:05:03  abc"},
+    // A day and month swapped would read as the other row.
+    {"TwelfthOfNovember", 12, 11, 14, 30, 0, L"12/11 14:30:00  abc"},
+    {"EleventhOfDecember", 11, 12, 14, 30, 0, L"11/12 14:30:00  abc"},
+    {"Midnight", 1, 1, 0, 0, 0, L"01/01 00:00:00  abc"},
+    {"LastSecondOfTheYear", 31, 12, 23, 59, 59, L"31/12 23:59:59  abc"},
+};
+
+void PrintTo(const SStampCase& c, std::ostream* pos)
+{
+    *pos << c.pszName;
+}
+
+class DbsStamp : public DbsFixture, public ::testing::WithParamInterface<SStampCase>
+{
+};
+
+TEST_P(DbsStamp, GivenTimeIsStampedDayFirst)
+{
+    const SStampCase& c = GetParam();
+    m_viewer.emplace();
+    CDbs sink(L"");
+    SYSTEMTIME st = {};
+    st.wYear = 2031;
+    st.wMonth = c.wMonth;
+    st.wDay = c.wDay;
+    st.wHour = c.wHour;
+    st.wMinute = c.wMinute;
+    st.wSecond = c.wSecond;
+    st.wMilliseconds = 987;
+    sink.TraceAt(st, L"%s", L"abc");
+    const std::vector<std::wstring> lines = m_viewer->Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], c.pszLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(dbs, DbsStamp, ::testing::ValuesIn(kStampCases));
 
 // Each line is a new item, selected, so that the viewer scrolls to it; the
 // index is the one the list box gave, not a count of the sink's own.

@@ -75,13 +75,19 @@ void CDebugOutputListener::Listen()
 bool CDebugOutputListener::TakeUntil(DWORD dwPid, const std::string& strMarker,
                                      std::vector<std::string>* pTexts, DWORD dwTimeoutMs)
 {
+    return TakeBefore(dwPid, strMarker, dwPid, pTexts, dwTimeoutMs);
+}
+
+bool CDebugOutputListener::TakeBefore(DWORD dwMarkerPid, const std::string& strMarker, DWORD dwPid,
+                                      std::vector<std::string>* pTexts, DWORD dwTimeoutMs)
+{
     pTexts->clear();
     std::unique_lock<std::mutex> lock(m_mutex);
     auto itMarker = m_texts.end();
     const bool fSeen = m_arrived.wait_for(lock, std::chrono::milliseconds(dwTimeoutMs), [&] {
         for (auto it = m_texts.begin(); it != m_texts.end(); ++it)
         {
-            if (it->dwPid == dwPid && it->strText == strMarker)
+            if (it->dwPid == dwMarkerPid && it->strText == strMarker)
             {
                 itMarker = it;
                 return true;
@@ -100,9 +106,21 @@ bool CDebugOutputListener::TakeUntil(DWORD dwPid, const std::string& strMarker,
     return true;
 }
 
-bool CDebugOutputListener::TakeOwn(std::vector<std::string>* pTexts)
+std::string CDebugOutputListener::SendMarker()
 {
     const std::string strMarker = "-- test marker " + std::to_string(++m_cMarkers) + " --";
     ::OutputDebugStringA(strMarker.c_str());
+    return strMarker;
+}
+
+bool CDebugOutputListener::TakeOwn(std::vector<std::string>* pTexts)
+{
+    const std::string strMarker = SendMarker();
     return TakeUntil(::GetCurrentProcessId(), strMarker, pTexts);
+}
+
+bool CDebugOutputListener::TakeOf(DWORD dwPid, std::vector<std::string>* pTexts)
+{
+    const std::string strMarker = SendMarker();
+    return TakeBefore(::GetCurrentProcessId(), strMarker, dwPid, pTexts, 10000);
 }

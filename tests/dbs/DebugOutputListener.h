@@ -32,6 +32,10 @@ public:
                    DWORD dwTimeoutMs = 10000);
     //! Sends a fresh marker from this process and takes what came before it.
     bool TakeOwn(std::vector<std::string>* pTexts);
+    //! What process dwPid (a child that has ended, say) sent before a fresh
+    //! marker of this process: the buffer serves one text at a time, so all
+    //! that dwPid sent before the marker was taken in first.
+    bool TakeOf(DWORD dwPid, std::vector<std::string>* pTexts);
 
 private:
     struct SText
@@ -41,6 +45,11 @@ private:
     };
 
     void Listen();
+    //! Texts of dwPid before the marker strMarker sent by dwMarkerPid.
+    bool TakeBefore(DWORD dwMarkerPid, const std::string& strMarker, DWORD dwPid,
+                    std::vector<std::string>* pTexts, DWORD dwTimeoutMs);
+    //! Sends a fresh marker from this process; returns it.
+    std::string SendMarker();
 
     std::string m_strError;
     CUniqueHandle m_hMapping;

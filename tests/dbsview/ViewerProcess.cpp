@@ -1,0 +1,91 @@
+#include "ViewerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include "DbsViewPaths.h"
+#include "DbsViewProtocol.h"
+
+size_t CountViewerWindows()
+{
+    size_t c = 0;
+    for (HWND hWnd = ::FindWindowExW(nullptr, nullptr, DbsView::kWindowClass, nullptr); hWnd;
+         hWnd = ::FindWindowExW(nullptr, hWnd, DbsView::kWindowClass, nullptr))
+        ++c;
+    return c;
+}
+
+HWND ViewerWindowOf(DWORD dwPid)
+{
+    for (HWND hWnd = ::FindWindowExW(nullptr, nullptr, DbsView::kWindowClass, nullptr); hWnd;
+         hWnd = ::FindWindowExW(nullptr, hWnd, DbsView::kWindowClass, nullptr))
+    {
+        DWORD dwOwner = 0;
+        ::GetWindowThreadProcessId(hWnd, &dwOwner);
+        if (dwOwner == dwPid)
+            return hWnd;
+    }
+    return nullptr;
+}
+
+bool CViewerProcess::Start(const std::wstring& strArguments)
+{
+    std::wstring strCommandLine = L"dbsview.exe";
+    if (!strArguments.empty())
+        strCommandLine += L" " + strArguments;
+    return m_child.Start(kDbsviewPath, strCommandLine);
+}
+
+bool CViewerProcess::AwaitWindow()
+{
+    const ULONGLONG ullEnd = ::GetTickCount64() + kViewerTimeoutMs;
+    while (::GetTickCount64() < ullEnd)
+    {
+        m_hWnd = ViewerWindowOf(m_child.Id());
+        if (m_hWnd)
+            return true;
+        if (::WaitForSingleObject(m_child.Handle(), 20) == WAIT_OBJECT_0)
+            return false;
+    }
+    return false;
+}
+
+void CViewerProcess::Close()
+{
+    if (!m_child.Handle())
+        return;
+    HWND hWnd = ViewerWindowOf(m_child.Id());
+    if (hWnd)
+        ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
+    // Kill ends it by its handle if WM_CLOSE did not.
+    m_child.Wait(kViewerTimeoutMs);
+    m_child.Kill();
+    m_hWnd = nullptr;
+}
+
+LRESULT CViewerProcess::Send(UINT uMsg, WPARAM wParam, LPARAM lParam) const
+{
+    DWORD_PTR dwResult = static_cast<DWORD_PTR>(LB_ERR);
+    if (!::SendMessageTimeoutW(List(), uMsg, wParam, lParam, SMTO_ABORTIFHUNG, kViewerTimeoutMs, &dwResult))
+    {
+        ADD_FAILURE() << "the viewer did not answer message " << uMsg << ", error " << ::GetLastError();
+        return LB_ERR;
+    }
+    return static_cast<LRESULT>(dwResult);
+}
+
+std::vector<std::wstring> CViewerProcess::Lines() const
+{
+    std::vector<std::wstring> lines;
+    const LRESULT cLines = Send(LB_GETCOUNT);
+    for (LRESULT i = 0; i < cLines; ++i)
+    {
+        const LRESULT cch = Send(LB_GETTEXTLEN, static_cast<WPARAM>(i));
+        if (cch < 0)
+            break;
+        std::wstring strLine(static_cast<size_t>(cch) + 1, L'\0');
+        const LRESULT cchGot = Send(LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&strLine[0]));
+        strLine.resize(cchGot < 0 ? 0 : static_cast<size_t>(cchGot));
+        lines.push_back(strLine);
+    }
+    return lines;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// dbsview started as a real process, its window found by its process id, and
+// ended by that id alone: WM_CLOSE first, the process handle if it stays.
+// Every call into it from the test is bounded.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+
+constexpr DWORD kViewerTimeoutMs = 20000;
+
+class CViewerProcess
+{
+public:
+    //! Starts dbsview with strArguments after its name; false on failure.
+    bool Start(const std::wstring& strArguments = std::wstring());
+    //! Waits for the process's own "Dbs" window.
+    bool AwaitWindow();
+    //! WM_CLOSE, then the exit; ended by its handle if it does not go.
+    void Close();
+    ~CViewerProcess() { Close(); }
+
+    CChildProcess& Child() { return m_child; }
+    HWND Window() const { return m_hWnd; }
+    HWND List() const { return ::GetDlgItem(m_hWnd, 120); }
+
+    //! The list box's lines, read back through its own messages.
+    std::vector<std::wstring> Lines() const;
+    LRESULT Send(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0) const;
+
+private:
+    CChildProcess m_child;
+    HWND m_hWnd = nullptr;
+};
+
+//! Top-level windows of class "Dbs" on the desktop.
+size_t CountViewerWindows();
+//! The window of class "Dbs" that process dwPid owns, or null.
+HWND ViewerWindowOf(DWORD dwPid);
