@@ -52,7 +52,7 @@ void ShowError(LPCWSTR pszText)
 }
 } // namespace
 
-int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR /*pszCmdLine*/, int nCmdShow)
+int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR /*lpCmdLine*/, int nShowCmd)
 {
     SViewerOptions options;
     {
@@ -91,7 +91,7 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
     int iExit = 1;
     {
         CViewerWindow viewer(options);
-        if (!viewer.Create(nCmdShow))
+        if (!viewer.Create(nShowCmd))
         {
             const DWORD dwError = ::GetLastError();
             wchar_t szText[128];

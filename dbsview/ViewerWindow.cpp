@@ -110,7 +110,7 @@ bool CViewerWindow::CreateList()
         return false;
     ::SendMessageW(m_hList, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(ANSI_FIXED_FONT)), FALSE);
     // Room for lines as long as a sink makes them (1067 characters).
-    ::SendMessageW(m_hList, LB_SETHORIZONTALEXTENT, 1100 * 8, 0);
+    ::SendMessageW(m_hList, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(1100) * 8, 0);
     ::SetWindowLongPtrW(m_hList, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_pfnListProc = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(m_hList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProc)));

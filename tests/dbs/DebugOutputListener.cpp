@@ -108,7 +108,7 @@ bool CDebugOutputListener::TakeBefore(DWORD dwMarkerPid, const std::string& strM
 
 std::string CDebugOutputListener::SendMarker()
 {
-    const std::string strMarker = "-- test marker " + std::to_string(++m_cMarkers) + " --";
+    std::string strMarker = "-- test marker " + std::to_string(++m_cMarkers) + " --";
     ::OutputDebugStringA(strMarker.c_str());
     return strMarker;
 }

@@ -1,0 +1,150 @@
+// bench_viewer: the peak working set of dbsview holding 10,000 trace lines,
+// against dbsview holding none, measured in the same run and taking turns.
+// The lines are sent as the trace sink sends them (LB_ADDSTRING, then
+// LB_SETCURSEL, each a bounded send), and the figure is read while the viewer
+// runs: Wine reports 0 once a process has exited.
+//
+//   bench_viewer [rounds] [lines]
+//
+// About 7 ms a line under Wine (the list box redraws for each selection): a
+// round of 10,000 lines takes over a minute.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <string>
+
+#include "BenchChild.h"
+#include "BenchPaths.h"
+#include "BenchStats.h"
+#include "BenchTable.h"
+
+namespace
+{
+constexpr int kDefaultLines = 10000;
+constexpr UINT kSendTimeoutMs = 10000;
+constexpr int kListId = 120;
+
+struct CSubject
+{
+    LPCWSTR pszLabel;
+    int cLines;
+    CSamples peakBytes;
+};
+
+HWND ViewerWindowOf(DWORD dwPid)
+{
+    for (HWND hWnd = ::FindWindowExW(nullptr, nullptr, L"Dbs", nullptr); hWnd;
+         hWnd = ::FindWindowExW(nullptr, hWnd, L"Dbs", nullptr))
+    {
+        DWORD dwOwner = 0;
+        ::GetWindowThreadProcessId(hWnd, &dwOwner);
+        if (dwOwner == dwPid)
+            return hWnd;
+    }
+    return nullptr;
+}
+
+bool Send(HWND hList, UINT uMsg, WPARAM wParam, LPARAM lParam, DWORD_PTR* pdwResult)
+{
+    return ::SendMessageTimeoutW(hList, uMsg, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, pdwResult) != 0;
+}
+
+bool RunOnce(const std::wstring& strImage, CSubject* pSubject)
+{
+    CUniqueHandle hProcess;
+    if (!StartAsHost(strImage, L"dbsview.exe", &hProcess))
+        return false;
+    const DWORD dwPid = ::GetProcessId(hProcess.Get());
+    HWND hWnd = nullptr;
+    const ULONGLONG ullStart = ::GetTickCount64();
+    for (int i = 0; i < 1000 && !hWnd; ++i)
+    {
+        if (::WaitForSingleObject(hProcess.Get(), 20) != WAIT_TIMEOUT)
+            break;
+        hWnd = ViewerWindowOf(dwPid);
+    }
+    HWND hList = hWnd ? ::GetDlgItem(hWnd, kListId) : nullptr;
+    if (!hList)
+    {
+        DWORD dwExit = 0;
+        ::GetExitCodeProcess(hProcess.Get(), &dwExit);
+        BenchTable::Note(L"dbsview showed no list box (process status %lu after %llu ms)", dwExit,
+                         ::GetTickCount64() - ullStart);
+        ::TerminateProcess(hProcess.Get(), 1);
+        return false;
+    }
+    bool fSent = true;
+    for (int i = 0; i < pSubject->cLines && fSent; ++i)
+    {
+        // As long as the set tool's line, and as the sink composes it.
+        wchar_t szLine[96];
+        _snwprintf_s(szLine, _countof(szLine), _TRUNCATE,
+                     L"%02d/03 09:%02d:%02d  CFirewall::InterfaceFirewallTurn failed error=%08x", 1 + i % 28,
+                     i / 60 % 60, i % 60, 0x80070000u + static_cast<unsigned>(i));
+        DWORD_PTR dwIndex = 0;
+        DWORD_PTR dwIgnored = 0;
+        fSent = Send(hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(szLine), &dwIndex) &&
+                static_cast<LRESULT>(dwIndex) == i && Send(hList, LB_SETCURSEL, dwIndex, 0, &dwIgnored);
+    }
+    DWORD_PTR dwCount = 0;
+    if (!fSent || !Send(hList, LB_GETCOUNT, 0, 0, &dwCount) || dwCount != static_cast<DWORD_PTR>(pSubject->cLines))
+    {
+        BenchTable::Note(L"dbsview did not take all %d lines", pSubject->cLines);
+        ::TerminateProcess(hProcess.Get(), 1);
+        return false;
+    }
+    // The lines are held (the count above came after the last one): the peak
+    // is read before the close starts freeing anything.
+    const SIZE_T cbPeak = PeakWorkingSet(hProcess.Get());
+    ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
+    if (!AwaitExit(hProcess.Get(), pSubject->pszLabel, 0))
+        return false;
+    if (!cbPeak)
+    {
+        BenchTable::Note(L"no working set figure for %s", pSubject->pszLabel);
+        return false;
+    }
+    pSubject->peakBytes.Add(static_cast<double>(cbPeak));
+    return true;
+}
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    const int cRounds = argc > 1 ? _wtoi(argv[1]) : 3;
+    const int cLines = argc > 2 ? _wtoi(argv[2]) : kDefaultLines;
+    if (cRounds < 1 || cLines < 1)
+    {
+        fwprintf(stderr, L"usage: bench_viewer [rounds] [lines]\n");
+        return 2;
+    }
+    const std::wstring strImage = std::wstring(kBenchDir) + L"\\..\\dbsview\\dbsview.exe";
+    CSubject empty{L"dbsview, 0 lines", 0, {}};
+    const std::wstring strFull = BenchTable::Format(L"dbsview, %d lines", cLines);
+    CSubject full{strFull.c_str(), cLines, {}};
+    for (int i = 0; i < cRounds; ++i)
+    {
+        // Turns alternate so that neither always runs on a warmer system.
+        CSubject* pFirst = i % 2 ? &full : &empty;
+        CSubject* pSecond = i % 2 ? &empty : &full;
+        if (!RunOnce(strImage, pFirst) || !RunOnce(strImage, pSecond))
+            return 1;
+    }
+    const double dEmptyMiB = empty.peakBytes.Median() / 1048576.0;
+    for (const CSubject* pSubject : {&empty, &full})
+    {
+        const double dMiB = pSubject->peakBytes.Median() / 1048576.0;
+        const std::wstring strRange = BenchTable::Format(L"%.1f - %.1f", pSubject->peakBytes.Lower() / 1048576.0,
+                                                         pSubject->peakBytes.Upper() / 1048576.0);
+        BenchTable::Row(L"viewer peak working set, MiB", pSubject->pszLabel, BenchTable::Format(L"%.1f", dMiB),
+                        strRange,
+                        pSubject == &empty
+                            ? std::wstring(L"baseline")
+                            : BenchTable::Format(L"%+.1f MiB vs 0 lines, %.0f bytes per line", dMiB - dEmptyMiB,
+                                                 (dMiB - dEmptyMiB) * 1048576.0 / cLines));
+    }
+    return 0;
+}
