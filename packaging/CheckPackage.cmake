@@ -1,9 +1,9 @@
-# cmake -DCPACK_CONFIG=... -DWORK_DIR=... -DPACKAGE_NAME=... -DBUILD_DIR=... -DSOURCE_DIR=... -P CheckPackage.cmake
+# cmake -DCPACK_COMMAND=... -DCPACK_CONFIG=... -DWORK_DIR=... -DPACKAGE_NAME=... -DBUILD_DIR=... -DSOURCE_DIR=... -P CheckPackage.cmake
 # Makes the package with cpack in WORK_DIR, unpacks it and checks it: exactly
 # the expected files under one top folder, SHA256SUMS listing every other file
 # once, sorted, in sha256sum's format, each sum right, and each shipped file
 # the same bytes as the build tree's or the source's.
-foreach(_var CPACK_CONFIG WORK_DIR PACKAGE_NAME BUILD_DIR SOURCE_DIR)
+foreach(_var CPACK_COMMAND CPACK_CONFIG WORK_DIR PACKAGE_NAME BUILD_DIR SOURCE_DIR)
   if(NOT ${_var})
     message(FATAL_ERROR "${_var} not given")
   endif()
@@ -30,7 +30,7 @@ endmacro()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
-execute_process(COMMAND cpack -G ZIP --config "${CPACK_CONFIG}" -B "${WORK_DIR}/out"
+execute_process(COMMAND "${CPACK_COMMAND}" -G ZIP --config "${CPACK_CONFIG}" -B "${WORK_DIR}/out"
                 RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
 set(_zip "${WORK_DIR}/out/${PACKAGE_NAME}.zip")
 if(NOT _result EQUAL 0 OR NOT EXISTS "${_zip}")
