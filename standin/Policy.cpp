@@ -24,12 +24,24 @@ bool CPolicy::Supports(REFIID riid)
 
 CPolicy::CPolicy(CStateStore store) : m_store(std::move(store)) { ModuleUsage::ObjectCreated(); }
 
-CPolicy::~CPolicy() { ModuleUsage::ObjectDestroyed(); }
+CPolicy::~CPolicy()
+{
+    if (m_pMarshaler)
+        m_pMarshaler->Release();
+    ModuleUsage::ObjectDestroyed();
+}
+
+HRESULT CPolicy::AggregateFreeThreadedMarshaler()
+{
+    return ::CoCreateFreeThreadedMarshaler(static_cast<INetFwPolicy2*>(this), &m_pMarshaler);
+}
 
 HRESULT STDMETHODCALLTYPE CPolicy::QueryInterface(REFIID riid, void** ppv)
 {
     if (!ppv)
         return E_POINTER;
+    if (m_pMarshaler && IsEqualIID(riid, IID_IMarshal))
+        return m_pMarshaler->QueryInterface(riid, ppv);
     if (!Supports(riid))
     {
         *ppv = nullptr;

@@ -16,6 +16,10 @@ public:
     //! Starts with one reference, owned by the caller.
     explicit CPolicy(CStateStore store);
 
+    //! Makes the object agile (IMarshal answered by the free-threaded
+    //! marshaler); called once, right after construction.
+    HRESULT AggregateFreeThreadedMarshaler();
+
     CPolicy(const CPolicy&) = delete;
     CPolicy& operator=(const CPolicy&) = delete;
 
@@ -68,6 +72,9 @@ private:
     HRESULT NotOffered(const wchar_t* pszMethod) const;
 
     LONG m_cRef = 1;
+    //! The free-threaded marshaler's own IUnknown, or null for an object that
+    //! lives in one apartment.
+    IUnknown* m_pMarshaler = nullptr;
     // Chosen at creation and never changed; the state behind it has its own locks.
     const CStateStore m_store;
 };
