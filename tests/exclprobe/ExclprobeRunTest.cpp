@@ -1,5 +1,6 @@
 // The query server as a process: how a run ends, one client and one instance
-// at a time, the pipe it creates, and the COM apartment its worker calls from.
+// at a time, and the pipe it creates. (The apartments the policy object is
+// called from are ExclprobeApartmentTest's.)
 
 #include <gtest/gtest.h>
 
@@ -240,29 +241,6 @@ TEST(exclprobe, PipeGrantsClientsReadWriteAndFullControlOnlyToSystemAndAdministr
 
     client.Close();
     EXPECT_EQ(run.WaitExit(), 0u);
-}
-
-TEST(exclprobe, WorkerCallsTheMainThreadsObjectFromTheMultithreadedApartment)
-{
-    CProbeRun run;
-    Standin::CState state;
-    state.lMask = 4 | 2 | 1;
-    run.SetState(state);
-    ASSERT_TRUE(run.Start());
-    CProbeClient client;
-    ASSERT_EQ(client.Open(), static_cast<DWORD>(ERROR_SUCCESS));
-    EXPECT_EQ(client.Ask(kRequest).size(), sizeof(FirewallPipeMessage));
-    client.Close();
-    ASSERT_EQ(run.WaitExit(), 0u);
-
-    EXPECT_EQ(run.Log(), (std::vector<std::wstring>{
-                             L"create apt=MAINSTA hr=0x00000000",
-                             L"mask apt=MTA hr=0x00000000 value=7",
-                             L"get profile=4 apt=MTA hr=0x00000000 list=empty",
-                             L"get profile=2 apt=MTA hr=0x00000000 list=empty",
-                             L"get profile=1 apt=MTA hr=0x00000000 list=empty",
-                             L"release apt=MAINSTA",
-                         }));
 }
 
 TEST(exclprobe, NextRequestIsReadOnlyOnceTheReplyHasBeenRead)
