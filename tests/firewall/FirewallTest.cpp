@@ -263,6 +263,36 @@ VARIANT MakeMislabelledBstrArray()
     return var;
 }
 
+// An array of one VT_I4 VARIANT whose descriptor is then altered; each
+// alteration leaves it safe to copy and destroy, and wrong to read as a list.
+VARIANT MakeVariantArray(USHORT fFeaturesCleared, ULONG cbElements)
+{
+    SAFEARRAY* psa = nullptr;
+    ::SafeArrayAllocDescriptorEx(VT_VARIANT, 1, &psa);
+    psa->fFeatures &= static_cast<USHORT>(~fFeaturesCleared);
+    psa->cbElements = cbElements;
+    psa->rgsabound[0].cElements = 1;
+    psa->rgsabound[0].lLbound = 0;
+    ::SafeArrayAllocData(psa); // zeroed: the element is VT_EMPTY...
+    auto* pElement = static_cast<VARIANT*>(psa->pvData);
+    V_VT(pElement) = VT_I4; // ...and now a number, which holds nothing to free
+    V_I4(pElement) = 7;
+    VARIANT var;
+    V_VT(&var) = VT_ARRAY | VT_VARIANT;
+    V_ARRAY(&var) = psa;
+    return var;
+}
+VARIANT MakeVariantArrayWithoutVariantFeature()
+{
+    // Tagged VT_VARIANT, but its elements are plain bytes to the array API.
+    return MakeVariantArray(FADF_VARIANT, sizeof(VARIANT));
+}
+VARIANT MakeVariantArrayOfAnotherElementSize()
+{
+    // Elements farther apart than a VARIANT (so that a copy stays in bounds).
+    return MakeVariantArray(0, 2 * sizeof(VARIANT));
+}
+
 const CMalformed kMalformed[] = {
     {"a string", MakeBstr},
     {"a number", MakeI4},
@@ -271,6 +301,8 @@ const CMalformed kMalformed[] = {
     {"a two-dimensional array", MakeTwoDimensional},
     {"VT_ARRAY | VT_VARIANT without an array", MakeNullArray},
     {"a BSTR array labelled as VARIANTs", MakeMislabelledBstrArray},
+    {"VARIANTs without FADF_VARIANT", MakeVariantArrayWithoutVariantFeature},
+    {"VARIANTs of another element size", MakeVariantArrayOfAnotherElementSize},
 };
 
 TEST_F(FirewallTest, AListOfAnotherShapeIsATypeMismatchAndNeverWritten)
