@@ -174,11 +174,52 @@ INSTANTIATE_TEST_SUITE_P(exclprobe, ProbeGuard, ::testing::ValuesIn(kHeldMutexCa
                              return std::string(info.param.pszName);
                          });
 
-TEST(exclprobe, PipeNameHeldByAnotherProgramEndsTheRunWithFailure)
+// Whether creating an instance with FILE_FLAG_FIRST_PIPE_INSTANCE fails where
+// another instance of the name exists, on a name of the test's own.
+bool PlatformEnforcesFirstPipeInstance()
 {
-    // One instance allowed, and taken: the platform refuses ours.
-    CUniqueFileHandle hSquatter(::CreateNamedPipeW(QueryPipe::kName, PIPE_ACCESS_DUPLEX,
-                                                   PIPE_TYPE_MESSAGE, 1, 512, 512, 0, nullptr));
+    const std::wstring strName =
+        L"\\\\.\\pipe\\exclprobe-first-instance-" + std::to_wstring(::GetCurrentProcessId());
+    CUniqueFileHandle hExisting(::CreateNamedPipeW(strName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE,
+                                                   PIPE_UNLIMITED_INSTANCES, 512, 512, 0, nullptr));
+    EXPECT_TRUE(hExisting) << ::GetLastError();
+    CUniqueFileHandle hFirst(::CreateNamedPipeW(strName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                                PIPE_TYPE_MESSAGE, PIPE_UNLIMITED_INSTANCES, 512, 512, 0, nullptr));
+    return !hFirst;
+}
+
+struct CSquatterCase
+{
+    const char* pszName;
+    DWORD cMaxInstances;
+    //! Only the first-instance flag refuses ours: unseen where it is not enforced.
+    bool fNeedsFirstInstanceFlag;
+};
+
+const CSquatterCase kSquatterCases[] = {
+    // Refused whatever our open mode: the one instance is taken.
+    {"OneInstance", 1, false},
+    // Room for ours: only the flag keeps us from queueing behind the squatter.
+    {"UnlimitedInstances", PIPE_UNLIMITED_INSTANCES, true},
+};
+
+void PrintTo(const CSquatterCase& squatterCase, std::ostream* pos)
+{
+    *pos << squatterCase.pszName;
+}
+
+class ProbeSquatter : public ::testing::TestWithParam<CSquatterCase>
+{
+};
+
+TEST_P(ProbeSquatter, PipeNameHeldByAnotherProgramEndsTheRunWithFailure)
+{
+    const CSquatterCase& squatterCase = GetParam();
+    if (squatterCase.fNeedsFirstInstanceFlag && !PlatformEnforcesFirstPipeInstance())
+        GTEST_SKIP() << "FILE_FLAG_FIRST_PIPE_INSTANCE is not enforced here (Wine): a second instance "
+                        "is created with it, so a squatter with room for more cannot be seen";
+    CUniqueFileHandle hSquatter(::CreateNamedPipeW(QueryPipe::kName, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE,
+                                                   squatterCase.cMaxInstances, 512, 512, 0, nullptr));
     ASSERT_TRUE(hSquatter);
 
     CProbeRun run;
@@ -187,6 +228,11 @@ TEST(exclprobe, PipeNameHeldByAnotherProgramEndsTheRunWithFailure)
     EXPECT_EQ(run.Log(), (std::vector<std::wstring>{L"create apt=MAINSTA hr=0x00000000",
                                                      L"release apt=MAINSTA"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(exclprobe, ProbeSquatter, ::testing::ValuesIn(kSquatterCases),
+                         [](const ::testing::TestParamInfo<CSquatterCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
 
 struct CAceExpectation
 {
