@@ -45,6 +45,7 @@ HRESULT STDMETHODCALLTYPE CPolicyClassFactory::CreateInstance(IUnknown* pUnkOute
         *ppv = nullptr;
     const CStateStore store = CStateStore::FromEnvironment();
     const bool fAgile = Standin::AgileFromEnvironment();
+    const bool fUnmarshalable = Standin::UnmarshalableFromEnvironment();
     return store.Run(
         Standin::ECall::Create, 0,
         [&](Standin::CState&, bool*) {
@@ -59,6 +60,8 @@ HRESULT STDMETHODCALLTYPE CPolicyClassFactory::CreateInstance(IUnknown* pUnkOute
             CPolicy* pPolicy = new (std::nothrow) CPolicy(store);
             if (!pPolicy)
                 return E_OUTOFMEMORY;
+            if (fUnmarshalable)
+                pPolicy->RefuseMarshaling();
             if (fAgile)
             {
                 const HRESULT hrAgile = pPolicy->AggregateFreeThreadedMarshaler();

@@ -49,4 +49,10 @@ bool AgileFromEnvironment()
     std::wstring strValue;
     return ReadVariable(kAgileVariable, &strValue) && strValue == L"1";
 }
+
+bool UnmarshalableFromEnvironment()
+{
+    std::wstring strValue;
+    return ReadVariable(kUnmarshalableVariable, &strValue) && strValue == L"1";
+}
 } // namespace Standin

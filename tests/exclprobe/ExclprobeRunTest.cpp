@@ -14,6 +14,7 @@
 #include "PipeSecurity.h"
 #include "ProbeRun.h"
 #include "ServerParameters.h"
+#include "StandinEnvironment.h"
 
 namespace
 {
@@ -287,6 +288,30 @@ TEST(exclprobe, PipeGrantsClientsReadWriteAndFullControlOnlyToSystemAndAdministr
 
     client.Close();
     EXPECT_EQ(run.WaitExit(), 0u);
+}
+
+// The worker's apartment cannot get at the object: every request is still
+// answered, and the answer says that it is no answer. No policy call is made
+// from anywhere, and the run ends as usual.
+TEST(exclprobe, ObjectThatCannotReachTheWorkerGivesEveryRequestTheMarshalingFailure)
+{
+    CScopedEnvironment unmarshalable(Standin::kUnmarshalableVariable, L"1");
+    CProbeRun run;
+    run.SetState(OfficeListed());
+    ASSERT_TRUE(run.Start());
+    CProbeClient client;
+    ASSERT_EQ(client.Open(), static_cast<DWORD>(ERROR_SUCCESS));
+    for (int i = 0; i < 2; ++i)
+    {
+        FirewallPipeMessage reply;
+        ASSERT_TRUE(ParseReply(client.Ask(kRequest), &reply));
+        EXPECT_EQ(reply.hrResult, CO_E_NOT_SUPPORTED);
+        EXPECT_EQ(reply.bFirewallOn, 1);
+    }
+    client.Close();
+    EXPECT_EQ(run.WaitExit(), 0u);
+    EXPECT_EQ(run.Log(), (std::vector<std::wstring>{L"create apt=MAINSTA hr=0x00000000",
+                                                     L"release apt=MAINSTA"}));
 }
 
 TEST(exclprobe, NextRequestIsReadOnlyOnceTheReplyHasBeenRead)
