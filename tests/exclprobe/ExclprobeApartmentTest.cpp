@@ -21,25 +21,24 @@ struct CApartmentCase
 {
     const char* pszName;
     LPCWSTR pszModel;
-    bool fAgile;
     //! Where the object is made and finally released. Neutral objects live in
     //! the neutral apartment on Windows; Wine 8 treats the model as
     //! main-threaded and makes them in the main STA, so either is accepted.
     std::vector<std::wstring> objectApartments;
-    //! Where the worker's queries run: the object's own apartment, unless the
+    //! The worker's queries run in the object's own apartment, unless the
     //! object is agile and the worker (in the multithreaded one) calls it.
-    bool fQueriesInObjectApartment;
+    bool fAgile;
 };
 
 const CApartmentCase kApartmentCases[] = {
-    {"Apartment", L"Apartment", false, {L"MAINSTA"}, true},
-    {"Both", L"Both", false, {L"MAINSTA"}, true},
-    {"Free", L"Free", false, {L"MTA"}, true},
-    {"Neutral", L"Neutral", false, {L"NA", L"MAINSTA"}, true},
-    {"ApartmentAgile", L"Apartment", true, {L"MAINSTA"}, false},
-    {"BothAgile", L"Both", true, {L"MAINSTA"}, false},
-    {"FreeAgile", L"Free", true, {L"MTA"}, false},
-    {"NeutralAgile", L"Neutral", true, {L"NA", L"MAINSTA"}, false},
+    {"Apartment", L"Apartment", {L"MAINSTA"}, false},
+    {"Both", L"Both", {L"MAINSTA"}, false},
+    {"Free", L"Free", {L"MTA"}, false},
+    {"Neutral", L"Neutral", {L"NA", L"MAINSTA"}, false},
+    {"ApartmentAgile", L"Apartment", {L"MAINSTA"}, true},
+    {"BothAgile", L"Both", {L"MAINSTA"}, true},
+    {"FreeAgile", L"Free", {L"MTA"}, true},
+    {"NeutralAgile", L"Neutral", {L"NA", L"MAINSTA"}, true},
 };
 
 void PrintTo(const CApartmentCase& apartmentCase, std::ostream* pos)
@@ -119,6 +118,7 @@ TEST_P(ProbeApartment, AnswersAlikeAndCallsTheObjectOnlyWhereComAllows)
 
     const std::vector<std::wstring> log = run.Log();
     std::vector<std::wstring> calls;
+    calls.reserve(log.size());
     for (const std::wstring& strLine : log)
         calls.push_back(WithoutApartment(strLine));
     EXPECT_EQ(calls, (std::vector<std::wstring>{
@@ -139,8 +139,7 @@ TEST_P(ProbeApartment, AnswersAlikeAndCallsTheObjectOnlyWhereComAllows)
     const std::vector<std::wstring>& allowed = apartmentCase.objectApartments;
     EXPECT_NE(std::find(allowed.begin(), allowed.end(), strObjectApartment), allowed.end())
         << "made in " << ::testing::PrintToString(strObjectApartment);
-    const std::wstring strQueryApartment =
-        apartmentCase.fQueriesInObjectApartment ? strObjectApartment : L"MTA";
+    const std::wstring strQueryApartment = apartmentCase.fAgile ? std::wstring(L"MTA") : strObjectApartment;
     for (size_t i = 1; i + 1 < log.size(); ++i)
         EXPECT_EQ(ApartmentOf(log[i]), strQueryApartment) << ::testing::PrintToString(log[i]);
     // The last reference goes where the main thread lets it go: its own

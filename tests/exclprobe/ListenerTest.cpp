@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ComHolders.h"
 #include "Listener.h"
@@ -114,9 +115,10 @@ public:
         {
             // A listener that did not end still writes its result into the
             // run and may still serve a worker: the run may not go while it
-            // might. Left to the process's end.
+            // might. Kept until the process ends.
             ADD_FAILURE() << "listener left running";
-            static_cast<void>(m_pRun.release());
+            static std::vector<std::unique_ptr<CListenerRun>> s_runsLeftRunning;
+            s_runsLeftRunning.push_back(std::move(m_pRun));
         }
     }
     CListenerThread(const CListenerThread&) = delete;
