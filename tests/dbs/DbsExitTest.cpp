@@ -10,7 +10,7 @@
 
 namespace
 {
-struct SProgram
+struct CProgram
 {
     const char* pszName;
     const wchar_t* pszBuiltPath;
@@ -20,25 +20,25 @@ struct SProgram
     bool fNeedsPipeClient;
 };
 
-const SProgram kExclset = {"exclset", kExclsetPath, L"exclset.exe", L"1", false};
-const SProgram kExclprobe = {"exclprobe", kExclprobePath, L"exclprobe.exe", L"exclprobe.exe", true};
+const CProgram kExclset = {"exclset", kExclsetPath, L"exclset.exe", L"1", false};
+const CProgram kExclprobe = {"exclprobe", kExclprobePath, L"exclprobe.exe", L"exclprobe.exe", true};
 
-struct SExitCase
+struct CExitCase
 {
     const char* pszName;
-    const SProgram* pProgram;
+    const CProgram* pProgram;
     //! The sink finds the viewer afresh at exit: a list box does not matter.
     bool fWithList;
 };
 
-const SExitCase kExitCases[] = {
+const CExitCase kExitCases[] = {
     {"ExclsetViewerWithList", &kExclset, true},
     {"ExclsetViewerWithoutList", &kExclset, false},
     {"ExclprobeViewerWithList", &kExclprobe, true},
     {"ExclprobeViewerWithoutList", &kExclprobe, false},
 };
 
-void PrintTo(const SExitCase& c, std::ostream* pos)
+void PrintTo(const CExitCase& c, std::ostream* pos)
 {
     *pos << c.pszName;
 }
@@ -73,13 +73,13 @@ bool IsTopmost(HWND hWnd)
     return ::testing::AssertionFailure() << "no pipe within 30 s, last error " << ::GetLastError();
 }
 
-class DbsAtExit : public DbsFixture, public ::testing::WithParamInterface<SExitCase>
+class DbsAtExit : public CDbsFixture, public ::testing::WithParamInterface<CExitCase>
 {
 };
 
 TEST_P(DbsAtExit, TopmostViewerBecomesNonTopmostInPlace)
 {
-    const SProgram& program = *GetParam().pProgram;
+    const CProgram& program = *GetParam().pProgram;
     ASSERT_TRUE(FileExists(program.pszBuiltPath)) << program.pszName << " is not built";
 
     CScratchDir scratch;
@@ -117,5 +117,5 @@ TEST_P(DbsAtExit, TopmostViewerBecomesNonTopmostInPlace)
     EXPECT_EQ(::IsWindowVisible(hViewer) != FALSE, fVisibleBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(dbs, DbsAtExit, ::testing::ValuesIn(kExitCases));
+INSTANTIATE_TEST_SUITE_P(Dbs, DbsAtExit, ::testing::ValuesIn(kExitCases));
 } // namespace

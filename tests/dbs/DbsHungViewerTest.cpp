@@ -7,20 +7,21 @@
 #include "ExclsetRun.h"
 #include "HungViewer.h"
 #include "Scratch.h"
+#include "StandinScratch.h"
 #include "TestPaths.h"
 #include "UniqueHandle.h"
+#include "exclhost.h"
 
 namespace
 {
 // Catches a hang only: a run that ends at all ends far inside this.
 constexpr DWORD kEndTimeoutMs = 30000;
-const wchar_t kPipeName[] = L"\\\\.\\pipe\\qvrfirewallPipe";
 
-class DbsHungViewer : public DbsFixture
+class DbsHungViewerTest : public CDbsFixture
 {
 };
 
-TEST_F(DbsHungViewer, SetToolEndsAndItsLineGoesToTheDebuggerOutput)
+TEST_F(DbsHungViewerTest, SetToolEndsAndItsLineGoesToTheDebuggerOutput)
 {
     CHungViewer hung;
     ASSERT_NE(hung.Window(), nullptr);
@@ -34,8 +35,8 @@ TEST_F(DbsHungViewer, SetToolEndsAndItsLineGoesToTheDebuggerOutput)
     fault.hr = E_OUTOFMEMORY;
     state.faults.push_back(fault);
     run.SetState(state);
+    // Raw start: the child's process id picks its line out of the debugger output.
     ASSERT_TRUE(run.WriteNameFile("N"));
-
     ASSERT_TRUE(run.Start(L"0"));
     ASSERT_EQ(run.Child().Wait(kEndTimeoutMs), 1u) << "the set tool is held by the viewer";
 
@@ -45,16 +46,24 @@ TEST_F(DbsHungViewer, SetToolEndsAndItsLineGoesToTheDebuggerOutput)
     EXPECT_EQ(texts[0].substr(kStampChars), "  CFirewall::InterfaceFirewallTurn failed error=8007000e");
 }
 
-//! Connects as the host would and goes away at once, which ends the run.
+//! Opens a session as the host does (on the server the test started) and
+//! closes it at once, which ends the run.
 ::testing::AssertionResult VisitPipe(const CChildProcess& child)
 {
     const ULONGLONG ullEnd = ::GetTickCount64() + kEndTimeoutMs;
+    HRESULT hr = E_FAIL;
     while (::GetTickCount64() < ullEnd)
     {
-        CUniqueFileHandle hPipe(::CreateFileW(kPipeName, GENERIC_READ | FILE_WRITE_DATA, 0, nullptr,
-                                              OPEN_EXISTING, 0, nullptr));
-        if (hPipe)
+        EXCLHOST_SESSION_OPTIONS options = {};
+        options.cbSize = sizeof(options);
+        options.dwStartTimeoutMs = 50;
+        EXCLHOST_SESSION hSession = nullptr;
+        hr = ExclHostOpenSession(nullptr, &options, &hSession);
+        if (SUCCEEDED(hr))
+        {
+            ExclHostCloseSession(hSession); // the run's end is what the caller checks
             return ::testing::AssertionSuccess();
+        }
         if (::WaitForSingleObject(child.Handle(), 50) == WAIT_OBJECT_0)
         {
             DWORD dwExit = kNoExit;
@@ -63,10 +72,11 @@ TEST_F(DbsHungViewer, SetToolEndsAndItsLineGoesToTheDebuggerOutput)
                                                  << " before its pipe opened";
         }
     }
-    return ::testing::AssertionFailure() << "no pipe within the bound, last error " << ::GetLastError();
+    return ::testing::AssertionFailure() << "no session within the bound, last result 0x" << std::hex
+                                         << static_cast<unsigned long>(hr);
 }
 
-TEST_F(DbsHungViewer, QueryServerEndsAfterItsClientAndTheNextStartServes)
+TEST_F(DbsHungViewerTest, QueryServerEndsAfterItsClientAndTheNextStartServes)
 {
     if (!FileExists(kExclprobePath))
     {
@@ -78,8 +88,9 @@ TEST_F(DbsHungViewer, QueryServerEndsAfterItsClientAndTheNextStartServes)
     CScratchDir scratch;
     const std::wstring strImage = scratch.File(L"exclprobe.exe");
     ASSERT_TRUE(CopyProgram(kExclprobePath, strImage));
-    const CScopedEnvironment state(L"EXCLFW_STANDIN_STATE", scratch.File(L"firewall.state").c_str());
+    const CStandinScratch standin(scratch.File(L"firewall.state"));
 
+    // Started by the test, not by a session: the test waits for each run's end.
     // Both runs live to the end of the test: a first run held at its exit
     // keeps the single-instance mutex, and the second then finds no work.
     CChildProcess runs[2];
