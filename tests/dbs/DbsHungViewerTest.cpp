@@ -78,16 +78,13 @@ TEST_F(DbsHungViewerTest, SetToolEndsAndItsLineGoesToTheDebuggerOutput)
 
 TEST_F(DbsHungViewerTest, QueryServerEndsAfterItsClientAndTheNextStartServes)
 {
-    if (!FileExists(kExclprobePath))
-    {
-        GTEST_SKIP() << "exclprobe is not built";
-    }
     CHungViewer hung;
     ASSERT_NE(hung.Window(), nullptr);
 
     CScratchDir scratch;
     const std::wstring strImage = scratch.File(L"exclprobe.exe");
     ASSERT_TRUE(CopyProgram(kExclprobePath, strImage));
+    // cppcheck-suppress unreadVariable ; held for its effect: the state the runs inherit
     const CStandinScratch standin(scratch.File(L"firewall.state"));
 
     // Started by the test, not by a session: the test waits for each run's end.
