@@ -5,12 +5,11 @@
 #include "ChildProcess.h"
 #include "DbsTestSupport.h"
 #include "ExclsetRun.h"
+#include "HostSession.h"
 #include "HungViewer.h"
 #include "Scratch.h"
 #include "StandinScratch.h"
 #include "TestPaths.h"
-#include "UniqueHandle.h"
-#include "exclhost.h"
 
 namespace
 {
@@ -46,36 +45,6 @@ TEST_F(DbsHungViewerTest, SetToolEndsAndItsLineGoesToTheDebuggerOutput)
     EXPECT_EQ(texts[0].substr(kStampChars), "  CFirewall::InterfaceFirewallTurn failed error=8007000e");
 }
 
-//! Opens a session as the host does (on the server the test started) and
-//! closes it at once, which ends the run.
-::testing::AssertionResult VisitPipe(const CChildProcess& child)
-{
-    const ULONGLONG ullEnd = ::GetTickCount64() + kEndTimeoutMs;
-    HRESULT hr = E_FAIL;
-    while (::GetTickCount64() < ullEnd)
-    {
-        EXCLHOST_SESSION_OPTIONS options = {};
-        options.cbSize = sizeof(options);
-        options.dwStartTimeoutMs = 50;
-        EXCLHOST_SESSION hSession = nullptr;
-        hr = ExclHostOpenSession(nullptr, &options, &hSession);
-        if (SUCCEEDED(hr))
-        {
-            ExclHostCloseSession(hSession); // the run's end is what the caller checks
-            return ::testing::AssertionSuccess();
-        }
-        if (::WaitForSingleObject(child.Handle(), 50) == WAIT_OBJECT_0)
-        {
-            DWORD dwExit = kNoExit;
-            ::GetExitCodeProcess(child.Handle(), &dwExit);
-            return ::testing::AssertionFailure() << "the server ended with status " << dwExit
-                                                 << " before its pipe opened";
-        }
-    }
-    return ::testing::AssertionFailure() << "no session within the bound, last result 0x" << std::hex
-                                         << static_cast<unsigned long>(hr);
-}
-
 TEST_F(DbsHungViewerTest, QueryServerEndsAfterItsClientAndTheNextStartServes)
 {
     CHungViewer hung;
@@ -95,7 +64,10 @@ TEST_F(DbsHungViewerTest, QueryServerEndsAfterItsClientAndTheNextStartServes)
     {
         const int iRun = static_cast<int>(&child - runs) + 1;
         ASSERT_TRUE(child.Start(strImage, L"exclprobe.exe", scratch.Path())) << ::GetLastError();
-        ASSERT_TRUE(VisitPipe(child)) << "run " << iRun;
+        // A session opened as the host opens it and closed at once, which ends the run.
+        CHostSession session;
+        ASSERT_TRUE(OpenOnStartedServer(&session, child.Handle(), kEndTimeoutMs)) << "run " << iRun;
+        session.Close();
         EXPECT_EQ(child.Wait(kEndTimeoutMs), 0u) << "run " << iRun << " outlived its client";
     }
 }

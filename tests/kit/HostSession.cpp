@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TraceViewer.h"
+
 HRESULT CHostSession::Open(LPCWSTR pszExclprobePath, DWORD dwStartTimeoutMs, DWORD dwBusyTimeoutMs)
 {
     Close();
@@ -32,4 +34,25 @@ HRESULT CHostSession::Close()
     const EXCLHOST_SESSION hSession = m_hSession;
     m_hSession = nullptr;
     return hSession ? ExclHostCloseSession(hSession) : S_OK;
+}
+
+::testing::AssertionResult OpenOnStartedServer(CHostSession* pSession, HANDLE hChild, DWORD dwTimeoutMs)
+{
+    const ULONGLONG ullEnd = ::GetTickCount64() + dwTimeoutMs;
+    HRESULT hr = E_FAIL;
+    while (::GetTickCount64() < ullEnd)
+    {
+        hr = pSession->Open(nullptr, 50);
+        if (SUCCEEDED(hr))
+            return ::testing::AssertionSuccess();
+        if (CTraceViewer::PumpUntil(hChild, 50))
+        {
+            DWORD dwExit = ~0u;
+            ::GetExitCodeProcess(hChild, &dwExit);
+            return ::testing::AssertionFailure() << "the server ended with status " << dwExit
+                                                 << " before a session opened";
+        }
+    }
+    return ::testing::AssertionFailure() << "no session within " << dwTimeoutMs << " ms, last result 0x" << std::hex
+                                         << static_cast<unsigned long>(hr);
 }

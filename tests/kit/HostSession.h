@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "exclhost.h"
@@ -33,3 +35,9 @@ public:
 private:
     EXCLHOST_SESSION m_hSession = nullptr;
 };
+
+//! Opens pSession on the server that the test started as hChild, trying again
+//! until dwTimeoutMs has passed; between tries this thread's windows are
+//! served (a trace viewer of the test's may be waiting). Fails when the child
+//! ends first or no session opens in time.
+::testing::AssertionResult OpenOnStartedServer(CHostSession* pSession, HANDLE hChild, DWORD dwTimeoutMs);
