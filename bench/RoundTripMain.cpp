@@ -1,11 +1,17 @@
 // bench_roundtrip: microseconds per request through exclprobe, started as the
 // host starts it and asked as the host asks, against bench_echo, which answers
 // the same 140-byte records over a pipe with the same parameters and does no
-// firewall work. Rounds of the two alternate, so that both see the same
-// machine; the medians over the rounds and their ratio are printed, with the
-// peak working set of each server.
+// firewall work. exclprobe runs twice per round: with an agile policy object,
+// which its worker calls directly, and with one that lives in the main
+// thread's apartment, which the worker calls through a proxy that the main
+// thread serves. Rounds of the three take turns, so that all see the same
+// machine; the medians over the rounds, their ratios to the echo and the
+// proxy's cost per query are printed, with the peak working set of each
+// server. Given the path of another build's exclprobe.exe, that one takes
+// its turns too (with the object as the stand-in is registered), and the
+// agile run is set against it.
 //
-//   bench_roundtrip [rounds] [requests per round]
+//   bench_roundtrip [rounds] [requests per round] [reference exclprobe.exe]
 
 #include <windows.h>
 #include <netfw.h>
@@ -15,6 +21,7 @@
 #include <cwchar>
 
 #include <string>
+#include <vector>
 
 #include "BenchChild.h"
 #include "BenchClock.h"
@@ -24,6 +31,7 @@
 #include "BenchTable.h"
 #include "EchoPipe.h"
 #include "QueryPipeProtocol.h"
+#include "StandinEnvironment.h"
 #include "UniqueHandle.h"
 
 namespace
@@ -37,6 +45,9 @@ struct CServer
     LPCWSTR pszLabel;
     std::wstring strImage;
     LPCWSTR pszPipe;
+    //! The stand-in's agility for this server's runs: "1", or null for an
+    //! object that lives in the apartment that made it.
+    LPCWSTR pszAgile;
     CSamples microseconds;
     CSamples peakBytes;
 };
@@ -72,6 +83,9 @@ bool Exchange(HANDLE hPipe, FirewallPipeMessage* pMessage)
 bool RunRound(CServer* pServer, DWORD cRequests)
 {
     CUniqueHandle hProcess;
+    // Read by the stand-in at each creation, in the child that inherits it;
+    // setting it fails only when the environment is out of memory.
+    ::SetEnvironmentVariableW(Standin::kAgileVariable, pServer->pszAgile);
     if (!StartAsHost(pServer->strImage, pServer->strImage, &hProcess))
         return false;
     CUniqueFileHandle hPipe(OpenAsHost(pServer->pszPipe, hProcess.Get()));
@@ -110,13 +124,17 @@ bool RunRound(CServer* pServer, DWORD cRequests)
     return true;
 }
 
-void PrintFigures(const CServer& echo, const CServer& probe)
+void PrintFigures(const std::vector<const CServer*>& servers)
 {
-    const double dRatio = probe.microseconds.Median() / echo.microseconds.Median();
-    for (const CServer* pServer : {&echo, &probe})
+    const CServer& echo = *servers[0];
+    const CServer& agile = *servers[1];
+    const CServer& marshaled = *servers[2];
+    const double dEchoUs = echo.microseconds.Median();
+    for (const CServer* pServer : servers)
     {
         const CSamples& us = pServer->microseconds;
-        const bool fProbe = pServer == &probe;
+        const bool fProbe = pServer != &echo;
+        const double dRatio = us.Median() / dEchoUs;
         BenchTable::Row(L"query round trip, us", pServer->pszLabel, BenchTable::Format(L"%.1f", us.Median()),
                         BenchTable::Format(L"%.1f - %.1f", us.Lower(), us.Upper()),
                         fProbe ? BenchTable::Format(L"%.2fx echo (aim: within 1.30x)", dRatio) : L"baseline");
@@ -125,16 +143,28 @@ void PrintFigures(const CServer& echo, const CServer& probe)
                         BenchTable::Format(L"%.0f - %.0f", 1e6 / us.Upper(), 1e6 / us.Lower()),
                         fProbe ? BenchTable::Format(L"%.2fx echo", 1.0 / dRatio) : L"baseline");
     }
-    const double dProbeMiB = probe.peakBytes.Median() / 1048576.0;
+    BenchTable::Row(L"query through the proxy, us", L"marshaled less agile",
+                    BenchTable::Format(L"%+.1f", marshaled.microseconds.Median() - agile.microseconds.Median()),
+                    L"-",
+                    BenchTable::Format(L"%.2fx agile",
+                                       marshaled.microseconds.Median() / agile.microseconds.Median()));
+    if (servers.size() > 3)
+    {
+        const CServer& reference = *servers[3];
+        BenchTable::Row(L"query round trip, agile against the reference", L"agile / reference", L"-", L"-",
+                        BenchTable::Format(L"%.2fx reference (aim: within 1.05x)",
+                                           agile.microseconds.Median() / reference.microseconds.Median()));
+    }
     const double dEchoMiB = echo.peakBytes.Median() / 1048576.0;
-    BenchTable::Row(L"peak working set, MiB", echo.pszLabel, BenchTable::Format(L"%.1f", dEchoMiB),
-                    BenchTable::Format(L"%.1f - %.1f", echo.peakBytes.Lower() / 1048576.0,
-                                       echo.peakBytes.Upper() / 1048576.0),
-                    L"baseline");
-    BenchTable::Row(L"peak working set, MiB", probe.pszLabel, BenchTable::Format(L"%.1f", dProbeMiB),
-                    BenchTable::Format(L"%.1f - %.1f", probe.peakBytes.Lower() / 1048576.0,
-                                       probe.peakBytes.Upper() / 1048576.0),
-                    BenchTable::Format(L"%+.1f MiB vs echo", dProbeMiB - dEchoMiB));
+    for (const CServer* pServer : servers)
+    {
+        const double dMiB = pServer->peakBytes.Median() / 1048576.0;
+        BenchTable::Row(L"peak working set, MiB", pServer->pszLabel, BenchTable::Format(L"%.1f", dMiB),
+                        BenchTable::Format(L"%.1f - %.1f", pServer->peakBytes.Lower() / 1048576.0,
+                                           pServer->peakBytes.Upper() / 1048576.0),
+                        pServer == &echo ? std::wstring(L"baseline")
+                                         : BenchTable::Format(L"%+.1f MiB vs echo", dMiB - dEchoMiB));
+    }
 }
 } // namespace
 
@@ -144,7 +174,7 @@ int wmain(int argc, wchar_t** argv)
     const DWORD cRequests = argc > 2 ? static_cast<DWORD>(_wtoi(argv[2])) : 5000;
     if (cRounds < 1 || cRequests < 1)
     {
-        fwprintf(stderr, L"usage: bench_roundtrip [rounds] [requests per round]\n");
+        fwprintf(stderr, L"usage: bench_roundtrip [rounds] [requests per round] [reference exclprobe.exe]\n");
         return 2;
     }
 
@@ -158,16 +188,22 @@ int wmain(int argc, wchar_t** argv)
     }
     BenchStandin::UseState(strState, true);
 
-    CServer echo{L"bench_echo", std::wstring(kBenchDir) + L"\\bench_echo.exe", kEchoPipeName, {}, {}};
-    CServer probe{L"exclprobe", kExclprobePath, QueryPipe::kName, {}, {}};
+    CServer echo{L"bench_echo", std::wstring(kBenchDir) + L"\\bench_echo.exe", kEchoPipeName, nullptr, {}, {}};
+    CServer agile{L"exclprobe, agile object", kExclprobePath, QueryPipe::kName, L"1", {}, {}};
+    CServer marshaled{L"exclprobe, marshaled object", kExclprobePath, QueryPipe::kName, nullptr, {}, {}};
+    CServer reference{L"exclprobe, reference build", argc > 3 ? argv[3] : L"", QueryPipe::kName, nullptr, {}, {}};
+    std::vector<CServer*> servers = {&echo, &agile, &marshaled};
+    if (argc > 3)
+        servers.push_back(&reference);
     for (int i = 0; i < cRounds; ++i)
     {
-        // Who goes first alternates too: neither always follows the other.
-        CServer* pFirst = i % 2 ? &probe : &echo;
-        CServer* pSecond = i % 2 ? &echo : &probe;
-        if (!RunRound(pFirst, cRequests) || !RunRound(pSecond, cRequests))
-            return 1;
+        // Who goes first turns too: none always follows another.
+        for (size_t j = 0; j < servers.size(); ++j)
+        {
+            if (!RunRound(servers[(static_cast<size_t>(i) + j) % servers.size()], cRequests))
+                return 1;
+        }
     }
-    PrintFigures(echo, probe);
+    PrintFigures(std::vector<const CServer*>(servers.begin(), servers.end()));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "PipeIo.h"
 
+#include "LastErrorResult.h"
+
 CPipeIo::CPipeIo(HANDLE hPipe)
     : m_hPipe(hPipe), m_hEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
@@ -7,22 +9,22 @@ CPipeIo::CPipeIo(HANDLE hPipe)
 
 // The count comes from the OVERLAPPED in every case: on an overlapped handle
 // the count argument of ReadFile/WriteFile is not reliable.
-bool CPipeIo::Complete(BOOL fStarted, OVERLAPPED* pov, DWORD* pcb)
+HRESULT CPipeIo::Complete(BOOL fStarted, OVERLAPPED* pov, DWORD* pcb)
 {
     *pcb = 0;
     if (!fStarted && ::GetLastError() != ERROR_IO_PENDING)
-        return false;
-    return ::GetOverlappedResult(m_hPipe, pov, pcb, TRUE) != FALSE;
+        return LastErrorResult();
+    return ::GetOverlappedResult(m_hPipe, pov, pcb, TRUE) ? S_OK : LastErrorResult();
 }
 
-bool CPipeIo::Read(void* pv, DWORD cb, DWORD* pcbRead)
+HRESULT CPipeIo::Read(void* pv, DWORD cb, DWORD* pcbRead)
 {
     OVERLAPPED ov = {};
     ov.hEvent = m_hEvent.Get();
     return Complete(::ReadFile(m_hPipe, pv, cb, nullptr, &ov), &ov, pcbRead);
 }
 
-bool CPipeIo::Write(const void* pv, DWORD cb, DWORD* pcbWritten)
+HRESULT CPipeIo::Write(const void* pv, DWORD cb, DWORD* pcbWritten)
 {
     OVERLAPPED ov = {};
     ov.hEvent = m_hEvent.Get();
@@ -37,7 +39,7 @@ bool CPipeIo::Write(const void* pv, DWORD cb, DWORD* pcbWritten)
 // pending, the next Read still waits for the next request, which a host sends
 // only after reading the reply; only a host that sends before reading could
 // tell, by getting its next request read before its reply was taken.
-bool CPipeIo::Flush()
+HRESULT CPipeIo::Flush()
 {
-    return ::FlushFileBuffers(m_hPipe) != FALSE;
+    return ::FlushFileBuffers(m_hPipe) ? S_OK : LastErrorResult();
 }

@@ -7,6 +7,7 @@
 #include "UniqueHandle.h"
 
 //! One operation at a time: the owner never starts one while another is under way.
+//! Every operation returns S_OK or HRESULT_FROM_WIN32 of the failure's error.
 class CPipeIo
 {
 public:
@@ -18,14 +19,14 @@ public:
 
     //! One message of at most cb bytes into pv. A longer message fails
     //! (ERROR_MORE_DATA), as does a client that has gone.
-    bool Read(void* pv, DWORD cb, DWORD* pcbRead);
-    bool Write(const void* pv, DWORD cb, DWORD* pcbWritten);
+    HRESULT Read(void* pv, DWORD cb, DWORD* pcbRead);
+    HRESULT Write(const void* pv, DWORD cb, DWORD* pcbWritten);
     //! FlushFileBuffers: on a pipe it returns once the client has read what
     //! was written (measured under Wine; see the definition for Windows).
-    bool Flush();
+    HRESULT Flush();
 
 private:
-    bool Complete(BOOL fStarted, OVERLAPPED* pov, DWORD* pcb);
+    HRESULT Complete(BOOL fStarted, OVERLAPPED* pov, DWORD* pcb);
 
     HANDLE m_hPipe;
     CUniqueHandle m_hEvent;

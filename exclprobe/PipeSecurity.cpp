@@ -1,5 +1,7 @@
 #include "PipeSecurity.h"
 
+#include "LastErrorResult.h"
+
 bool CPipeSecurity::AddSid(WELL_KNOWN_SID_TYPE sidType, DWORD dwAccess,
                            BYTE (&abSid)[SECURITY_MAX_SID_SIZE])
 {
@@ -8,7 +10,7 @@ bool CPipeSecurity::AddSid(WELL_KNOWN_SID_TYPE sidType, DWORD dwAccess,
            ::AddAccessAllowedAce(reinterpret_cast<PACL>(m_abAcl), ACL_REVISION, dwAccess, abSid);
 }
 
-bool CPipeSecurity::Build()
+HRESULT CPipeSecurity::Build()
 {
     m_fBuilt = false;
     PACL pAcl = reinterpret_cast<PACL>(m_abAcl);
@@ -18,11 +20,11 @@ bool CPipeSecurity::Build()
         !AddSid(WinBuiltinAdministratorsSid, FILE_ALL_ACCESS, m_abAdministrators) ||
         !::InitializeSecurityDescriptor(&m_sd, SECURITY_DESCRIPTOR_REVISION) ||
         !::SetSecurityDescriptorDacl(&m_sd, TRUE, pAcl, FALSE))
-        return false;
+        return LastErrorResult();
 
     m_sa.nLength = sizeof(m_sa);
     m_sa.lpSecurityDescriptor = &m_sd;
     m_sa.bInheritHandle = TRUE;
     m_fBuilt = true;
-    return true;
+    return S_OK;
 }

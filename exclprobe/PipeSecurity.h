@@ -17,9 +17,9 @@ public:
     CPipeSecurity(const CPipeSecurity&) = delete;
     CPipeSecurity& operator=(const CPipeSecurity&) = delete;
 
-    //! Builds the descriptor; false when any step fails, and then Attributes()
-    //! stays null.
-    bool Build();
+    //! Builds the descriptor: S_OK, or HRESULT_FROM_WIN32 of the first step
+    //! that failed, and then Attributes() stays null.
+    HRESULT Build();
 
     //! Inheritable attributes with the descriptor, or null before a successful Build().
     SECURITY_ATTRIBUTES* Attributes() { return m_fBuilt ? &m_sa : nullptr; }

@@ -5,7 +5,7 @@
 HANDLE CreateQueryPipe(LPCWSTR pszName)
 {
     CPipeSecurity security;
-    if (!security.Build())
+    if (FAILED(security.Build()))
         return INVALID_HANDLE_VALUE;
     // The pipe keeps its own copy of the descriptor; ours may go when we return.
     return ::CreateNamedPipeW(pszName, QueryPipe::kOpenMode, QueryPipe::kPipeMode,

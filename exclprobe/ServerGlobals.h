@@ -5,8 +5,10 @@
 
 #include "Firewall.h"
 
-//! The process's one firewall object; released only after g_hStopEvent is set.
+//! The process's one firewall object, made and released by the main thread in
+//! its apartment; the worker reaches it only through a CFirewallShare.
+//! Released only after g_hStopEvent is set.
 extern CFirewall* g_pFirewall;
 //! Manual-reset; set once, by the worker, after its last use of the pipe and
-//! of g_pFirewall.
+//! of COM.
 extern HANDLE g_hStopEvent;

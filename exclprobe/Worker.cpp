@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "ComHolders.h"
+#include "FirewallShare.h"
 #include "PipeClient.h"
 #include "PipeIo.h"
 #include "QueryPipeProtocol.h"
@@ -12,7 +13,7 @@ namespace
 {
 // Fills in the reply around the name, which stays as it stands. false when the
 // name cannot be allocated: that request gets no reply.
-bool AnswerRequest(FirewallPipeMessage* pMessage)
+bool AnswerRequest(CFirewall* pFirewall, FirewallPipeMessage* pMessage)
 {
     const size_t cchName = wcsnlen(pMessage->szConnection, kConnectionChars);
     CUniqueBstr bstrName(::SysAllocStringLen(pMessage->szConnection, static_cast<UINT>(cchName)));
@@ -20,14 +21,14 @@ bool AnswerRequest(FirewallPipeMessage* pMessage)
         return false;
 
     VARIANT_BOOL bState = VARIANT_TRUE;
-    const HRESULT hr = g_pFirewall->IsInterfaceFirewallOn(bstrName.Get(), &bState);
+    const HRESULT hr = pFirewall->IsInterfaceFirewallOn(bstrName.Get(), &bState);
     pMessage->hrResult = hr;
     pMessage->bFirewallOn = bState == VARIANT_TRUE ? 1 : 0;
     return true;
 }
 
 // Returns when the client has gone or the connection cannot go on.
-void ServeConnection(HANDLE hPipe)
+void ServeConnection(HANDLE hPipe, CFirewall* pFirewall)
 {
     CPipeIo pipe(hPipe);
 
@@ -37,9 +38,9 @@ void ServeConnection(HANDLE hPipe)
     for (;;)
     {
         DWORD cbRead = 0;
-        if (!pipe.Read(&message, sizeof(message), &cbRead) || cbRead == 0)
+        if (FAILED(pipe.Read(&message, sizeof(message), &cbRead)) || cbRead == 0)
             return;
-        if (!AnswerRequest(&message))
+        if (!AnswerRequest(pFirewall, &message))
             return;
         // Neither result is looked at: a reply that did not get through shows
         // up as a failed read next.
@@ -48,25 +49,42 @@ void ServeConnection(HANDLE hPipe)
         pipe.Flush();
     }
 }
+
+// The worker's own view of the main thread's firewall, over a pointer valid
+// in the worker's apartment. Without one (the worker could not join COM, or
+// the pointer could not be marshaled), the view has no policy object: every
+// request is answered, with that failure in hrResult, as when the policy
+// object could not be created.
+void ServeWithSharedFirewall(HANDLE hPipe, const PipeClient& client)
+{
+    // The multithreaded apartment, for the worker's whole life: its calls on
+    // a proxy are carried out by the main thread, which dispatches them
+    // while it waits for the stop event.
+    CComApartment apartment(COINIT_MULTITHREADED);
+    INetFwPolicy2* pPolicy = nullptr;
+    HRESULT hr = apartment.Result();
+    if (SUCCEEDED(hr))
+        hr = TakeSharedPolicy(client.hrFirewall, client.pFirewallStream, &pPolicy);
+    else
+        DropSharedPolicy(client.pFirewallStream);
+    CFirewall firewall(pPolicy, hr);
+    if (pPolicy)
+        pPolicy->Release(); // the view holds its own reference
+    ServeConnection(hPipe, &firewall);
+    // The view, and with it the worker's last reference, goes before the
+    // apartment does.
+}
 } // namespace
 
 DWORD WINAPI PipeClientThread(LPVOID pvClient)
 {
     PipeClient* pClient = static_cast<PipeClient*>(pvClient);
     const HANDLE hPipe = pClient->hPipe;
-    {
-        // The policy object is registered ThreadingModel Both: it was made
-        // directly in the main thread's apartment and may be called from any
-        // thread. A proxy into that apartment would deadlock, since the main
-        // thread waits without pumping messages; so the worker calls the
-        // pointer directly, from the multithreaded apartment for its life.
-        // Should the join fail, the calls are made all the same.
-        CComApartment apartment(COINIT_MULTITHREADED);
-        ServeConnection(hPipe);
-        ::DisconnectNamedPipe(hPipe); // nothing is left to do if it fails
-    }
-    // From here on neither the pipe, COM nor g_pFirewall is touched: the
-    // listener releases them as soon as the event is set.
+    ServeWithSharedFirewall(hPipe, *pClient);
+    ::DisconnectNamedPipe(hPipe); // nothing is left to do if it fails
+
+    // From here on neither the pipe, COM nor the shared firewall is touched:
+    // the listener releases them as soon as the event is set.
     ::SetEvent(g_hStopEvent);
 
     const HANDLE hThread = pClient->hThread;

@@ -34,10 +34,11 @@ int wmain(int /*argc*/, wchar_t** /*argv*/, wchar_t** /*envp*/)
         return 1;
 
     const HANDLE hPipe = CreateQueryPipe();
-    const DWORD dwStatus = hPipe != INVALID_HANDLE_VALUE ? RunListener(hPipe) : 1;
+    const HRESULT hr = hPipe != INVALID_HANDLE_VALUE ? RunListener(hPipe) : E_HANDLE;
 
-    // Released before the apartment goes, and only once no worker uses it.
+    // Released on this thread, before the apartment goes, and only once no
+    // worker uses it.
     delete g_pFirewall;
     g_pFirewall = nullptr;
-    return static_cast<int>(dwStatus);
+    return SUCCEEDED(hr) ? 0 : 1;
 }

@@ -52,6 +52,11 @@ HRESULT CheckShape(const VARIANT& varList)
     VARTYPE vt = VT_EMPTY;
     if (::SafeArrayGetDim(psa) != 1 || FAILED(::SafeArrayGetVartype(psa, &vt)) || vt != VT_VARIANT)
         return DISP_E_TYPEMISMATCH;
+    // The tag alone is not the layout: the array API copies and frees the
+    // elements as VARIANTs only with FADF_VARIANT, and steps through them by
+    // cbElements.
+    if (!(psa->fFeatures & FADF_VARIANT) || psa->cbElements != sizeof(VARIANT))
+        return DISP_E_TYPEMISMATCH;
     return S_OK;
 }
 

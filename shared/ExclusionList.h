@@ -8,8 +8,9 @@
 
 namespace ExclusionList
 {
-//! S_OK for VT_EMPTY or a one-dimensional array of VARIANTs; DISP_E_TYPEMISMATCH
-//! for anything else, which must never be read as a list.
+//! S_OK for VT_EMPTY or a one-dimensional array of VARIANTs (tagged VT_VARIANT,
+//! with FADF_VARIANT and elements of sizeof(VARIANT)); DISP_E_TYPEMISMATCH for
+//! anything else, which must never be read as a list.
 HRESULT CheckShape(const VARIANT& varList);
 
 //! An entry names the connection only if it is a string that VarBstrCmp finds

@@ -26,6 +26,24 @@ CFirewall::CFirewall() : m_pPolicy(nullptr)
         m_hrPolicy = E_NOINTERFACE;
 }
 
+CFirewall::CFirewall(INetFwPolicy2* pPolicy, HRESULT hrNoPolicy)
+    : m_pPolicy(pPolicy), m_hrPolicy(pPolicy ? S_OK : hrNoPolicy)
+{
+    if (m_pPolicy)
+        m_pPolicy->AddRef();
+    else if (SUCCEEDED(m_hrPolicy))
+        m_hrPolicy = E_POINTER; // no object is never a success
+}
+
+HRESULT CFirewall::GetPolicy(INetFwPolicy2** ppPolicy) const
+{
+    *ppPolicy = m_pPolicy;
+    if (!m_pPolicy)
+        return m_hrPolicy;
+    m_pPolicy->AddRef();
+    return S_OK;
+}
+
 CFirewall::~CFirewall()
 {
     if (m_pPolicy)

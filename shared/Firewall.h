@@ -13,6 +13,11 @@ class CFirewall final
 public:
     //! Creates the policy object in process; a failure is kept, not reported.
     CFirewall();
+    //! Works over a policy object made elsewhere, through a pointer that is
+    //! valid in the calling thread's apartment, and holds a reference of its
+    //! own. With a null pPolicy it has no policy object and answers as a
+    //! CFirewall whose creation failed with hrNoPolicy (a failure code).
+    CFirewall(INetFwPolicy2* pPolicy, HRESULT hrNoPolicy);
     ~CFirewall();
 
     CFirewall(const CFirewall&) = delete;
@@ -34,6 +39,10 @@ public:
     //! Every current profile in turn; a failure does not stop the others, and
     //! the first one is returned.
     HRESULT InterfaceFirewallTurnAll(BSTR bstrConnection, VARIANT_BOOL bFirewallOn);
+
+    //! The policy object with a reference for the caller, to be handed to
+    //! another apartment; null and the creation's failure when there is none.
+    HRESULT GetPolicy(INetFwPolicy2** ppPolicy) const;
 
 private:
     long CurrentProfiles(HRESULT* phrFirst);

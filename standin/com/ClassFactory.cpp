@@ -5,6 +5,7 @@
 #include "CallLines.h"
 #include "ModuleUsage.h"
 #include "Policy.h"
+#include "StandinEnvironment.h"
 #include "StateStore.h"
 
 CPolicyClassFactory::CPolicyClassFactory() { ModuleUsage::ObjectCreated(); }
@@ -43,6 +44,8 @@ HRESULT STDMETHODCALLTYPE CPolicyClassFactory::CreateInstance(IUnknown* pUnkOute
     if (ppv)
         *ppv = nullptr;
     const CStateStore store = CStateStore::FromEnvironment();
+    const bool fAgile = Standin::AgileFromEnvironment();
+    const bool fUnmarshalable = Standin::UnmarshalableFromEnvironment();
     return store.Run(
         Standin::ECall::Create, 0,
         [&](Standin::CState&, bool*) {
@@ -57,6 +60,17 @@ HRESULT STDMETHODCALLTYPE CPolicyClassFactory::CreateInstance(IUnknown* pUnkOute
             CPolicy* pPolicy = new (std::nothrow) CPolicy(store);
             if (!pPolicy)
                 return E_OUTOFMEMORY;
+            if (fUnmarshalable)
+                pPolicy->RefuseMarshaling();
+            if (fAgile)
+            {
+                const HRESULT hrAgile = pPolicy->AggregateFreeThreadedMarshaler();
+                if (FAILED(hrAgile))
+                {
+                    pPolicy->Release();
+                    return hrAgile;
+                }
+            }
             *ppv = static_cast<INetFwPolicy2*>(pPolicy); // every supported interface is this one pointer
             return S_OK;
         },

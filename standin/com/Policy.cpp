@@ -24,12 +24,30 @@ bool CPolicy::Supports(REFIID riid)
 
 CPolicy::CPolicy(CStateStore store) : m_store(std::move(store)) { ModuleUsage::ObjectCreated(); }
 
-CPolicy::~CPolicy() { ModuleUsage::ObjectDestroyed(); }
+CPolicy::~CPolicy()
+{
+    if (m_pMarshaler)
+        m_pMarshaler->Release();
+    ModuleUsage::ObjectDestroyed();
+}
+
+HRESULT CPolicy::AggregateFreeThreadedMarshaler()
+{
+    return ::CoCreateFreeThreadedMarshaler(static_cast<INetFwPolicy2*>(this), &m_pMarshaler);
+}
 
 HRESULT STDMETHODCALLTYPE CPolicy::QueryInterface(REFIID riid, void** ppv)
 {
     if (!ppv)
         return E_POINTER;
+    if (m_pMarshaler && IsEqualIID(riid, IID_IMarshal))
+        return m_pMarshaler->QueryInterface(riid, ppv);
+    if (m_fRefuseMarshaling && IsEqualIID(riid, IID_IMarshal))
+    {
+        *ppv = static_cast<IMarshal*>(&m_refusingMarshal);
+        AddRef();
+        return S_OK;
+    }
     if (!Supports(riid))
     {
         *ppv = nullptr;
@@ -114,3 +132,36 @@ HRESULT CPolicy::NotOffered(const wchar_t* pszMethod) const
     m_store.Log(NotOfferedLine(pszMethod, E_NOTIMPL));
     return E_NOTIMPL;
 }
+
+HRESULT STDMETHODCALLTYPE CPolicy::CRefusingMarshal::QueryInterface(REFIID riid, void** ppv)
+{
+    return m_pOuter->QueryInterface(riid, ppv);
+}
+
+ULONG STDMETHODCALLTYPE CPolicy::CRefusingMarshal::AddRef() { return m_pOuter->AddRef(); }
+
+ULONG STDMETHODCALLTYPE CPolicy::CRefusingMarshal::Release() { return m_pOuter->Release(); }
+
+HRESULT STDMETHODCALLTYPE CPolicy::CRefusingMarshal::GetUnmarshalClass(REFIID, void*, DWORD, void*, DWORD, CLSID*)
+{
+    return CO_E_NOT_SUPPORTED;
+}
+
+HRESULT STDMETHODCALLTYPE CPolicy::CRefusingMarshal::GetMarshalSizeMax(REFIID, void*, DWORD, void*, DWORD, DWORD*)
+{
+    return CO_E_NOT_SUPPORTED;
+}
+
+HRESULT STDMETHODCALLTYPE CPolicy::CRefusingMarshal::MarshalInterface(IStream*, REFIID, void*, DWORD, void*, DWORD)
+{
+    return CO_E_NOT_SUPPORTED;
+}
+
+HRESULT STDMETHODCALLTYPE CPolicy::CRefusingMarshal::UnmarshalInterface(IStream*, REFIID, void**)
+{
+    return CO_E_NOT_SUPPORTED;
+}
+
+HRESULT STDMETHODCALLTYPE CPolicy::CRefusingMarshal::ReleaseMarshalData(IStream*) { return CO_E_NOT_SUPPORTED; }
+
+HRESULT STDMETHODCALLTYPE CPolicy::CRefusingMarshal::DisconnectObject(DWORD) { return CO_E_NOT_SUPPORTED; }

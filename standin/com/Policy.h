@@ -16,6 +16,12 @@ public:
     //! Starts with one reference, owned by the caller.
     explicit CPolicy(CStateStore store);
 
+    //! Makes the object agile (IMarshal answered by the free-threaded
+    //! marshaler); called once, right after construction.
+    HRESULT AggregateFreeThreadedMarshaler();
+    //! Makes every attempt to marshal the object fail (unless it is agile).
+    void RefuseMarshaling() { m_fRefuseMarshaling = true; }
+
     CPolicy(const CPolicy&) = delete;
     CPolicy& operator=(const CPolicy&) = delete;
 
@@ -67,7 +73,32 @@ private:
     //! Logs the call of a member that is not offered and returns E_NOTIMPL.
     HRESULT NotOffered(const wchar_t* pszMethod) const;
 
+    //! The IMarshal of an object that refuses to be marshaled: part of the
+    //! policy object, whose identity and reference count it shares.
+    class CRefusingMarshal final : public IMarshal
+    {
+    public:
+        explicit CRefusingMarshal(CPolicy* pOuter) : m_pOuter(pOuter) {}
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+        ULONG STDMETHODCALLTYPE AddRef() override;
+        ULONG STDMETHODCALLTYPE Release() override;
+        HRESULT STDMETHODCALLTYPE GetUnmarshalClass(REFIID, void*, DWORD, void*, DWORD, CLSID*) override;
+        HRESULT STDMETHODCALLTYPE GetMarshalSizeMax(REFIID, void*, DWORD, void*, DWORD, DWORD*) override;
+        HRESULT STDMETHODCALLTYPE MarshalInterface(IStream*, REFIID, void*, DWORD, void*, DWORD) override;
+        HRESULT STDMETHODCALLTYPE UnmarshalInterface(IStream*, REFIID, void**) override;
+        HRESULT STDMETHODCALLTYPE ReleaseMarshalData(IStream*) override;
+        HRESULT STDMETHODCALLTYPE DisconnectObject(DWORD) override;
+
+    private:
+        CPolicy* m_pOuter;
+    };
+
     LONG m_cRef = 1;
+    //! The free-threaded marshaler's own IUnknown, or null for an object that
+    //! lives in one apartment.
+    IUnknown* m_pMarshaler = nullptr;
+    bool m_fRefuseMarshaling = false;
+    CRefusingMarshal m_refusingMarshal{this};
     // Chosen at creation and never changed; the state behind it has its own locks.
     const CStateStore m_store;
 };

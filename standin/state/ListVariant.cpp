@@ -14,7 +14,7 @@ bool IsVariantVector(SAFEARRAY* psa)
     VARTYPE vtElement = VT_EMPTY;
     return psa && ::SafeArrayGetDim(psa) == 1 &&
            SUCCEEDED(::SafeArrayGetVartype(psa, &vtElement)) && vtElement == VT_VARIANT &&
-           ::SafeArrayGetElemsize(psa) == sizeof(VARIANT);
+           (psa->fFeatures & FADF_VARIANT) && ::SafeArrayGetElemsize(psa) == sizeof(VARIANT);
 }
 
 //! Gives the array's elements to fnEach in index order, under SafeArrayAccessData.

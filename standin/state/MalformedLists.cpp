@@ -59,9 +59,33 @@ HRESULT MakeNullArray(VARIANT* pvar)
     V_ARRAY(pvar) = nullptr;
     return S_OK;
 }
+
+// An array of one VT_I4 VARIANT whose descriptor is then altered; each
+// alteration leaves it safe to copy and destroy, and wrong to read as a list.
+HRESULT MakeAlteredVariantArray(VARIANT* pvar, USHORT fFeaturesCleared, ULONG cbElements)
+{
+    SAFEARRAY* psa = nullptr;
+    HRESULT hr = ::SafeArrayAllocDescriptorEx(VT_VARIANT, 1, &psa);
+    if (FAILED(hr))
+        return hr;
+    CUniqueSafeArray array(psa);
+    psa->fFeatures &= static_cast<USHORT>(~fFeaturesCleared);
+    psa->cbElements = cbElements;
+    psa->rgsabound[0].cElements = 1;
+    psa->rgsabound[0].lLbound = 0;
+    hr = ::SafeArrayAllocData(psa); // zeroed: the element is VT_EMPTY...
+    if (FAILED(hr))
+        return hr;
+    auto* pElement = static_cast<VARIANT*>(psa->pvData);
+    V_VT(pElement) = VT_I4; // ...and now a number, which holds nothing to free
+    V_I4(pElement) = 7;
+    V_VT(pvar) = VT_ARRAY | VT_VARIANT;
+    V_ARRAY(pvar) = array.Release();
+    return S_OK;
+}
 } // namespace
 
-const CMalformedList kMalformedLists[7] = {
+const CMalformedList kMalformedLists[9] = {
     {"a string", MakeString, L"<vt=0x0008>"},
     {"a number", MakeNumber, L"<vt=0x0003>"},
     {"VT_NULL", MakeNull, L"<vt=0x0001>"},
@@ -70,5 +94,11 @@ const CMalformedList kMalformedLists[7] = {
     {"VT_ARRAY | VT_VARIANT without an array", MakeNullArray, L"<vt=0x200C null>"},
     {"an array of BSTR labelled as of VARIANT",
      [](VARIANT* pvar) { return MakeBstrArray(pvar, VT_ARRAY | VT_VARIANT); }, L"<vt=0x200C>"},
+    // Tagged VT_VARIANT, but its elements are plain bytes to the array API.
+    {"an array of VARIANT without FADF_VARIANT",
+     [](VARIANT* pvar) { return MakeAlteredVariantArray(pvar, FADF_VARIANT, sizeof(VARIANT)); }, L"<vt=0x200C>"},
+    // Elements farther apart than a VARIANT (so that a copy stays in bounds).
+    {"an array of VARIANT of another element size",
+     [](VARIANT* pvar) { return MakeAlteredVariantArray(pvar, 0, 2 * sizeof(VARIANT)); }, L"<vt=0x200C>"},
 };
 } // namespace Standin

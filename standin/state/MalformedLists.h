@@ -17,5 +17,5 @@ struct CMalformedList
     const wchar_t* pszRendered;
 };
 
-extern const CMalformedList kMalformedLists[7];
+extern const CMalformedList kMalformedLists[9];
 } // namespace Standin

@@ -43,4 +43,16 @@ bool MemoryModeFromEnvironment()
     std::wstring strValue;
     return ReadVariable(kMemoryVariable, &strValue) && strValue == L"1";
 }
+
+bool AgileFromEnvironment()
+{
+    std::wstring strValue;
+    return ReadVariable(kAgileVariable, &strValue) && strValue == L"1";
+}
+
+bool UnmarshalableFromEnvironment()
+{
+    std::wstring strValue;
+    return ReadVariable(kUnmarshalableVariable, &strValue) && strValue == L"1";
+}
 } // namespace Standin

@@ -1,5 +1,6 @@
 // The query server as a process: how a run ends, one client and one instance
-// at a time, the pipe it creates, and the COM apartment its worker calls from.
+// at a time, and the pipe it creates. (The apartments the policy object is
+// called from are ExclprobeApartmentTest's.)
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "PipeSecurity.h"
 #include "ProbeRun.h"
 #include "ServerParameters.h"
+#include "StandinEnvironment.h"
 
 namespace
 {
@@ -173,11 +175,52 @@ INSTANTIATE_TEST_SUITE_P(exclprobe, ProbeGuard, ::testing::ValuesIn(kHeldMutexCa
                              return std::string(info.param.pszName);
                          });
 
-TEST(exclprobe, PipeNameHeldByAnotherProgramEndsTheRunWithFailure)
+// Whether creating an instance with FILE_FLAG_FIRST_PIPE_INSTANCE fails where
+// another instance of the name exists, on a name of the test's own.
+bool PlatformEnforcesFirstPipeInstance()
 {
-    // One instance allowed, and taken: the platform refuses ours.
-    CUniqueFileHandle hSquatter(::CreateNamedPipeW(QueryPipe::kName, PIPE_ACCESS_DUPLEX,
-                                                   PIPE_TYPE_MESSAGE, 1, 512, 512, 0, nullptr));
+    const std::wstring strName =
+        L"\\\\.\\pipe\\exclprobe-first-instance-" + std::to_wstring(::GetCurrentProcessId());
+    CUniqueFileHandle hExisting(::CreateNamedPipeW(strName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE,
+                                                   PIPE_UNLIMITED_INSTANCES, 512, 512, 0, nullptr));
+    EXPECT_TRUE(hExisting) << ::GetLastError();
+    CUniqueFileHandle hFirst(::CreateNamedPipeW(strName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                                PIPE_TYPE_MESSAGE, PIPE_UNLIMITED_INSTANCES, 512, 512, 0, nullptr));
+    return !hFirst;
+}
+
+struct CSquatterCase
+{
+    const char* pszName;
+    DWORD cMaxInstances;
+    //! Only the first-instance flag refuses ours: unseen where it is not enforced.
+    bool fNeedsFirstInstanceFlag;
+};
+
+const CSquatterCase kSquatterCases[] = {
+    // Refused whatever our open mode: the one instance is taken.
+    {"OneInstance", 1, false},
+    // Room for ours: only the flag keeps us from queueing behind the squatter.
+    {"UnlimitedInstances", PIPE_UNLIMITED_INSTANCES, true},
+};
+
+void PrintTo(const CSquatterCase& squatterCase, std::ostream* pos)
+{
+    *pos << squatterCase.pszName;
+}
+
+class ProbeSquatter : public ::testing::TestWithParam<CSquatterCase>
+{
+};
+
+TEST_P(ProbeSquatter, PipeNameHeldByAnotherProgramEndsTheRunWithFailure)
+{
+    const CSquatterCase& squatterCase = GetParam();
+    if (squatterCase.fNeedsFirstInstanceFlag && !PlatformEnforcesFirstPipeInstance())
+        GTEST_SKIP() << "FILE_FLAG_FIRST_PIPE_INSTANCE is not enforced here (Wine): a second instance "
+                        "is created with it, so a squatter with room for more cannot be seen";
+    CUniqueFileHandle hSquatter(::CreateNamedPipeW(QueryPipe::kName, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE,
+                                                   squatterCase.cMaxInstances, 512, 512, 0, nullptr));
     ASSERT_TRUE(hSquatter);
 
     CProbeRun run;
@@ -186,6 +229,11 @@ TEST(exclprobe, PipeNameHeldByAnotherProgramEndsTheRunWithFailure)
     EXPECT_EQ(run.Log(), (std::vector<std::wstring>{L"create apt=MAINSTA hr=0x00000000",
                                                      L"release apt=MAINSTA"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(exclprobe, ProbeSquatter, ::testing::ValuesIn(kSquatterCases),
+                         [](const ::testing::TestParamInfo<CSquatterCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
 
 struct CAceExpectation
 {
@@ -242,27 +290,28 @@ TEST(exclprobe, PipeGrantsClientsReadWriteAndFullControlOnlyToSystemAndAdministr
     EXPECT_EQ(run.WaitExit(), 0u);
 }
 
-TEST(exclprobe, WorkerCallsTheMainThreadsObjectFromTheMultithreadedApartment)
+// The worker's apartment cannot get at the object: every request is still
+// answered, and the answer says that it is no answer. No policy call is made
+// from anywhere, and the run ends as usual.
+TEST(exclprobe, ObjectThatCannotReachTheWorkerGivesEveryRequestTheMarshalingFailure)
 {
+    CScopedEnvironment unmarshalable(Standin::kUnmarshalableVariable, L"1");
     CProbeRun run;
-    Standin::CState state;
-    state.lMask = 4 | 2 | 1;
-    run.SetState(state);
+    run.SetState(OfficeListed());
     ASSERT_TRUE(run.Start());
     CProbeClient client;
     ASSERT_EQ(client.Open(), static_cast<DWORD>(ERROR_SUCCESS));
-    EXPECT_EQ(client.Ask(kRequest).size(), sizeof(FirewallPipeMessage));
+    for (int i = 0; i < 2; ++i)
+    {
+        FirewallPipeMessage reply;
+        ASSERT_TRUE(ParseReply(client.Ask(kRequest), &reply));
+        EXPECT_EQ(reply.hrResult, CO_E_NOT_SUPPORTED);
+        EXPECT_EQ(reply.bFirewallOn, 1);
+    }
     client.Close();
-    ASSERT_EQ(run.WaitExit(), 0u);
-
-    EXPECT_EQ(run.Log(), (std::vector<std::wstring>{
-                             L"create apt=MAINSTA hr=0x00000000",
-                             L"mask apt=MTA hr=0x00000000 value=7",
-                             L"get profile=4 apt=MTA hr=0x00000000 list=empty",
-                             L"get profile=2 apt=MTA hr=0x00000000 list=empty",
-                             L"get profile=1 apt=MTA hr=0x00000000 list=empty",
-                             L"release apt=MAINSTA",
-                         }));
+    EXPECT_EQ(run.WaitExit(), 0u);
+    EXPECT_EQ(run.Log(), (std::vector<std::wstring>{L"create apt=MAINSTA hr=0x00000000",
+                                                     L"release apt=MAINSTA"}));
 }
 
 TEST(exclprobe, NextRequestIsReadOnlyOnceTheReplyHasBeenRead)

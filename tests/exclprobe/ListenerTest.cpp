@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ComHolders.h"
 #include "Listener.h"
@@ -27,43 +29,115 @@ std::wstring UniquePipeName()
            std::to_wstring(s_cPipes++);
 }
 
-//! RunListener on a thread of its own, as the main thread of a run.
+//! One listener run: the pipe it is given, its result once it has ended.
+struct CListenerRun
+{
+    HANDLE hPipe;
+    HRESULT hrResult;
+    CUniqueHandle hEnded; //!< set when the run is over
+};
+
+//! The main thread of the runs, as a run's main thread is: a single-threaded
+//! apartment in which each run makes g_pFirewall, listens, and releases the
+//! object once the listener has ended. One thread for all runs of the
+//! process, alive until the process ends: Wine keeps the call endpoint of
+//! every apartment that served calls from another until the process ends,
+//! and with 63 of them the next run's worker can no longer reach its
+//! apartment; a test here makes hundreds of runs.
+class CMainThread
+{
+public:
+    //! Runs pRun on the main thread, after the runs posted before it.
+    static bool Post(CListenerRun* pRun)
+    {
+        static const DWORD s_dwThreadId = Start();
+        return s_dwThreadId && ::PostThreadMessageW(s_dwThreadId, kRunMessage, 0, reinterpret_cast<LPARAM>(pRun));
+    }
+
+private:
+    static constexpr UINT kRunMessage = WM_APP;
+
+    // Returns once the thread has its message queue, 0 if it has none.
+    static DWORD Start()
+    {
+        CUniqueHandle hReady(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        DWORD dwThreadId = 0;
+        CUniqueHandle hThread(::CreateThread(nullptr, 0, &CMainThread::Main, hReady.Get(), 0, &dwThreadId));
+        if (!hReady || !hThread || ::WaitForSingleObject(hReady.Get(), 10000) != WAIT_OBJECT_0)
+            return 0;
+        return dwThreadId;
+    }
+
+    static DWORD WINAPI Main(LPVOID pvReady)
+    {
+        CComApartment apartment(COINIT_APARTMENTTHREADED);
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE); // makes the queue
+        ::SetEvent(static_cast<HANDLE>(pvReady));
+        while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
+        {
+            if (msg.message != kRunMessage || msg.hwnd)
+            {
+                ::DispatchMessageW(&msg);
+                continue;
+            }
+            auto* pRun = reinterpret_cast<CListenerRun*>(msg.lParam);
+            if (FAILED(apartment.Result()))
+            {
+                pRun->hrResult = apartment.Result();
+            }
+            else
+            {
+                g_pFirewall = new CFirewall;
+                pRun->hrResult = RunListener(pRun->hPipe);
+                // The listener has ended: no worker uses the object any more.
+                delete g_pFirewall;
+                g_pFirewall = nullptr;
+            }
+            ::SetEvent(pRun->hEnded.Get());
+        }
+        return 0;
+    }
+};
+
+//! RunListener on the main thread, as in a run of the server.
 class CListenerThread
 {
 public:
-    explicit CListenerThread(HANDLE hPipe) : m_hPipe(hPipe)
+    explicit CListenerThread(HANDLE hPipe)
+        : m_pRun(new CListenerRun{hPipe, E_PENDING, CUniqueHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr))})
     {
-        m_hThread.Reset(::CreateThread(nullptr, 0, &CListenerThread::Main, this, 0, nullptr));
+        m_fStarted = m_pRun->hEnded && CMainThread::Post(m_pRun.get());
     }
     ~CListenerThread()
     {
-        // A listener that did not end may still use this object: keep it.
-        if (m_hThread && ::WaitForSingleObject(m_hThread.Get(), 0) != WAIT_OBJECT_0)
+        if (m_fStarted && ::WaitForSingleObject(m_pRun->hEnded.Get(), 0) != WAIT_OBJECT_0)
+        {
+            // A listener that did not end still writes its result into the
+            // run and may still serve a worker: the run may not go while it
+            // might. Kept until the process ends.
             ADD_FAILURE() << "listener left running";
+            static std::vector<std::unique_ptr<CListenerRun>> s_runsLeftRunning;
+            s_runsLeftRunning.push_back(std::move(m_pRun));
+        }
     }
     CListenerThread(const CListenerThread&) = delete;
     CListenerThread& operator=(const CListenerThread&) = delete;
 
-    bool Started() const { return m_hThread.IsValid(); }
-    //! The listener's status, kNoExit when it has not ended in time.
-    DWORD Wait(DWORD dwTimeoutMs = 10000)
+    bool Started() const { return m_fStarted; }
+    //! The listener's result, kNotEnded when it has not ended in time.
+    HRESULT Wait(DWORD dwTimeoutMs = 10000)
     {
-        if (::WaitForSingleObject(m_hThread.Get(), dwTimeoutMs) != WAIT_OBJECT_0)
-            return kNoExit;
-        return m_dwStatus;
+        if (::WaitForSingleObject(m_pRun->hEnded.Get(), dwTimeoutMs) != WAIT_OBJECT_0)
+            return kNotEnded;
+        return m_pRun->hrResult;
     }
+
+    static constexpr HRESULT kNotEnded = HRESULT_FROM_WIN32(WAIT_TIMEOUT);
 
 private:
-    static DWORD WINAPI Main(LPVOID pv)
-    {
-        auto* pThis = static_cast<CListenerThread*>(pv);
-        pThis->m_dwStatus = RunListener(pThis->m_hPipe);
-        return 0;
-    }
-
-    HANDLE m_hPipe;
-    DWORD m_dwStatus = kNoExit;
-    CUniqueHandle m_hThread;
+    std::unique_ptr<CListenerRun> m_pRun;
+    bool m_fStarted = false;
 };
 
 class CListenerFixture : public ::testing::Test
@@ -80,20 +154,6 @@ protected:
         EXPECT_EQ(Standin::Save(m_strStatePath, state), S_OK);
     }
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(SUCCEEDED(m_apartment.Result()));
-        g_pFirewall = new CFirewall;
-    }
-
-    void TearDown() override
-    {
-        // Only once no worker can be using it, which the listener's end shows.
-        if (!m_fListenerLeftRunning)
-            delete g_pFirewall;
-        g_pFirewall = nullptr;
-    }
-
     HANDLE CreatePipe()
     {
         const HANDLE hPipe = CreateQueryPipe(m_strPipeName.c_str());
@@ -101,11 +161,11 @@ protected:
         return hPipe;
     }
 
-    DWORD WaitListener(CListenerThread& listener)
+    HRESULT WaitListener(CListenerThread& listener)
     {
-        const DWORD dwStatus = listener.Wait();
-        m_fListenerLeftRunning = dwStatus == kNoExit;
-        return dwStatus;
+        const HRESULT hr = listener.Wait();
+        m_fListenerLeftRunning = hr == CListenerThread::kNotEnded;
+        return hr;
     }
 
     bool PipeExists() const
@@ -116,7 +176,6 @@ protected:
     CScratchDir m_scratch;
     std::wstring m_strStatePath;
     CScopedEnvironment m_stateVariable;
-    CComApartment m_apartment{COINIT_APARTMENTTHREADED};
     std::wstring m_strPipeName;
     bool m_fListenerLeftRunning = false;
 };
@@ -145,7 +204,7 @@ TEST_F(exclprobeListener, ClientConnectedBeforeTheFirstConnectCallIsServedOnce)
     EXPECT_EQ(reply.bFirewallOn, 1);
 
     client.Close();
-    EXPECT_EQ(WaitListener(listener), 0u);
+    EXPECT_EQ(WaitListener(listener), S_OK);
     EXPECT_EQ(g_hStopEvent, nullptr);
     EXPECT_FALSE(PipeExists());
 }
@@ -159,7 +218,7 @@ TEST_F(exclprobeListener, ClientGoneBeforeTheFirstConnectCallEndsTheRun)
 
     CListenerThread listener(hPipe);
     ASSERT_TRUE(listener.Started());
-    EXPECT_EQ(WaitListener(listener), 0u);
+    EXPECT_EQ(WaitListener(listener), S_OK);
     EXPECT_FALSE(PipeExists());
 }
 
@@ -233,7 +292,7 @@ TEST_F(exclprobeListener, NoClientGetsInWhileARunEnds)
         intruder.Arm();
         client.Close();
 
-        EXPECT_EQ(WaitListener(listener), 0u);
+        EXPECT_EQ(WaitListener(listener), S_OK);
         cIntruders += intruder.Successes();
     }
     EXPECT_EQ(cIntruders, 0);
@@ -251,14 +310,14 @@ TEST_F(exclprobeListener, StopEventEndsAListenerThatHasNoClient)
     ASSERT_NE(hStop, nullptr);
     ASSERT_TRUE(::SetEvent(hStop));
 
-    EXPECT_EQ(WaitListener(listener), 1u);
+    EXPECT_EQ(WaitListener(listener), E_ABORT);
     EXPECT_EQ(g_hStopEvent, nullptr);
     EXPECT_FALSE(PipeExists());
 }
 
 TEST_F(exclprobeListener, NoPipeEndsTheRunWithFailure)
 {
-    EXPECT_EQ(RunListener(INVALID_HANDLE_VALUE), 1u);
+    EXPECT_EQ(RunListener(INVALID_HANDLE_VALUE), E_HANDLE);
     EXPECT_EQ(g_hStopEvent, nullptr);
 }
 } // namespace
