@@ -11,17 +11,13 @@ bool CChildProcess::Start(const std::wstring& strImage, const std::wstring& strC
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    // Under load Wine now and then refuses a process creation with
-    // ERROR_INTERNAL_ERROR; a test is about our programs, not about that.
-    for (int iAttempt = 0;; ++iAttempt)
-    {
-        if (::CreateProcessW(strImage.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(), &si, &pi))
-            break;
-        if (::GetLastError() != ERROR_INTERNAL_ERROR || iAttempt == 4)
-            return false;
-        ::Sleep(100);
-    }
+    // Wine reports a child that died in its own start-up as ERROR_INTERNAL_ERROR.
+    // The known cause, a randomised address space that leaves the shared user
+    // data page's address taken, is removed by scripts/wine-session and
+    // scripts/wine-run; any such failure left is a fault to see, not to retry.
+    if (!::CreateProcessW(strImage.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(), &si, &pi))
+        return false;
     ::CloseHandle(pi.hThread);
     // The process handle is kept: Wine forgets an exited process, and its exit
     // code, once no handle to it is open.
