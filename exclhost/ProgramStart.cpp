@@ -14,20 +14,12 @@ HRESULT StartProgram(const std::wstring& strImage, const wchar_t* pszCommandLine
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    constexpr int kAttempts = 5;
-    for (int iAttempt = 1;; ++iAttempt)
+    if (!::CreateProcessW(strImage.c_str(), pszCommandLine ? commandLine.data() : nullptr, nullptr, nullptr,
+                          FALSE, CREATE_NO_WINDOW, nullptr, strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(),
+                          &si, &pi))
     {
-        if (::CreateProcessW(strImage.c_str(), pszCommandLine ? commandLine.data() : nullptr, nullptr, nullptr,
-                             FALSE, CREATE_NO_WINDOW, nullptr,
-                             strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(), &si, &pi))
-            break;
-        const DWORD dwError = ::GetLastError();
-        if (dwError != ERROR_INTERNAL_ERROR || iAttempt == kAttempts)
-        {
-            *pdwWin32Error = dwError;
-            return EXCLHOST_E_START_FAILED;
-        }
-        ::Sleep(100);
+        *pdwWin32Error = ::GetLastError();
+        return EXCLHOST_E_START_FAILED;
     }
     ::CloseHandle(pi.hThread); // the thread handle is not needed; the process handle keeps the exit code
     phProcess->Reset(pi.hProcess);

@@ -334,6 +334,12 @@ TEST(ExclprobeRunTest, NextRequestIsReadOnlyOnceTheReplyHasBeenRead)
     // reply and leave the second unread until the client takes that reply.
     ASSERT_TRUE(client.Send(kRequest));
     ASSERT_TRUE(client.Send(Bytes(Request(L"Home"))));
+    // First the worker must have handled the first request (on a loaded
+    // machine that can take seconds); then it is given time in which it would
+    // read the second one if it did not wait for the reply to be taken.
+    const ULONGLONG ullDeadline = ::GetTickCount64() + 60000;
+    while (CountLines(run.Log(), L"mask ") == 0 && ::GetTickCount64() < ullDeadline)
+        ::Sleep(20);
     ::Sleep(500);
     EXPECT_EQ(CountLines(run.Log(), L"mask "), 1u);
 

@@ -230,12 +230,15 @@ bool Chattr(const std::wstring& strPath, const wchar_t* pszChange, bool fWritabl
     if (!chattr.Start(L"Z:\\usr\\bin\\chattr",
                       std::wstring(L"chattr ") + pszChange + L" \"" + UnixPath(strPath) + L"\""))
         return false;
-    for (int i = 0; i < 100; ++i)
+    // The bound only catches a chattr that never runs: on a loaded machine the
+    // Unix process may take seconds to start.
+    const ULONGLONG ullDeadline = ::GetTickCount64() + 60000;
+    do
     {
         if (CanOpenForWriting(strPath) == fWritableAfter)
             return true;
         ::Sleep(20);
-    }
+    } while (::GetTickCount64() < ullDeadline);
     return false;
 }
 

@@ -8,17 +8,12 @@ bool CreateChild(const std::wstring& strImage, const std::wstring& strCommandLin
     // CreateProcessW may write into the command line: it gets a copy.
     std::vector<wchar_t> commandLine(strCommandLine.begin(), strCommandLine.end());
     commandLine.push_back(L'\0');
-    constexpr int kAttempts = 5;
-    for (int iAttempt = 1;; ++iAttempt)
-    {
-        if (::CreateProcessW(strImage.c_str(), commandLine.data(), nullptr, nullptr, fInheritHandles, dwFlags,
-                             nullptr, strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(), psi, ppi))
-            return true;
-        const DWORD dwError = ::GetLastError();
-        if (dwError != ERROR_INTERNAL_ERROR || iAttempt == kAttempts)
-            return false;
-        ::Sleep(100);
-    }
+    // Wine reports a child that died in its own start-up as ERROR_INTERNAL_ERROR.
+    // The known cause, a randomised address space that leaves the shared user
+    // data page's address taken, is removed by scripts/wine-session and
+    // scripts/wine-run; any such failure left is a fault to see, not to retry.
+    return ::CreateProcessW(strImage.c_str(), commandLine.data(), nullptr, nullptr, fInheritHandles, dwFlags,
+                            nullptr, strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(), psi, ppi) != FALSE;
 }
 
 bool CChildProcess::Start(const std::wstring& strImage, const std::wstring& strCommandLine,

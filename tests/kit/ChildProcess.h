@@ -15,10 +15,8 @@ constexpr DWORD kNoExit = ~0u;
 //! CreateProcessW(strImage, strCommandLine, ...) with the command line exactly
 //! as given ("1" alone gives the child argc 1), the environment inherited,
 //! dwFlags as creation flags (CREATE_SUSPENDED, DEBUG_ONLY_THIS_PROCESS...),
-//! psi's standard handles inherited when fInheritHandles. Under load Wine now
-//! and then refuses a creation with ERROR_INTERNAL_ERROR: that is retried a
-//! few times, since a test is about our programs, not about that. false with
-//! the last error set when it could not start; *ppi then untouched.
+//! psi's standard handles inherited when fInheritHandles. false with the last
+//! error set when it could not start; *ppi then untouched.
 bool CreateChild(const std::wstring& strImage, const std::wstring& strCommandLine, const std::wstring& strCurrentDir,
                  DWORD dwFlags, BOOL fInheritHandles, STARTUPINFOW* psi, PROCESS_INFORMATION* ppi);
 
