@@ -75,7 +75,7 @@ TEST(ExclhostSetTest, NameRulesDecideBeforeAnythingIsWritten)
         else
         {
             EXPECT_EQ(dwExit, 0xFFFFFFFFu);
-            EXPECT_TRUE(host.Log().empty()) << "exclset ran for a refused name";
+            EXPECT_TRUE(host.Standin().Log().empty()) << "exclset ran for a refused name";
         }
     }
 }
@@ -96,7 +96,7 @@ TEST(ExclhostSetTest, AFailedListWriteIsTheSetToolsFailure)
     Standin::CState state;
     state.lMask = 4;
     state.faults.push_back({Standin::ECall::Put, 0, E_ACCESSDENIED, 0, 0});
-    host.SetState(state);
+    host.Standin().SetState(state);
     DWORD dwExit = 0;
     EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, nullptr, &dwExit), EXCLHOST_E_SET_FAILED);
     EXPECT_EQ(dwExit, 1u);
@@ -183,7 +183,7 @@ TEST(ExclhostSetTest, TwoHostsAtOnceBothArrive)
             const bool fBoth = names.size() == 2 && Holds(names, L"Office LAN") && Holds(names, L"Home Wi-Fi");
             cLost += !fBoth;
             EXPECT_TRUE(fBoth) << "round " << iRound << ", profile " << lProfile << ": "
-                               << Utf8(Standin::Render(host.State().ListOf(lProfile)));
+                               << Utf8(Standin::Render(host.Standin().State().ListOf(lProfile)));
         }
     }
     EXPECT_EQ(cLost, 0);
@@ -224,7 +224,7 @@ TEST(ExclhostSetTest, TheFoldersLockIsWaitedForBoundedAndTakenOverWhenAbandoned)
     options.dwLockTimeoutMs = 300;
     EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, nullptr), EXCLHOST_E_LOCK_TIMEOUT);
     EXPECT_FALSE(FileExists(host.NameFile()));
-    EXPECT_TRUE(host.Log().empty());
+    EXPECT_TRUE(host.Standin().Log().empty());
     ::SetEvent(hRelease.Get());
     holder.join();
     EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, nullptr), S_OK);

@@ -88,7 +88,7 @@ TEST(ExclctlTest, ShowReportsAListItCannotRead)
     Standin::CState state;
     state.lMask = 4;
     state.faults.push_back({Standin::ECall::Get, 2, E_ACCESSDENIED, 0, 0});
-    host.SetState(state);
+    host.Standin().SetState(state);
     const CCaptured plain = RunCaptured(host.Exclctl(), L"show");
     EXPECT_EQ(plain.dwExit, 7u);
     EXPECT_NE(plain.strOut.find("private (2): cannot be read"), std::string::npos) << plain.strOut;

@@ -13,7 +13,7 @@ namespace
 std::wstring StatePathIn(const CScratchDir& scratch)
 {
     const std::wstring strDir = scratch.File(L"firewall");
-    ::CreateDirectoryW(strDir.c_str(), nullptr);
+    EXPECT_TRUE(::CreateDirectoryW(strDir.c_str(), nullptr)) << ::GetLastError();
     return strDir + L"\\state";
 }
 
@@ -26,51 +26,42 @@ std::string ReadAll(HANDLE hRead)
         str.append(buffer, cb);
     return str;
 }
+
+//! A pipe whose write end alone a child may inherit.
+bool CreateOutputPipe(CUniqueHandle* phRead, CUniqueHandle* phWrite)
+{
+    HANDLE hRead = nullptr;
+    HANDLE hWrite = nullptr;
+    if (!::CreatePipe(&hRead, &hWrite, nullptr, 0))
+        return false;
+    phRead->Reset(hRead);
+    phWrite->Reset(hWrite);
+    return ::SetHandleInformation(hWrite, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != FALSE;
+}
 } // namespace
 
-CHostFolder::CHostFolder()
-    : m_strStatePath(StatePathIn(m_scratch)), m_stateVariable(Standin::kStateVariable, m_strStatePath.c_str())
+CHostFolder::CHostFolder() : m_standin(StatePathIn(m_scratch))
 {
     EXPECT_TRUE(CopyProgram(kExclsetPath, Exclset()));
     EXPECT_TRUE(CopyProgram(kExclprobePath, Exclprobe()));
     EXPECT_TRUE(CopyProgram(kExclctlPath, Exclctl()));
-    EXPECT_EQ(Standin::Reset(m_strStatePath), S_OK);
 }
 
-void CHostFolder::SetLists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv)
+void CHostFolder::SetLists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv) const
 {
     Standin::CState state;
     state.lMask = 4 | 2;
     state.ListOf(4) = Standin::Names(pub);
     state.ListOf(2) = Standin::Names(priv);
     state.ListOf(1) = Standin::Names({L"D"});
-    SetState(state);
-}
-
-void CHostFolder::SetState(const Standin::CState& state)
-{
-    EXPECT_EQ(Standin::Save(m_strStatePath, state), S_OK);
-    EXPECT_EQ(Standin::ClearLog(m_strStatePath), S_OK);
-}
-
-Standin::CState CHostFolder::State() const
-{
-    Standin::CState state;
-    EXPECT_EQ(Standin::Load(m_strStatePath, &state), S_OK);
-    return state;
-}
-
-std::vector<std::wstring> CHostFolder::Log() const
-{
-    std::vector<std::wstring> lines;
-    EXPECT_EQ(Standin::ReadLog(m_strStatePath, &lines), S_OK);
-    return lines;
+    m_standin.SetState(state);
+    m_standin.ClearLog();
 }
 
 std::vector<std::wstring> CHostFolder::Names(long lProfile) const
 {
     std::vector<std::wstring> names;
-    const Standin::CState state = State();
+    const Standin::CState state = m_standin.State();
     for (const auto& entry : state.ListOf(lProfile).entries)
         names.push_back(entry.strValue);
     return names;
@@ -79,41 +70,27 @@ std::vector<std::wstring> CHostFolder::Names(long lProfile) const
 CCaptured RunCaptured(const std::wstring& strImage, const std::wstring& strArgs)
 {
     CCaptured result;
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    HANDLE hOutRead = nullptr, hOutWrite = nullptr, hErrRead = nullptr, hErrWrite = nullptr;
-    if (!::CreatePipe(&hOutRead, &hOutWrite, &sa, 0) || !::CreatePipe(&hErrRead, &hErrWrite, &sa, 0))
+    CUniqueHandle outRead, outWrite, errRead, errWrite;
+    if (!CreateOutputPipe(&outRead, &outWrite) || !CreateOutputPipe(&errRead, &errWrite))
     {
         ADD_FAILURE() << "pipes: " << ::GetLastError();
         return result;
     }
-    CUniqueHandle outRead(hOutRead), outWrite(hOutWrite), errRead(hErrRead), errWrite(hErrWrite);
-    ::SetHandleInformation(hOutRead, HANDLE_FLAG_INHERIT, 0);
-    ::SetHandleInformation(hErrRead, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = hOutWrite;
-    si.hStdError = hErrWrite;
-    std::wstring strCommandLine = L"exclctl " + strArgs;
+    si.hStdOutput = outWrite.Get();
+    si.hStdError = errWrite.Get();
     PROCESS_INFORMATION pi = {};
-    BOOL fStarted = FALSE;
-    for (int i = 0; i < 5 && !fStarted; ++i)
+    if (!CreateChild(strImage, L"exclctl " + strArgs, std::wstring(), CREATE_NO_WINDOW, TRUE, &si, &pi))
     {
-        fStarted = ::CreateProcessW(strImage.c_str(), &strCommandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                    nullptr, nullptr, &si, &pi);
-        if (!fStarted && ::GetLastError() != ERROR_INTERNAL_ERROR)
-            break;
-        if (!fStarted)
-            ::Sleep(100);
-    }
-    if (!fStarted)
-    {
-        ADD_FAILURE() << "cannot start exclctl: " << ::GetLastError();
+        ADD_FAILURE() << "cannot start " << testing::PrintToString(strImage) << ": " << ::GetLastError();
         return result;
     }
     CUniqueHandle hProcess(pi.hProcess);
-    ::CloseHandle(pi.hThread);
+    CUniqueHandle hThread(pi.hThread);
+    // The child holds the write ends now: the reads end when it does.
     outWrite.Reset();
     errWrite.Reset();
     std::thread errReader([&] { result.strErr = ReadAll(errRead.Get()); });

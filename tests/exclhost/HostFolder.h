@@ -10,7 +10,7 @@
 
 #include "ChildProcess.h"
 #include "Scratch.h"
-#include "StandinState.h"
+#include "StandinScratch.h"
 
 class CHostFolder
 {
@@ -22,19 +22,17 @@ public:
     std::wstring Exclctl() const { return m_scratch.File(L"exclctl.exe"); }
     std::wstring NameFile() const { return m_scratch.File(L"connect name.dat"); }
     const CScratchDir& Scratch() const { return m_scratch; }
+    const CStandinScratch& Standin() const { return m_standin; }
 
-    //! Public and private current, lists as given, domain listing "D".
-    void SetLists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv);
-    void SetState(const Standin::CState& state);
-    Standin::CState State() const;
-    std::vector<std::wstring> Log() const;
+    //! Public and private current, lists as given, domain listing "D"; the
+    //! log cleared, so that it shows only what runs after.
+    void SetLists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv) const;
     //! The names in a profile's list (strings only).
     std::vector<std::wstring> Names(long lProfile) const;
 
 private:
     CScratchDir m_scratch;
-    std::wstring m_strStatePath;
-    CScopedEnvironment m_stateVariable;
+    CStandinScratch m_standin;
 };
 
 //! A child's exit status and what it wrote to stdout and stderr.
@@ -46,7 +44,7 @@ struct CCaptured
 };
 
 //! Runs strImage with the command line "exclctl <strArgs>", standard output
-//! and error to pipes, and waits.
+//! and error to pipes, and waits: what no host does, a program's own output.
 CCaptured RunCaptured(const std::wstring& strImage, const std::wstring& strArgs);
 
 std::string Utf8(const std::wstring& str);
