@@ -4,13 +4,14 @@
 
 #include "ChildProcess.h"
 #include "DbsTestSupport.h"
+#include "HostSession.h"
 #include "Scratch.h"
+#include "StandinScratch.h"
 #include "TestPaths.h"
-#include "UniqueHandle.h"
 
 namespace
 {
-struct SProgram
+struct CProgram
 {
     const char* pszName;
     const wchar_t* pszBuiltPath;
@@ -20,72 +21,47 @@ struct SProgram
     bool fNeedsPipeClient;
 };
 
-const SProgram kExclset = {"exclset", kExclsetPath, L"exclset.exe", L"1", false};
-const SProgram kExclprobe = {"exclprobe", kExclprobePath, L"exclprobe.exe", L"exclprobe.exe", true};
+const CProgram kExclset = {"exclset", kExclsetPath, L"exclset.exe", L"1", false};
+const CProgram kExclprobe = {"exclprobe", kExclprobePath, L"exclprobe.exe", L"exclprobe.exe", true};
 
-struct SExitCase
+struct CExitCase
 {
     const char* pszName;
-    const SProgram* pProgram;
+    const CProgram* pProgram;
     //! The sink finds the viewer afresh at exit: a list box does not matter.
     bool fWithList;
 };
 
-const SExitCase kExitCases[] = {
+const CExitCase kExitCases[] = {
     {"ExclsetViewerWithList", &kExclset, true},
     {"ExclsetViewerWithoutList", &kExclset, false},
     {"ExclprobeViewerWithList", &kExclprobe, true},
     {"ExclprobeViewerWithoutList", &kExclprobe, false},
 };
 
-void PrintTo(const SExitCase& c, std::ostream* pos)
+void PrintTo(const CExitCase& c, std::ostream* pos)
 {
     *pos << c.pszName;
 }
-
-const wchar_t kPipeName[] = L"\\\\.\\pipe\\qvrfirewallPipe";
 
 bool IsTopmost(HWND hWnd)
 {
     return (::GetWindowLongW(hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
-//! Connects as the host would and goes away at once, which ends the server's run.
-//! Fails when the child ends before its pipe was there.
-::testing::AssertionResult VisitPipe(const CChildProcess& child, HWND hViewer)
-{
-    const ULONGLONG ullEnd = ::GetTickCount64() + 30000;
-    while (::GetTickCount64() < ullEnd)
-    {
-        CUniqueFileHandle hPipe(::CreateFileW(kPipeName, GENERIC_READ | FILE_WRITE_DATA, 0, nullptr,
-                                              OPEN_EXISTING, 0, nullptr));
-        if (hPipe)
-        {
-            // The server is up, so its sink exists: nothing may have moved yet.
-            PumpMessages();
-            if (!IsTopmost(hViewer))
-                return ::testing::AssertionFailure() << "the viewer lost topmost before the exit";
-            return ::testing::AssertionSuccess();
-        }
-        if (CTraceViewer::PumpUntil(child.Handle(), 50))
-            return ::testing::AssertionFailure() << "the server ended before its pipe opened";
-    }
-    return ::testing::AssertionFailure() << "no pipe within 30 s, last error " << ::GetLastError();
-}
-
-class DbsAtExit : public DbsFixture, public ::testing::WithParamInterface<SExitCase>
+class DbsAtExit : public CDbsFixture, public ::testing::WithParamInterface<CExitCase>
 {
 };
 
 TEST_P(DbsAtExit, TopmostViewerBecomesNonTopmostInPlace)
 {
-    const SProgram& program = *GetParam().pProgram;
-    ASSERT_TRUE(FileExists(program.pszBuiltPath)) << program.pszName << " is not built";
+    const CProgram& program = *GetParam().pProgram;
 
     CScratchDir scratch;
     const std::wstring strImage = scratch.File(program.pszFileName);
     ASSERT_TRUE(CopyProgram(program.pszBuiltPath, strImage));
-    const CScopedEnvironment state(L"EXCLFW_STANDIN_STATE", scratch.File(L"firewall.state").c_str());
+    // cppcheck-suppress unreadVariable ; held for its effect: the state the program inherits
+    const CStandinScratch standin(scratch.File(L"firewall.state"));
 
     m_viewer.emplace(GetParam().fWithList, WS_EX_TOPMOST);
     HWND hViewer = m_viewer->Window();
@@ -95,12 +71,19 @@ TEST_P(DbsAtExit, TopmostViewerBecomesNonTopmostInPlace)
     ASSERT_TRUE(::GetWindowRect(hViewer, &rcBefore));
     const bool fVisibleBefore = ::IsWindowVisible(hViewer) != FALSE;
 
+    // Started by hand, exclset too: the test serves the viewer until this very process ends.
     CChildProcess child;
     ASSERT_TRUE(child.Start(strImage, program.pszCommandLine, scratch.Path()))
         << "CreateProcessW failed, error " << ::GetLastError();
     if (program.fNeedsPipeClient)
     {
-        ASSERT_TRUE(VisitPipe(child, hViewer));
+        // A session opened as the host opens it and closed at once, which ends the run.
+        CHostSession session;
+        ASSERT_TRUE(OpenOnStartedServer(&session, child.Handle(), 30000));
+        // The server is up, so its sink exists: nothing may have moved yet.
+        PumpMessages();
+        ASSERT_TRUE(IsTopmost(hViewer)) << "the viewer lost topmost before the exit";
+        session.Close();
     }
     // Pumping: the program's sends and its z-order change are carried out by
     // this thread, the viewer's owner. Its exit status is not the point here.
@@ -117,5 +100,5 @@ TEST_P(DbsAtExit, TopmostViewerBecomesNonTopmostInPlace)
     EXPECT_EQ(::IsWindowVisible(hViewer) != FALSE, fVisibleBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(dbs, DbsAtExit, ::testing::ValuesIn(kExitCases));
+INSTANTIATE_TEST_SUITE_P(Dbs, DbsAtExit, ::testing::ValuesIn(kExitCases));
 } // namespace

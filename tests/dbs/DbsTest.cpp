@@ -25,7 +25,7 @@ enum class EViewer
     kClosedLater,
 };
 
-struct SRouteCase
+struct CRouteCase
 {
     const char* pszName;
     EViewer viewer;
@@ -33,7 +33,7 @@ struct SRouteCase
     bool fToDebugger;
 };
 
-const SRouteCase kRouteCases[] = {
+const CRouteCase kRouteCases[] = {
     {"NoViewer", EViewer::kNone, false, true},
     {"ViewerWithoutList", EViewer::kWithoutList, false, true},
     {"ViewerWithListOfAnotherId", EViewer::kListOtherId, false, true},
@@ -45,12 +45,12 @@ const SRouteCase kRouteCases[] = {
     {"ViewerClosedAfterConstruction", EViewer::kClosedLater, false, true},
 };
 
-void PrintTo(const SRouteCase& c, std::ostream* pos)
+void PrintTo(const CRouteCase& c, std::ostream* pos)
 {
     *pos << c.pszName;
 }
 
-class DbsRoute : public DbsFixture, public ::testing::WithParamInterface<SRouteCase>
+class DbsRoute : public CDbsFixture, public ::testing::WithParamInterface<CRouteCase>
 {
 };
 
@@ -106,12 +106,12 @@ TEST_P(DbsRoute, LineGoesWhereTheViewerWasAtConstruction)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(dbs, DbsRoute, ::testing::ValuesIn(kRouteCases));
+INSTANTIATE_TEST_SUITE_P(Dbs, DbsRoute, ::testing::ValuesIn(kRouteCases));
 
 // ---------------------------------------------------------------------------
 // The line: day/month hour:minute:second, blank, tag, blank, message.
 
-struct SShapeCase
+struct CShapeCase
 {
     const char* pszName;
     bool fViewer;
@@ -119,19 +119,19 @@ struct SShapeCase
     const wchar_t* pszAfterStamp;
 };
 
-const SShapeCase kShapeCases[] = {
+const CShapeCase kShapeCases[] = {
     {"EmptyTagToViewer", true, L"", L"  abc"},
     {"EmptyTagToDebugger", false, L"", L"  abc"},
     {"TagToViewer", true, L"exclset", L" exclset abc"},
     {"TagToDebugger", false, L"exclset", L" exclset abc"},
 };
 
-void PrintTo(const SShapeCase& c, std::ostream* pos)
+void PrintTo(const CShapeCase& c, std::ostream* pos)
 {
     *pos << c.pszName;
 }
 
-class DbsLine : public DbsFixture, public ::testing::WithParamInterface<SShapeCase>
+class DbsLine : public CDbsFixture, public ::testing::WithParamInterface<CShapeCase>
 {
 };
 
@@ -169,12 +169,12 @@ TEST_P(DbsLine, StampsLocalTimeDayFirstThenTagAndMessage)
     EXPECT_EQ(match[6].str(), GetParam().pszAfterStamp);
 }
 
-INSTANTIATE_TEST_SUITE_P(dbs, DbsLine, ::testing::ValuesIn(kShapeCases));
+INSTANTIATE_TEST_SUITE_P(Dbs, DbsLine, ::testing::ValuesIn(kShapeCases));
 
 // The stamp for a given time, through the sink's own path (TraceAt is what
 // Trace calls with the local time): day before month, each field two digits.
 
-struct SStampCase
+struct CStampCase
 {
     const char* pszName;
     WORD wDay;
@@ -185,7 +185,7 @@ struct SStampCase
     const wchar_t* pszLine;
 };
 
-const SStampCase kStampCases[] = {
+const CStampCase kStampCases[] = {
     {"SeventhOfMarch", 7, 3, 9, 5, 3, L"07/03 09:05:03  abc"},
     // A day and month swapped would read as the other row.
     {"TwelfthOfNovember", 12, 11, 14, 30, 0, L"12/11 14:30:00  abc"},
@@ -194,18 +194,18 @@ const SStampCase kStampCases[] = {
     {"LastSecondOfTheYear", 31, 12, 23, 59, 59, L"31/12 23:59:59  abc"},
 };
 
-void PrintTo(const SStampCase& c, std::ostream* pos)
+void PrintTo(const CStampCase& c, std::ostream* pos)
 {
     *pos << c.pszName;
 }
 
-class DbsStamp : public DbsFixture, public ::testing::WithParamInterface<SStampCase>
+class DbsStamp : public CDbsFixture, public ::testing::WithParamInterface<CStampCase>
 {
 };
 
 TEST_P(DbsStamp, GivenTimeIsStampedDayFirst)
 {
-    const SStampCase& c = GetParam();
+    const CStampCase& c = GetParam();
     m_viewer.emplace();
     CDbs sink(L"");
     SYSTEMTIME st = {};
@@ -222,28 +222,28 @@ TEST_P(DbsStamp, GivenTimeIsStampedDayFirst)
     EXPECT_EQ(lines[0], c.pszLine);
 }
 
-INSTANTIATE_TEST_SUITE_P(dbs, DbsStamp, ::testing::ValuesIn(kStampCases));
+INSTANTIATE_TEST_SUITE_P(Dbs, DbsStamp, ::testing::ValuesIn(kStampCases));
 
 // Each line is a new item, selected, so that the viewer scrolls to it; the
 // index is the one the list box gave, not a count of the sink's own.
 
-struct SSelectCase
+struct CSelectCase
 {
     const char* pszName;
     int cOlderItems;
 };
 
-const SSelectCase kSelectCases[] = {
+const CSelectCase kSelectCases[] = {
     {"EmptyList", 0},
     {"AfterOlderItems", 2},
 };
 
-void PrintTo(const SSelectCase& c, std::ostream* pos)
+void PrintTo(const CSelectCase& c, std::ostream* pos)
 {
     *pos << c.pszName;
 }
 
-class DbsSelect : public DbsFixture, public ::testing::WithParamInterface<SSelectCase>
+class DbsSelect : public CDbsFixture, public ::testing::WithParamInterface<CSelectCase>
 {
 };
 
@@ -272,12 +272,12 @@ TEST_P(DbsSelect, EachLineIsANewSelectedItem)
     EXPECT_EQ(TakeDebugOutput().size(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(dbs, DbsSelect, ::testing::ValuesIn(kSelectCases));
+INSTANTIATE_TEST_SUITE_P(Dbs, DbsSelect, ::testing::ValuesIn(kSelectCases));
 
 // ---------------------------------------------------------------------------
 // Cuts: tag at 258, message at 1023, line at 1067 characters.
 
-struct SCutCase
+struct CCutCase
 {
     const char* pszName;
     size_t cchTag;
@@ -286,7 +286,7 @@ struct SCutCase
     bool fViewer;
 };
 
-const SCutCase kCutCases[] = {
+const CCutCase kCutCases[] = {
     {"Message1022Whole", 0, 1022, 1038, true},
     {"Message1023Whole", 0, 1023, 1039, true},
     {"Message1024CutTo1023", 0, 1024, 1039, true},
@@ -300,12 +300,12 @@ const SCutCase kCutCases[] = {
     {"Tag400CutTo258", 400, 3, 277, true},
 };
 
-void PrintTo(const SCutCase& c, std::ostream* pos)
+void PrintTo(const CCutCase& c, std::ostream* pos)
 {
     *pos << c.pszName;
 }
 
-class DbsCut : public DbsFixture, public ::testing::WithParamInterface<SCutCase>
+class DbsCut : public CDbsFixture, public ::testing::WithParamInterface<CCutCase>
 {
 };
 
@@ -320,7 +320,7 @@ std::wstring Pattern(size_t cch, wchar_t chFirst, int cSymbols)
 
 TEST_P(DbsCut, CutsAtTheLimits)
 {
-    const SCutCase& c = GetParam();
+    const CCutCase& c = GetParam();
     const std::wstring strTag = Pattern(c.cchTag, L'A', 26);
     const std::wstring strMessage = Pattern(c.cchMessage, L'0', 10);
     if (c.fViewer)
@@ -339,19 +339,19 @@ TEST_P(DbsCut, CutsAtTheLimits)
     EXPECT_TRUE(strLine.substr(kStampChars) == strExpected);
 }
 
-INSTANTIATE_TEST_SUITE_P(dbs, DbsCut, ::testing::ValuesIn(kCutCases));
+INSTANTIATE_TEST_SUITE_P(Dbs, DbsCut, ::testing::ValuesIn(kCutCases));
 
 // ---------------------------------------------------------------------------
 // The format has the platform's wide meaning: %s takes a wide string.
 
-struct SFormatCase
+struct CFormatCase
 {
     const char* pszName;
     void (*pfnTrace)(CDbs& sink);
     const wchar_t* pszMessage;
 };
 
-const SFormatCase kFormatCases[] = {
+const CFormatCase kFormatCases[] = {
     {"WideString", [](CDbs& sink) { sink.Trace(L"%s", L"whole wide string"); }, L"whole wide string"},
     {"TwoWideStrings", [](CDbs& sink) { sink.Trace(L"%s=%s", L"name", L"value"); }, L"name=value"},
     {"NonAsciiKept", [](CDbs& sink) { sink.Trace(L"%s", L"Netz \u00e4\u00df \u4e2d\u6587"); },
@@ -366,12 +366,12 @@ const SFormatCase kFormatCases[] = {
     {"SignedAndPercent", [](CDbs& sink) { sink.Trace(L"%d%%", -12); }, L"-12%"},
 };
 
-void PrintTo(const SFormatCase& c, std::ostream* pos)
+void PrintTo(const CFormatCase& c, std::ostream* pos)
 {
     *pos << c.pszName;
 }
 
-class DbsFormat : public DbsFixture, public ::testing::WithParamInterface<SFormatCase>
+class DbsFormat : public CDbsFixture, public ::testing::WithParamInterface<CFormatCase>
 {
 };
 
@@ -385,5 +385,5 @@ TEST_P(DbsFormat, FormatsAsThePlatformDoes)
     EXPECT_TRUE(items[0].substr(kStampChars) == std::wstring(L"  ") + GetParam().pszMessage);
 }
 
-INSTANTIATE_TEST_SUITE_P(dbs, DbsFormat, ::testing::ValuesIn(kFormatCases));
+INSTANTIATE_TEST_SUITE_P(Dbs, DbsFormat, ::testing::ValuesIn(kFormatCases));
 } // namespace

@@ -25,7 +25,7 @@ void PumpMessages();
 //! Our test texts are ASCII, which every ANSI code page keeps as it is.
 std::wstring WidenAscii(const std::string& str);
 
-class DbsFixture : public ::testing::Test
+class CDbsFixture : public ::testing::Test
 {
 protected:
     void SetUp() override;

@@ -38,7 +38,7 @@ public:
     bool TakeOf(DWORD dwPid, std::vector<std::string>* pTexts);
 
 private:
-    struct SText
+    struct CText
     {
         DWORD dwPid;
         std::string strText;
@@ -61,6 +61,6 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_arrived;
-    std::vector<SText> m_texts;
+    std::vector<CText> m_texts;
     unsigned m_cMarkers = 0;
 };

@@ -48,7 +48,7 @@ template <typename TFn> bool AwaitCondition(TFn fnDone)
     return true;
 }
 
-class DbsViewTest : public ::testing::Test
+class DbsviewTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -57,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(DbsViewTest, ShowsTheSetToolsLineSelectedAndLogsIt)
+TEST_F(DbsviewTest, ShowsTheSetToolsLineSelectedAndLogsIt)
 {
     CScratchDir scratch;
     const std::wstring strLog = scratch.File(L"trace log.txt");
@@ -77,9 +77,7 @@ TEST_F(DbsViewTest, ShowsTheSetToolsLineSelectedAndLogsIt)
     fault.hr = E_OUTOFMEMORY;
     state.faults.push_back(fault);
     run.SetState(state);
-    ASSERT_TRUE(run.WriteNameFile("N"));
-    ASSERT_TRUE(run.Start(L"0"));
-    ASSERT_EQ(run.Child().Wait(kViewerTimeoutMs), 1u);
+    ASSERT_EQ(run.Set(L"N", false), 1u);
 
     const std::vector<std::wstring> lines = viewer.Lines();
     ASSERT_EQ(lines.size(), 1u);
@@ -96,7 +94,7 @@ TEST_F(DbsViewTest, ShowsTheSetToolsLineSelectedAndLogsIt)
     EXPECT_TRUE(AwaitCondition([&] { return !IsTopmost(viewer.Window()); }));
 }
 
-TEST_F(DbsViewTest, EachSinkLineIsTheOneSelectedAndLoggedAsUtf8)
+TEST_F(DbsviewTest, EachSinkLineIsTheOneSelectedAndLoggedAsUtf8)
 {
     CScratchDir scratch;
     const std::wstring strLog = scratch.File(L"log.txt");
@@ -127,7 +125,7 @@ TEST_F(DbsViewTest, EachSinkLineIsTheOneSelectedAndLoggedAsUtf8)
                              strStamp2 + "  two  lines\r\n");
 }
 
-TEST_F(DbsViewTest, CopiesSelectedLinesSavesAllAndClears)
+TEST_F(DbsviewTest, CopiesSelectedLinesSavesAllAndClears)
 {
     CScratchDir scratch;
     const std::wstring strSaved = scratch.File(L"saved.txt");
@@ -169,27 +167,27 @@ TEST_F(DbsViewTest, CopiesSelectedLinesSavesAllAndClears)
 // One viewer per session: a second start, afterwards or at the same moment,
 // leaves one window and ends itself.
 
-struct SInstanceCase
+struct CInstanceCase
 {
     const char* pszName;
     bool fSimultaneous;
 };
 
-const SInstanceCase kInstanceCases[] = {
+const CInstanceCase kInstanceCases[] = {
     {"SecondStartLater", false},
     {"TwoStartsAtOnce", true},
 };
 
-void PrintTo(const SInstanceCase& c, std::ostream* pos)
+void PrintTo(const CInstanceCase& c, std::ostream* pos)
 {
     *pos << c.pszName;
 }
 
-class DbsViewInstance : public DbsViewTest, public ::testing::WithParamInterface<SInstanceCase>
+class DbsviewInstanceTest : public DbsviewTest, public ::testing::WithParamInterface<CInstanceCase>
 {
 };
 
-TEST_P(DbsViewInstance, OneWindowAndTheOtherStartEnds)
+TEST_P(DbsviewInstanceTest, OneWindowAndTheOtherStartEnds)
 {
     CViewerProcess viewers[2];
     ASSERT_TRUE(viewers[0].Start());
@@ -215,5 +213,5 @@ TEST_P(DbsViewInstance, OneWindowAndTheOtherStartEnds)
     EXPECT_EQ(CountViewerWindows(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(dbsview, DbsViewInstance, ::testing::ValuesIn(kInstanceCases));
+INSTANTIATE_TEST_SUITE_P(Dbsview, DbsviewInstanceTest, ::testing::ValuesIn(kInstanceCases));
 } // namespace

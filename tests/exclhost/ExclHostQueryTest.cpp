@@ -96,7 +96,7 @@ private:
 
 // One session started from the path: answers for names in and out of the
 // lists, the longest name, and the server ends when the session closes.
-TEST(ExclHostQueryTest, ASessionStartsTheServerAndEndsIt)
+TEST(ExclhostQueryTest, ASessionStartsTheServerAndEndsIt)
 {
     CHostFolder host;
     const std::wstring str66(66, L'x');
@@ -129,7 +129,7 @@ TEST(ExclHostQueryTest, ASessionStartsTheServerAndEndsIt)
     EXPECT_EQ(ExclHostCloseSession(hSession), S_OK);
 }
 
-TEST(ExclHostQueryTest, ARunningServerIsUsedAndABusyOneReported)
+TEST(ExclhostQueryTest, ARunningServerIsUsedAndABusyOneReported)
 {
     CHostFolder host;
     host.SetLists({}, {});
@@ -152,7 +152,7 @@ struct CNoServerCase
 
 // Nothing serves: a missing program, one that exits 0 at once as a second
 // instance does (tried until the bound), one that exits 1.
-TEST(ExclHostQueryTest, NoServerIsReportedByWhy)
+TEST(ExclhostQueryTest, NoServerIsReportedByWhy)
 {
     const CNoServerCase kCases[] = {
         {"no program", nullptr, EXCLHOST_E_START_FAILED},
@@ -189,7 +189,7 @@ struct CBadServerCase
 
 // A server that stops answering, answers short, or answers for another name:
 // each its own result, and the session is over afterwards.
-TEST(ExclHostQueryTest, ABadServerEndsTheSession)
+TEST(ExclhostQueryTest, ABadServerEndsTheSession)
 {
     const CBadServerCase kCases[] = {
         {"never replies", EFakeReply::None, EXCLHOST_E_REPLY_TIMEOUT},

@@ -53,7 +53,7 @@ const CNameCase kNameCases[] = {
 
 // Each name either reaches the lists exactly as given, or is refused before
 // the name file is written or exclset runs.
-TEST(ExclHostSetTest, NameRulesDecideBeforeAnythingIsWritten)
+TEST(ExclhostSetTest, NameRulesDecideBeforeAnythingIsWritten)
 {
     CHostFolder host;
     for (const auto& c : kNameCases)
@@ -80,7 +80,7 @@ TEST(ExclHostSetTest, NameRulesDecideBeforeAnythingIsWritten)
     }
 }
 
-TEST(ExclHostSetTest, OnTakesTheNameOutAgain)
+TEST(ExclhostSetTest, OnTakesTheNameOutAgain)
 {
     CHostFolder host;
     host.SetLists({L"A", L"N"}, {L"N"});
@@ -90,7 +90,7 @@ TEST(ExclHostSetTest, OnTakesTheNameOutAgain)
     EXPECT_EQ(host.Names(1), std::vector<std::wstring>{L"D"});
 }
 
-TEST(ExclHostSetTest, AFailedListWriteIsTheSetToolsFailure)
+TEST(ExclhostSetTest, AFailedListWriteIsTheSetToolsFailure)
 {
     CHostFolder host;
     Standin::CState state;
@@ -114,7 +114,7 @@ struct CFakeCase
 
 // A set tool that hangs, fails or never reads the name: each its own result,
 // and no name file is left for a later run to read.
-TEST(ExclHostSetTest, EachFailureOfTheRunHasItsOwnResult)
+TEST(ExclhostSetTest, EachFailureOfTheRunHasItsOwnResult)
 {
     const CFakeCase kCases[] = {
         {L"fail", 0, EXCLHOST_E_SET_FAILED, 1},
@@ -141,7 +141,7 @@ TEST(ExclHostSetTest, EachFailureOfTheRunHasItsOwnResult)
     ::Sleep(kFakeHangMs);
 }
 
-TEST(ExclHostSetTest, AMissingProgramCannotStart)
+TEST(ExclhostSetTest, AMissingProgramCannotStart)
 {
     CHostFolder host;
     EXCLHOST_SET_OPTIONS options = Options();
@@ -151,7 +151,7 @@ TEST(ExclHostSetTest, AMissingProgramCannotStart)
     EXPECT_FALSE(FileExists(host.Scratch().File(L"connect name.dat")));
 }
 
-TEST(ExclHostSetTest, BadArgumentsAreRefused)
+TEST(ExclhostSetTest, BadArgumentsAreRefused)
 {
     EXCLHOST_SET_OPTIONS options = {};
     EXPECT_EQ(ExclHostSetFirewall(L"x.exe", L"N", FALSE, &options, nullptr), E_INVALIDARG); // cbSize 0
@@ -163,7 +163,7 @@ TEST(ExclHostSetTest, BadArgumentsAreRefused)
 // Two hosts setting two connections from one folder at the same moment: the
 // name file and each list's read-modify-write belong to one set at a time, so
 // both names arrive in both lists, round after round.
-TEST(ExclHostSetTest, TwoHostsAtOnceBothArrive)
+TEST(ExclhostSetTest, TwoHostsAtOnceBothArrive)
 {
     CHostFolder host;
     constexpr int kRounds = 20;
@@ -189,7 +189,7 @@ TEST(ExclHostSetTest, TwoHostsAtOnceBothArrive)
     EXPECT_EQ(cLost, 0);
 }
 
-TEST(ExclHostSetTest, OneLockPerFolderWhateverItsSpelling)
+TEST(ExclhostSetTest, OneLockPerFolderWhateverItsSpelling)
 {
     CHostFolder host;
     std::wstring strFolder = host.Scratch().Path();
@@ -204,7 +204,7 @@ TEST(ExclHostSetTest, OneLockPerFolderWhateverItsSpelling)
 
 // Another host holding the folder's lock: the set waits its bound, says so,
 // and writes nothing. A host that died holding it does not block anyone.
-TEST(ExclHostSetTest, TheFoldersLockIsWaitedForBoundedAndTakenOverWhenAbandoned)
+TEST(ExclhostSetTest, TheFoldersLockIsWaitedForBoundedAndTakenOverWhenAbandoned)
 {
     CHostFolder host;
     host.SetLists({}, {});

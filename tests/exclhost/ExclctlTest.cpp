@@ -96,7 +96,7 @@ TEST(ExclctlTest, ShowReportsAListItCannotRead)
 }
 
 // The DLL as a C host uses it: copied beside the program, found by the loader.
-TEST(ExclHostDllTest, AHostInCUsesTheDll)
+TEST(ExclhostDllTest, AHostInCUsesTheDll)
 {
     CScratchDir scratch;
     ASSERT_TRUE(CopyProgram(kCHostPath, scratch.File(L"c_host.exe")));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ProbeClient.h"
+#include "HostSession.h"
 #include "ProbeModel.h"
 #include "ProbeRun.h"
 #include "StandinEnvironment.h"
@@ -46,7 +46,7 @@ void PrintTo(const CApartmentCase& apartmentCase, std::ostream* pos)
     *pos << apartmentCase.pszName;
 }
 
-class ProbeApartment : public ::testing::TestWithParam<CApartmentCase>
+class ExclprobeApartmentTest : public ::testing::TestWithParam<CApartmentCase>
 {
 };
 
@@ -70,7 +70,7 @@ std::wstring WithoutApartment(const std::wstring& strLine)
     return strLine.substr(0, iStart) + (iEnd == std::wstring::npos ? std::wstring() : strLine.substr(iEnd));
 }
 
-TEST_P(ProbeApartment, AnswersAlikeAndCallsTheObjectOnlyWhereComAllows)
+TEST_P(ExclprobeApartmentTest, AnswersAlikeAndCallsTheObjectOnlyWhereComAllows)
 {
     const CApartmentCase& apartmentCase = GetParam();
     CScopedThreadingModel model(apartmentCase.pszModel);
@@ -94,26 +94,27 @@ TEST_P(ProbeApartment, AnswersAlikeAndCallsTheObjectOnlyWhereComAllows)
     CProbeRun run;
     run.SetState(state);
     ASSERT_TRUE(run.Start());
-    CProbeClient client;
-    ASSERT_EQ(client.Open(), static_cast<DWORD>(ERROR_SUCCESS));
+    CHostSession session;
+    ASSERT_TRUE(OpenOnStartedServer(&session, run.Child().Handle(), kStartTimeoutMs));
     struct
     {
         LPCWSTR pszName;
         HRESULT hr;
-        LONG bFirewallOn;
+        BOOL fFirewallOn;
     } const exchanges[] = {
-        {L"Office LAN", S_OK, 0},
-        {L"Home", S_OK, 1},
-        {L"Office LAN", E_ACCESSDENIED, 1},
+        {L"Office LAN", S_OK, FALSE},
+        {L"Home", S_OK, TRUE},
+        {L"Office LAN", E_ACCESSDENIED, TRUE},
     };
     for (const auto& exchange : exchanges)
     {
-        FirewallPipeMessage reply;
-        ASSERT_TRUE(ParseReply(client.Ask(Bytes(Request(exchange.pszName))), &reply));
-        EXPECT_EQ(reply.hrResult, exchange.hr);
-        EXPECT_EQ(reply.bFirewallOn, exchange.bFirewallOn);
+        HRESULT hrResult = E_FAIL;
+        BOOL fOn = FALSE;
+        ASSERT_EQ(session.Query(exchange.pszName, &hrResult, &fOn), S_OK);
+        EXPECT_EQ(hrResult, exchange.hr);
+        EXPECT_EQ(fOn, exchange.fFirewallOn);
     }
-    client.Close();
+    EXPECT_EQ(session.Close(), S_OK);
     ASSERT_EQ(run.WaitExit(), 0u);
 
     const std::vector<std::wstring> log = run.Log();
@@ -149,7 +150,7 @@ TEST_P(ProbeApartment, AnswersAlikeAndCallsTheObjectOnlyWhereComAllows)
     EXPECT_EQ(ApartmentOf(log.back()), strReleaseApartment);
 }
 
-INSTANTIATE_TEST_SUITE_P(exclprobe, ProbeApartment, ::testing::ValuesIn(kApartmentCases),
+INSTANTIATE_TEST_SUITE_P(Exclprobe, ExclprobeApartmentTest, ::testing::ValuesIn(kApartmentCases),
                          [](const ::testing::TestParamInfo<CApartmentCase>& info) {
                              return std::string(info.param.pszName);
                          });

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ProbeClient.h"
+#include "RawQueryPipe.h"
 #include "ProbeModel.h"
 #include "ProbeRun.h"
 #include "ServerParameters.h"
@@ -49,7 +49,7 @@ std::string RandomRequest(std::mt19937& random)
     return strBytes;
 }
 
-TEST(exclprobe, RandomRequestsInOneConnectionGetTheExpectedReplies)
+TEST(ExclprobeFuzzTest, RandomRequestsInOneConnectionGetTheExpectedReplies)
 {
     Standin::CState state;
     state.lMask = 4 | 2;
@@ -57,10 +57,10 @@ TEST(exclprobe, RandomRequestsInOneConnectionGetTheExpectedReplies)
     state.ListOf(2) = Names({kListed[3], kListed[4], kListed[5], kListed[6]});
     state.ListOf(1) = Names({L"Domain only"});
 
-    CProbeRun run(true);
+    CProbeRun run(EStandinMode::Memory);
     run.SetState(state);
     ASSERT_TRUE(run.Start());
-    CProbeClient client;
+    CRawQueryPipe client;
     ASSERT_EQ(client.Open(), static_cast<DWORD>(ERROR_SUCCESS));
 
     std::mt19937 random(kSeed);
@@ -122,7 +122,7 @@ public:
     int Between(int iLow, int iHigh) { return std::uniform_int_distribution<int>(iLow, iHigh)(m_random); }
 
     //! Sends 1 to kMaxBurst random requests back to back; their replies are due.
-    void SendRequests(CProbeClient* pClient)
+    void SendRequests(CRawQueryPipe* pClient)
     {
         const int cRequests = Between(1, static_cast<int>(kMaxBurst));
         for (int i = 0; i < cRequests; ++i)
@@ -139,7 +139,7 @@ public:
     }
 
     //! Reads every reply that is due, byte for byte as the record model has it.
-    void ReadReplies(CProbeClient* pClient)
+    void ReadReplies(CRawQueryPipe* pClient)
     {
         while (!m_due.empty())
         {
@@ -176,7 +176,7 @@ private:
 
 // After a message that is not a request the server sends nothing more and
 // lets go of the client, at once rather than after a wait.
-void ExpectNoReply(CProbeClient* pClient)
+void ExpectNoReply(CRawQueryPipe* pClient)
 {
     std::string strReply;
     const DWORD dwResult = pClient->Receive(&strReply);
@@ -184,11 +184,11 @@ void ExpectNoReply(CProbeClient* pClient)
     EXPECT_NE(dwResult, static_cast<DWORD>(WAIT_TIMEOUT)) << "the server still holds the connection";
 }
 
-class ProbeTraffic : public ::testing::TestWithParam<int>
+class ExclprobeTrafficTest : public ::testing::TestWithParam<int>
 {
 };
 
-TEST_P(ProbeTraffic, EveryAnsweredRequestIsRightAndTheRunEndsWithStatusZero)
+TEST_P(ExclprobeTrafficTest, EveryAnsweredRequestIsRightAndTheRunEndsWithStatusZero)
 {
     const unsigned uSeed = kTrafficSeed + static_cast<unsigned>(GetParam());
     const EEnding ending = kEndings[GetParam() % (sizeof(kEndings) / sizeof(kEndings[0]))];
@@ -205,7 +205,7 @@ TEST_P(ProbeTraffic, EveryAnsweredRequestIsRightAndTheRunEndsWithStatusZero)
     run.SetState(state);
     ASSERT_TRUE(run.Start());
     traffic.MaybePause();
-    CProbeClient client;
+    CRawQueryPipe client;
     ASSERT_EQ(client.Open(), static_cast<DWORD>(ERROR_SUCCESS));
 
     const int cBursts = traffic.Between(0, kMaxBursts);
@@ -253,7 +253,7 @@ TEST_P(ProbeTraffic, EveryAnsweredRequestIsRightAndTheRunEndsWithStatusZero)
 
     EXPECT_EQ(run.WaitExit(), 0u) << "after " << traffic.Sent() << " requests, " << traffic.Answered()
                                   << " answered";
-    EXPECT_FALSE(QueryPipeExists());
+    EXPECT_FALSE(PipeExists());
     const std::vector<std::wstring> log = run.Log();
     EXPECT_EQ(CountLines(log, L"create "), 1u);
     // Each request read costs one mask read; none is read twice or made up.
@@ -263,5 +263,5 @@ TEST_P(ProbeTraffic, EveryAnsweredRequestIsRightAndTheRunEndsWithStatusZero)
     EXPECT_EQ(log.back(), L"release apt=MAINSTA");
 }
 
-INSTANTIATE_TEST_SUITE_P(exclprobe, ProbeTraffic, ::testing::Range(0, kTrafficRuns));
+INSTANTIATE_TEST_SUITE_P(Exclprobe, ExclprobeTrafficTest, ::testing::Range(0, kTrafficRuns));
 } // namespace

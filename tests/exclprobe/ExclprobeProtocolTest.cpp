@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "ProbeClient.h"
+#include "RawQueryPipe.h"
 #include "ProbeModel.h"
 #include "ProbeRun.h"
 
@@ -297,17 +297,17 @@ void PrintTo(const CProtocolCase& testCase, std::ostream* pos)
     *pos << testCase.strName;
 }
 
-class ProbeReply : public ::testing::TestWithParam<CProtocolCase>
+class ExclprobeReplyTest : public ::testing::TestWithParam<CProtocolCase>
 {
 };
 
-TEST_P(ProbeReply, AnswersEachRequestAndSendsTheNameBytesBack)
+TEST_P(ExclprobeReplyTest, AnswersEachRequestAndSendsTheNameBytesBack)
 {
     const CProtocolCase& testCase = GetParam();
     CProbeRun run;
     run.SetState(testCase.makeState());
     ASSERT_TRUE(run.Start());
-    CProbeClient client;
+    CRawQueryPipe client;
     ASSERT_EQ(client.Open(), static_cast<DWORD>(ERROR_SUCCESS));
 
     CRecordModel record;
@@ -333,7 +333,7 @@ TEST_P(ProbeReply, AnswersEachRequestAndSendsTheNameBytesBack)
     EXPECT_EQ(CountLines(run.Log(), L"create "), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(exclprobe, ProbeReply, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Exclprobe, ExclprobeReplyTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<CProtocolCase>& info) {
                              return info.param.strName;
                          });

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ProbeClient.h"
+#include "HostSession.h"
 #include "ProbeModel.h"
 #include "PipeSecurity.h"
 #include "ProbeRun.h"
+#include "RawQueryPipe.h"
 #include "ServerParameters.h"
 #include "StandinEnvironment.h"
 
@@ -32,7 +33,7 @@ Standin::CState OfficeListed()
 void ExpectCleanEnd(CProbeRun& run)
 {
     EXPECT_EQ(run.WaitExit(), 0u);
-    EXPECT_FALSE(QueryPipeExists());
+    EXPECT_FALSE(PipeExists());
     const std::vector<std::wstring> log = run.Log();
     EXPECT_EQ(CountLines(log, L"create "), 1u);
     ASSERT_FALSE(log.empty());
@@ -61,74 +62,77 @@ void PrintTo(const CEndCase& endCase, std::ostream* pos)
     *pos << endCase.pszName;
 }
 
-class ProbeEnd : public ::testing::TestWithParam<CEndCase>
+class ExclprobeEndTest : public ::testing::TestWithParam<CEndCase>
 {
 };
 
-TEST_P(ProbeEnd, RunEndsWhenTheClientLeavesOrSendsNoRequest)
+TEST_P(ExclprobeEndTest, RunEndsWhenTheClientLeavesOrSendsNoRequest)
 {
     const CEndCase& endCase = GetParam();
     CProbeRun run;
     run.SetState(OfficeListed());
     ASSERT_TRUE(run.Start());
-    CProbeClient client;
-    ASSERT_EQ(client.Open(), static_cast<DWORD>(ERROR_SUCCESS));
-    for (size_t i = 0; i < endCase.cRequestsBefore; ++i)
-        EXPECT_EQ(client.Ask(kRequest).size(), sizeof(FirewallPipeMessage));
-
-    if (endCase.pszLastMessage)
+    if (!endCase.pszLastMessage)
     {
+        // As the host ends a session: its queries, then the pipe closed.
+        CHostSession session;
+        ASSERT_TRUE(OpenOnStartedServer(&session, run.Child().Handle(), kStartTimeoutMs));
+        for (size_t i = 0; i < endCase.cRequestsBefore; ++i)
+            EXPECT_FALSE(session.IsOn(L"Office LAN"));
+        EXPECT_EQ(session.Close(), S_OK);
+    }
+    else
+    {
+        // Raw: a zero-byte or oversize message, which no host sends.
+        CRawQueryPipe client;
+        ASSERT_EQ(client.Open(), static_cast<DWORD>(ERROR_SUCCESS));
+        for (size_t i = 0; i < endCase.cRequestsBefore; ++i)
+            EXPECT_EQ(client.Ask(kRequest).size(), sizeof(FirewallPipeMessage));
         ASSERT_TRUE(client.Send(std::string(endCase.cbLastMessage, endCase.pszLastMessage[0])));
         std::string strReply;
         const DWORD dwResult = client.Receive(&strReply);
         EXPECT_NE(dwResult, static_cast<DWORD>(ERROR_SUCCESS)) << "a reply of " << strReply.size() << " bytes";
         EXPECT_NE(dwResult, static_cast<DWORD>(WAIT_TIMEOUT));
     }
-    else
-    {
-        client.Close();
-    }
     ExpectCleanEnd(run);
 }
 
-INSTANTIATE_TEST_SUITE_P(exclprobe, ProbeEnd, ::testing::ValuesIn(kEndCases),
+INSTANTIATE_TEST_SUITE_P(Exclprobe, ExclprobeEndTest, ::testing::ValuesIn(kEndCases),
                          [](const ::testing::TestParamInfo<CEndCase>& info) {
                              return std::string(info.param.pszName);
                          });
 
-TEST(exclprobe, SecondClientFindsThePipeBusyAndNoRunAfterTheFirst)
+TEST(ExclprobeRunTest, SecondClientFindsThePipeBusyAndNoRunAfterTheFirst)
 {
     CProbeRun run;
     run.SetState(OfficeListed());
     ASSERT_TRUE(run.Start());
-    CProbeClient first;
-    ASSERT_EQ(first.Open(), static_cast<DWORD>(ERROR_SUCCESS));
-    EXPECT_EQ(first.Ask(kRequest).size(), sizeof(FirewallPipeMessage));
+    CHostSession first;
+    ASSERT_TRUE(OpenOnStartedServer(&first, run.Child().Handle(), kStartTimeoutMs));
+    EXPECT_FALSE(first.IsOn(L"Office LAN"));
 
-    CProbeClient second;
-    EXPECT_EQ(second.Open(), static_cast<DWORD>(ERROR_PIPE_BUSY));
+    CHostSession second;
+    EXPECT_EQ(second.Open(nullptr, 200, 200), EXCLHOST_E_PIPE_BUSY);
     EXPECT_FALSE(::WaitNamedPipeW(QueryPipe::kName, 200));
-    EXPECT_EQ(first.Ask(kRequest).size(), sizeof(FirewallPipeMessage));
+    EXPECT_FALSE(first.IsOn(L"Office LAN"));
 
-    first.Close();
+    EXPECT_EQ(first.Close(), S_OK);
     ExpectCleanEnd(run);
-    EXPECT_EQ(second.Open(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(second.Open(nullptr, 200, 200), EXCLHOST_E_SERVER_NOT_AVAILABLE);
 }
 
-TEST(exclprobe, SecondInstanceEndsAtOnceWhileTheFirstServes)
+TEST(ExclprobeRunTest, SecondInstanceEndsAtOnceWhileTheFirstServes)
 {
     CProbeRun run;
     run.SetState(OfficeListed());
     ASSERT_TRUE(run.Start());
-    CProbeClient client;
-    ASSERT_EQ(client.Open(), static_cast<DWORD>(ERROR_SUCCESS));
+    CHostSession session;
+    ASSERT_TRUE(OpenOnStartedServer(&session, run.Child().Handle(), kStartTimeoutMs));
 
     EXPECT_EQ(run.RunAnother(), 0u);
-    FirewallPipeMessage reply;
-    ASSERT_TRUE(ParseReply(client.Ask(kRequest), &reply));
-    EXPECT_EQ(reply.bFirewallOn, 0);
+    EXPECT_FALSE(session.IsOn(L"Office LAN"));
 
-    client.Close();
+    EXPECT_EQ(session.Close(), S_OK);
     ExpectCleanEnd(run); // one firewall object: the second copy made none
 }
 
@@ -148,11 +152,11 @@ void PrintTo(const CHeldMutexCase& mutexCase, std::ostream* pos)
     *pos << mutexCase.pszName;
 }
 
-class ProbeGuard : public ::testing::TestWithParam<CHeldMutexCase>
+class ExclprobeGuardTest : public ::testing::TestWithParam<CHeldMutexCase>
 {
 };
 
-TEST_P(ProbeGuard, HeldMutexEndsTheRunAtOnceWithoutTouchingTheFirewall)
+TEST_P(ExclprobeGuardTest, HeldMutexEndsTheRunAtOnceWithoutTouchingTheFirewall)
 {
     SECURITY_DESCRIPTOR sd;
     ASSERT_TRUE(::InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
@@ -166,11 +170,11 @@ TEST_P(ProbeGuard, HeldMutexEndsTheRunAtOnceWithoutTouchingTheFirewall)
 
     CProbeRun run;
     EXPECT_EQ(run.RunAnother(), 0u);
-    EXPECT_FALSE(QueryPipeExists());
+    EXPECT_FALSE(PipeExists());
     EXPECT_TRUE(run.Log().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(exclprobe, ProbeGuard, ::testing::ValuesIn(kHeldMutexCases),
+INSTANTIATE_TEST_SUITE_P(Exclprobe, ExclprobeGuardTest, ::testing::ValuesIn(kHeldMutexCases),
                          [](const ::testing::TestParamInfo<CHeldMutexCase>& info) {
                              return std::string(info.param.pszName);
                          });
@@ -209,11 +213,11 @@ void PrintTo(const CSquatterCase& squatterCase, std::ostream* pos)
     *pos << squatterCase.pszName;
 }
 
-class ProbeSquatter : public ::testing::TestWithParam<CSquatterCase>
+class ExclprobeSquatterTest : public ::testing::TestWithParam<CSquatterCase>
 {
 };
 
-TEST_P(ProbeSquatter, PipeNameHeldByAnotherProgramEndsTheRunWithFailure)
+TEST_P(ExclprobeSquatterTest, PipeNameHeldByAnotherProgramEndsTheRunWithFailure)
 {
     const CSquatterCase& squatterCase = GetParam();
     if (squatterCase.fNeedsFirstInstanceFlag && !PlatformEnforcesFirstPipeInstance())
@@ -230,7 +234,7 @@ TEST_P(ProbeSquatter, PipeNameHeldByAnotherProgramEndsTheRunWithFailure)
                                                      L"release apt=MAINSTA"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(exclprobe, ProbeSquatter, ::testing::ValuesIn(kSquatterCases),
+INSTANTIATE_TEST_SUITE_P(Exclprobe, ExclprobeSquatterTest, ::testing::ValuesIn(kSquatterCases),
                          [](const ::testing::TestParamInfo<CSquatterCase>& info) {
                              return std::string(info.param.pszName);
                          });
@@ -241,11 +245,13 @@ struct CAceExpectation
     DWORD dwAccess;
 };
 
-TEST(exclprobe, PipeGrantsClientsReadWriteAndFullControlOnlyToSystemAndAdministrators)
+TEST(ExclprobeRunTest, PipeGrantsClientsReadWriteAndFullControlOnlyToSystemAndAdministrators)
 {
     CProbeRun run;
     ASSERT_TRUE(run.Start());
-    CProbeClient client;
+    // Raw: the DACL and the pipe's parameters are read from the handle a host
+    // holds, which the host library does not hand out.
+    CRawQueryPipe client;
     ASSERT_EQ(client.Open(), static_cast<DWORD>(ERROR_SUCCESS));
 
     PACL pDacl = nullptr;
@@ -293,33 +299,35 @@ TEST(exclprobe, PipeGrantsClientsReadWriteAndFullControlOnlyToSystemAndAdministr
 // The worker's apartment cannot get at the object: every request is still
 // answered, and the answer says that it is no answer. No policy call is made
 // from anywhere, and the run ends as usual.
-TEST(exclprobe, ObjectThatCannotReachTheWorkerGivesEveryRequestTheMarshalingFailure)
+TEST(ExclprobeRunTest, ObjectThatCannotReachTheWorkerGivesEveryRequestTheMarshalingFailure)
 {
     CScopedEnvironment unmarshalable(Standin::kUnmarshalableVariable, L"1");
     CProbeRun run;
     run.SetState(OfficeListed());
     ASSERT_TRUE(run.Start());
-    CProbeClient client;
-    ASSERT_EQ(client.Open(), static_cast<DWORD>(ERROR_SUCCESS));
+    CHostSession session;
+    ASSERT_TRUE(OpenOnStartedServer(&session, run.Child().Handle(), kStartTimeoutMs));
     for (int i = 0; i < 2; ++i)
     {
-        FirewallPipeMessage reply;
-        ASSERT_TRUE(ParseReply(client.Ask(kRequest), &reply));
-        EXPECT_EQ(reply.hrResult, CO_E_NOT_SUPPORTED);
-        EXPECT_EQ(reply.bFirewallOn, 1);
+        HRESULT hrResult = S_OK;
+        BOOL fOn = FALSE;
+        ASSERT_EQ(session.Query(L"Office LAN", &hrResult, &fOn), S_OK);
+        EXPECT_EQ(hrResult, CO_E_NOT_SUPPORTED);
+        EXPECT_TRUE(fOn);
     }
-    client.Close();
+    EXPECT_EQ(session.Close(), S_OK);
     EXPECT_EQ(run.WaitExit(), 0u);
     EXPECT_EQ(run.Log(), (std::vector<std::wstring>{L"create apt=MAINSTA hr=0x00000000",
                                                      L"release apt=MAINSTA"}));
 }
 
-TEST(exclprobe, NextRequestIsReadOnlyOnceTheReplyHasBeenRead)
+TEST(ExclprobeRunTest, NextRequestIsReadOnlyOnceTheReplyHasBeenRead)
 {
     CProbeRun run;
     run.SetState(OfficeListed());
     ASSERT_TRUE(run.Start());
-    CProbeClient client;
+    // Raw: a second request before the first reply is read, which a host never sends.
+    CRawQueryPipe client;
     ASSERT_EQ(client.Open(), static_cast<DWORD>(ERROR_SUCCESS));
 
     // Two requests in a row; the worker must wait in the flush of the first

@@ -6,6 +6,7 @@
 
 #include "ChildFaults.h"
 #include "ProbeRun.h"
+#include "RawQueryPipe.h"
 #include "TestPaths.h"
 
 namespace
@@ -43,7 +44,7 @@ TEST(ExclprobeStartupTest, WithoutComTheRunFailsBeforeAnyPipeExists)
         EXPECT_EQ(child.Calls("CreateNamedPipeW"), 0u);
         EXPECT_EQ(child.Calls("CoCreateInstance"), 0u);
         EXPECT_EQ(child.Calls("CoUninitialize"), 0u); // only what was initialised is uninitialised
-        EXPECT_FALSE(QueryPipeExists());
+        EXPECT_FALSE(PipeExists());
         EXPECT_TRUE(run.Log().empty());
     }
 }
@@ -58,5 +59,5 @@ TEST(ExclprobeStartupTest, APipeThatCannotBeCreatedFailsTheRunAfterItsCleanUp)
     EXPECT_EQ(RunFaulty(child), 1u);
     EXPECT_EQ(child.Calls("CreateNamedPipeW"), 1u);
     EXPECT_EQ(child.Calls("CoUninitialize"), 1u);
-    EXPECT_FALSE(QueryPipeExists());
+    EXPECT_FALSE(PipeExists());
 }

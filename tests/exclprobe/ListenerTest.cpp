@@ -1,7 +1,8 @@
 // The listener and its worker in this process, on pipes the tests prepare,
 // for orderings that a separate server process cannot be made to meet on
 // demand: a client that is there before the first connect call, and clients
-// that try their luck while a run ends.
+// that try their luck while a run ends. The clients open these pipes by
+// hand (CRawQueryPipe): the host library opens only the fixed pipe name.
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,13 @@
 
 #include "ComHolders.h"
 #include "Listener.h"
-#include "ProbeClient.h"
+#include "RawQueryPipe.h"
 #include "ProbeModel.h"
 #include "QueryPipe.h"
 #include "Scratch.h"
+#include "StandinScratch.h"
 #include "ServerGlobals.h"
 #include "StandinState.h"
-#include "ChildProcess.h"
 
 namespace
 {
@@ -143,15 +144,12 @@ private:
 class CListenerFixture : public ::testing::Test
 {
 protected:
-    CListenerFixture()
-        : m_strStatePath(m_scratch.File(L"firewall.state")),
-          m_stateVariable(Standin::kStateVariable, m_strStatePath.c_str()),
-          m_strPipeName(UniquePipeName())
+    CListenerFixture() : m_strPipeName(UniquePipeName())
     {
         Standin::CState state;
         state.lMask = 4;
         state.ListOf(4) = Names({L"Office LAN"});
-        EXPECT_EQ(Standin::Save(m_strStatePath, state), S_OK);
+        m_standin.SetState(state);
     }
 
     HANDLE CreatePipe()
@@ -168,24 +166,20 @@ protected:
         return hr;
     }
 
-    bool PipeExists() const
-    {
-        return ::WaitNamedPipeW(m_strPipeName.c_str(), 1) || ::GetLastError() != ERROR_FILE_NOT_FOUND;
-    }
+    bool PipeExists() const { return ::PipeExists(m_strPipeName.c_str()); }
 
     CScratchDir m_scratch;
-    std::wstring m_strStatePath;
-    CScopedEnvironment m_stateVariable;
+    CStandinScratch m_standin{m_scratch.File(L"firewall.state")};
     std::wstring m_strPipeName;
     bool m_fListenerLeftRunning = false;
 };
 
-using exclprobeListener = CListenerFixture;
+using ExclprobeListenerTest = CListenerFixture;
 
-TEST_F(exclprobeListener, ClientConnectedBeforeTheFirstConnectCallIsServedOnce)
+TEST_F(ExclprobeListenerTest, ClientConnectedBeforeTheFirstConnectCallIsServedOnce)
 {
     const HANDLE hPipe = CreatePipe();
-    CProbeClient client;
+    CRawQueryPipe client;
     ASSERT_EQ(client.Open(m_strPipeName.c_str()), static_cast<DWORD>(ERROR_SUCCESS));
     ASSERT_TRUE(client.Send(Bytes(Request(L"Office LAN"))));
 
@@ -198,7 +192,7 @@ TEST_F(exclprobeListener, ClientConnectedBeforeTheFirstConnectCallIsServedOnce)
     EXPECT_EQ(reply.bFirewallOn, 0);
     EXPECT_EQ(reply.hrResult, S_OK);
 
-    CProbeClient second;
+    CRawQueryPipe second;
     EXPECT_EQ(second.Open(m_strPipeName.c_str()), static_cast<DWORD>(ERROR_PIPE_BUSY));
     ASSERT_TRUE(ParseReply(client.Ask(Bytes(Request(L"Home"))), &reply));
     EXPECT_EQ(reply.bFirewallOn, 1);
@@ -209,10 +203,10 @@ TEST_F(exclprobeListener, ClientConnectedBeforeTheFirstConnectCallIsServedOnce)
     EXPECT_FALSE(PipeExists());
 }
 
-TEST_F(exclprobeListener, ClientGoneBeforeTheFirstConnectCallEndsTheRun)
+TEST_F(ExclprobeListenerTest, ClientGoneBeforeTheFirstConnectCallEndsTheRun)
 {
     const HANDLE hPipe = CreatePipe();
-    CProbeClient client;
+    CRawQueryPipe client;
     ASSERT_EQ(client.Open(m_strPipeName.c_str()), static_cast<DWORD>(ERROR_SUCCESS));
     client.Close();
 
@@ -254,7 +248,7 @@ private:
             ::YieldProcessor();
         while (!pThis->m_fStop)
         {
-            CProbeClient intruder;
+            CRawQueryPipe intruder;
             if (intruder.Open(pThis->m_strPipeName.c_str()) == ERROR_SUCCESS)
                 ++pThis->m_cSuccesses;
         }
@@ -272,7 +266,7 @@ private:
 // on its way from the accept; meanwhile another client keeps trying to open
 // the pipe. It must never get in: the instance never listens again. Whether
 // a faulty listener is caught depends on the timing, hence the many runs.
-TEST_F(exclprobeListener, NoClientGetsInWhileARunEnds)
+TEST_F(ExclprobeListenerTest, NoClientGetsInWhileARunEnds)
 {
     constexpr int kRuns = 300;
     int cIntruders = 0;
@@ -287,7 +281,7 @@ TEST_F(exclprobeListener, NoClientGetsInWhileARunEnds)
         // Let the listener reach its wait for the connect, as it will.
         ::Sleep(1);
 
-        CProbeClient client;
+        CRawQueryPipe client;
         ASSERT_EQ(client.Open(m_strPipeName.c_str()), static_cast<DWORD>(ERROR_SUCCESS));
         intruder.Arm();
         client.Close();
@@ -298,7 +292,7 @@ TEST_F(exclprobeListener, NoClientGetsInWhileARunEnds)
     EXPECT_EQ(cIntruders, 0);
 }
 
-TEST_F(exclprobeListener, StopEventEndsAListenerThatHasNoClient)
+TEST_F(ExclprobeListenerTest, StopEventEndsAListenerThatHasNoClient)
 {
     CListenerThread listener(CreatePipe());
     ASSERT_TRUE(listener.Started());
@@ -315,7 +309,7 @@ TEST_F(exclprobeListener, StopEventEndsAListenerThatHasNoClient)
     EXPECT_FALSE(PipeExists());
 }
 
-TEST_F(exclprobeListener, NoPipeEndsTheRunWithFailure)
+TEST_F(ExclprobeListenerTest, NoPipeEndsTheRunWithFailure)
 {
     EXPECT_EQ(RunListener(INVALID_HANDLE_VALUE), E_HANDLE);
     EXPECT_EQ(g_hStopEvent, nullptr);

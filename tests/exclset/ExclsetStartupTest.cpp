@@ -98,8 +98,8 @@ TEST(ExclsetStartupTest, AProgramPathTooLongForTheBufferTouchesNothing)
         CExclsetRun run(std::wstring(), strName);
         ASSERT_EQ(run.ProgramPath().size(), c.cchModule);
         run.SetState(PublicOnly());
+        // Raw: the host library removes a name file left behind, which is what this looks for.
         ASSERT_TRUE(run.WriteNameFile("N"));
-
         EXPECT_EQ(run.Run(L"0"), c.dwExit);
         EXPECT_EQ(!FileExists(run.NameFilePath()), c.fConsumed);
         if (c.fConsumed)

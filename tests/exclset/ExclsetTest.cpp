@@ -1,5 +1,7 @@
-// The set tool end to end, started as the host starts it, against the
-// firewall policy stand-in.
+// The set tool end to end against the firewall policy stand-in: set as the
+// host sets (the host library), and started by hand where a test gives it
+// what no host gives (other tokens and command lines, name files the library
+// refuses to write, a held or missing file).
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,7 @@ TEST(ExclsetTest, TheTokenAloneSelectsOnOrOff)
         SCOPED_TRACE(testing::Message() << "token [" << std::string(c.pszToken, c.pszToken + wcslen(c.pszToken)) << "]");
         CExclsetRun run;
         run.SetState(PublicListsN());
+        // Raw: the host library sends only "0" and "1".
         ASSERT_TRUE(run.WriteNameFile("N"));
         EXPECT_EQ(run.Run(c.pszToken), 0u);
         EXPECT_FALSE(FileExists(run.NameFilePath()));
@@ -82,6 +85,7 @@ TEST(ExclsetTest, MoreThanOneArgumentTouchesNothing)
     {
         CExclsetRun run;
         run.SetState(PublicListsN());
+        // Raw: no host gives more than the token.
         ASSERT_TRUE(run.WriteNameFile("N"));
         EXPECT_EQ(run.Run(pszCommandLine), 1u);
         std::string strLeft;
@@ -95,6 +99,7 @@ TEST(ExclsetTest, TheProgramPathAloneReadsAsModeZero)
 {
     CExclsetRun run;
     run.SetState(PublicListsN());
+    // Raw: the program's path as the whole command line, which no host gives.
     ASSERT_TRUE(run.WriteNameFile("N"));
     EXPECT_EQ(run.Run(L"\"" + run.ProgramPath() + L"\""), 0u);
     EXPECT_EQ(R(run.State().ListOf(kPrivate)), R(Names({L"N"})));
@@ -107,22 +112,50 @@ struct CNameCase
     std::wstring strName;
 };
 
+// Name files that the host library refuses to write (a line end, a zero
+// byte, more than 254 bytes, none at all): written by hand. The names a host
+// can give are in kHostNames.
 const CNameCase kNames[] = {
-    {"no line end", "Office LAN", L"Office LAN"},
     {"CR LF arrives as LF and is kept", "Office LAN\r\nsecond line\r\n", L"Office LAN\n"},
     {"LF is kept", "Office LAN\nsecond", L"Office LAN\n"},
     {"a lone CR stays", "a\rb", L"a\rb"},
     {"a line end alone", "\r\n", L"\n"},
-    {"blanks are not trimmed", "  x  ", L"  x  "},
     {"a zero byte ends the name", std::string("ab\0cd\n", 6), L"ab"},
     {"a zero byte first gives the empty name", std::string("\0ab", 3), L""},
-    {"empty file", "", L""},
-    {"bytes above 127 are code page 1252", "caf\xe9 \x80", L"caf\u00e9 \u20ac"},
     {"300 bytes: the first 254", std::string(300, 'x'), std::wstring(254, L'x')},
     {"254 bytes and LF: the 254 bytes", std::string(254, 'y') + "\nz", std::wstring(254, L'y')},
     {"253 bytes and LF: LF kept", std::string(253, 'y') + "\n", std::wstring(253, L'y') + L"\n"},
     {"253 bytes and CR LF: LF kept", std::string(253, 'y') + "\r\n", std::wstring(253, L'y') + L"\n"},
 };
+
+// Through the host library: the name as given reaches every current list.
+const wchar_t* const kHostNames[] = {
+    L"Office LAN",
+    L"  x  ",                       // blanks are not trimmed
+    L"",                            // the empty name
+    L"caf\u00e9 \u20ac",            // above 127: code page 1252 both ways
+};
+
+TEST(ExclsetTest, TheNameAHostGivesIsTheNameTurned)
+{
+    for (const wchar_t* pszName : kHostNames)
+    {
+        const std::wstring strName = pszName;
+        SCOPED_TRACE(testing::Message() << "name of " << strName.size() << " characters");
+        CExclsetRun run;
+        Standin::CState state;
+        state.lMask = kPublic | kPrivate;
+        run.SetState(state);
+        HRESULT hr = E_FAIL;
+        EXPECT_EQ(run.Set(strName, false, &hr), 0u);
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_FALSE(FileExists(run.NameFilePath())) << "the file is consumed";
+        EXPECT_EQ(R(run.State().ListOf(kPublic)), R(Names({strName})));
+        EXPECT_EQ(R(run.State().ListOf(kPrivate)), R(Names({strName})));
+        EXPECT_EQ(run.Set(strName, true, &hr), 0u);
+        EXPECT_EQ(R(run.State().ListOf(kPublic)), R(Names({})));
+    }
+}
 
 TEST(ExclsetTest, TheFirstLineOfTheNameFileIsTheName)
 {
@@ -147,6 +180,7 @@ TEST(ExclsetTest, WithoutANameFileTheEmptyNameIsTurned)
     state.lMask = kPublic;
     state.ListOf(kPublic) = Names({L"A"});
     run.SetState(state);
+    // Raw: a host always writes the file.
     EXPECT_EQ(run.Run(L"0"), 0u);
     EXPECT_EQ(R(run.State().ListOf(kPublic)), R(Names({L"A", L""})));
 }
@@ -157,6 +191,7 @@ TEST(ExclsetTest, ANameFileThatCannotBeOpenedForWritingStays)
     Standin::CState state;
     state.lMask = kPublic;
     run.SetState(state);
+    // Raw: the file is held, so the host library could not write it.
     ASSERT_TRUE(run.WriteNameFile("N"));
     {
         // Held open by another process without sharing.
@@ -233,6 +268,7 @@ TEST(ExclsetTest, AReadOnlyNameFileIsTreatedAsNoFile)
     Standin::CState state;
     state.lMask = kPublic;
     run.SetState(state);
+    // Raw: an immutable file that the host library could not replace.
     ASSERT_TRUE(run.WriteNameFile("N"));
     CImmutableFile immutable(run.NameFilePath());
     if (!immutable.IsSet())
@@ -282,6 +318,7 @@ TEST(ExclsetTest, PathsThatDoNotFitTouchNothing)
         Standin::CState state;
         state.lMask = kPublic;
         run.SetState(state);
+        // Raw: about exclset's own path limits, not the library's.
         ASSERT_TRUE(run.WriteNameFile("N"));
         EXPECT_EQ(run.Run(L"0"), c.dwExit);
         EXPECT_EQ(!FileExists(run.NameFilePath()), c.fConsumed);
@@ -383,11 +420,10 @@ TEST_P(ExclsetFaultTest, AFailedCallSpoilsOnlyItsProfileAndTheExitStatus)
                 state.faults.push_back(fault);
             }
             run.SetState(state);
-            ASSERT_TRUE(run.WriteNameFile("N"));
 
             const bool fAllSpoilt = point.fFault && (point.call == Standin::ECall::Create ||
                                                      point.call == Standin::ECall::Mask);
-            EXPECT_EQ(run.Run(param.fOn ? L"1" : L"0"), point.fFault ? 1u : 0u);
+            EXPECT_EQ(run.Set(L"N", param.fOn), point.fFault ? 1u : 0u);
             EXPECT_FALSE(FileExists(run.NameFilePath())) << "consumed before any firewall work";
 
             const Standin::CState after = run.State();
@@ -415,7 +451,7 @@ TEST_P(ExclsetFaultTest, AFailedCallSpoilsOnlyItsProfileAndTheExitStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Codes, ExclsetFaultTest,
+    Exclset, ExclsetFaultTest,
     ::testing::Values(CFaultParam{E_ACCESSDENIED, false}, CFaultParam{E_ACCESSDENIED, true},
                       CFaultParam{E_OUTOFMEMORY, false}, CFaultParam{E_OUTOFMEMORY, true},
                       CFaultParam{HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), false},
@@ -431,8 +467,7 @@ TEST(ExclsetTest, EveryCallIsMadeFromTheMainSingleThreadedApartment)
 {
     CExclsetRun run;
     run.SetState(PublicListsN());
-    ASSERT_TRUE(run.WriteNameFile("N"));
-    EXPECT_EQ(run.Run(L"0"), 0u);
+    EXPECT_EQ(run.Set(L"N", false), 0u);
     const std::vector<std::wstring> log = run.Log();
     ASSERT_GE(log.size(), 4u);
     for (const auto& strLine : log)

@@ -26,11 +26,11 @@ TEST(ExclsetTraceTest, ARefusedWriteIsTracedToTheViewer)
     fault.hr = E_OUTOFMEMORY;
     state.faults.push_back(fault);
     run.SetState(state);
-    ASSERT_TRUE(run.WriteNameFile("N"));
 
-    ASSERT_TRUE(run.Start(L"0"));
-    ASSERT_TRUE(CTraceViewer::PumpUntil(run.Child().Handle(), 60000));
-    EXPECT_EQ(run.Child().Wait(0), 1u);
+    // This thread owns the viewer: it serves the window while the set runs.
+    ASSERT_TRUE(run.StartSet(L"N", false));
+    ASSERT_TRUE(CTraceViewer::PumpUntil(run.SetThread(), 60000));
+    EXPECT_EQ(run.FinishSet(), 1u);
 
     const std::vector<std::wstring> lines = viewer.Lines();
     ASSERT_EQ(lines.size(), 1u) << "one refused write, one line; the private write succeeded";
@@ -47,10 +47,9 @@ TEST(ExclsetTraceTest, ASuccessfulRunWritesNoLine)
     Standin::CState state;
     state.lMask = 7;
     run.SetState(state);
-    ASSERT_TRUE(run.WriteNameFile("N"));
-    ASSERT_TRUE(run.Start(L"0"));
-    ASSERT_TRUE(CTraceViewer::PumpUntil(run.Child().Handle(), 60000));
-    EXPECT_EQ(run.Child().Wait(0), 0u);
+    ASSERT_TRUE(run.StartSet(L"N", false));
+    ASSERT_TRUE(CTraceViewer::PumpUntil(run.SetThread(), 60000));
+    EXPECT_EQ(run.FinishSet(), 0u);
     EXPECT_TRUE(viewer.Lines().empty());
 }
 } // namespace

@@ -75,7 +75,7 @@ std::string RandomContents(std::mt19937& rng)
     return str;
 }
 
-TEST(NameFileFuzzTest, EveryLineEndAndZeroPositionNearTheLimit)
+TEST(ExclsetNameFileFuzzTest, EveryLineEndAndZeroPositionNearTheLimit)
 {
     CScratchDir scratch;
     const std::wstring strPath = scratch.File(L"connect name.dat");
@@ -94,7 +94,7 @@ TEST(NameFileFuzzTest, EveryLineEndAndZeroPositionNearTheLimit)
     }
 }
 
-TEST(NameFileFuzzTest, RandomContentsGiveTheFirstLine)
+TEST(ExclsetNameFileFuzzTest, RandomContentsGiveTheFirstLine)
 {
     CScratchDir scratch;
     const std::wstring strPath = scratch.File(L"connect name.dat");
@@ -111,7 +111,7 @@ TEST(NameFileFuzzTest, RandomContentsGiveTheFirstLine)
 
 // The whole program on a sample of the same inputs, with look-alike files
 // beside the name file that must all survive untouched.
-TEST(NameFileFuzzTest, TheProgramTouchesNoOtherFile)
+TEST(ExclsetNameFileFuzzTest, TheProgramTouchesNoOtherFile)
 {
     static const wchar_t* const kDecoys[] = {L"connect name.dat.bak", L"connect name.da",
                                              L"connect  name.dat", L"connect name"};

@@ -51,7 +51,7 @@ const CModulePathCase kCases[] = {
 };
 } // namespace
 
-TEST(NameFilePathTest, TheModulePathGivesOnePathOrNoneOrTooLong)
+TEST(ExclsetNameFilePathTest, TheModulePathGivesOnePathOrNoneOrTooLong)
 {
     for (const CModulePathCase& c : kCases)
     {

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "ChildProcess.h"
 #include "UniqueHandle.h"
 
 namespace
@@ -254,23 +255,11 @@ HRESULT CFaultyChild::Run(const std::wstring& strImage, const std::wstring& strC
         redirect.cCalls = 0;
     }
 
-    std::vector<wchar_t> commandLine(strCommandLine.begin(), strCommandLine.end());
-    commandLine.push_back(L'\0');
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    // Under load Wine now and then refuses a process creation with
-    // ERROR_INTERNAL_ERROR; that is not what a test is about.
-    for (int iAttempt = 0;; ++iAttempt)
-    {
-        if (::CreateProcessW(strImage.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS,
-                             nullptr, strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(), &si, &pi))
-            break;
-        const DWORD dwError = ::GetLastError();
-        if (dwError != ERROR_INTERNAL_ERROR || iAttempt == 4)
-            return HRESULT_FROM_WIN32(dwError);
-        ::Sleep(100);
-    }
+    if (!CreateChild(strImage, strCommandLine, strCurrentDir, DEBUG_ONLY_THIS_PROCESS, FALSE, &si, &pi))
+        return HRESULT_FROM_WIN32(::GetLastError());
     // Kept to the end: Wine forgets an exited process once no handle is open.
     const CUniqueHandle hProcess(pi.hProcess);
     const CUniqueHandle hThread(pi.hThread);

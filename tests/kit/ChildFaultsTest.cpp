@@ -25,7 +25,7 @@ struct CKitRun
 };
 } // namespace
 
-TEST(ChildFaultsTest, WithoutRedirectsTheChildRunsAsItShips)
+TEST(KitChildFaultsTest, WithoutRedirectsTheChildRunsAsItShips)
 {
     CKitRun run;
     CFaultyChild child;
@@ -36,7 +36,7 @@ TEST(ChildFaultsTest, WithoutRedirectsTheChildRunsAsItShips)
     EXPECT_FALSE(FileExists(run.strMarker));
 }
 
-TEST(ChildFaultsTest, AFailedImportReturnsTheChosenValueAtEveryCall)
+TEST(KitChildFaultsTest, AFailedImportReturnsTheChosenValueAtEveryCall)
 {
     CKitRun run;
     CFaultyChild child;
@@ -54,7 +54,7 @@ TEST(ChildFaultsTest, AFailedImportReturnsTheChosenValueAtEveryCall)
     EXPECT_EQ(child.Calls("CoInitializeEx"), 1u);
 }
 
-TEST(ChildFaultsTest, AnObservedCallStopsTheChildThenRunsTheRealFunction)
+TEST(KitChildFaultsTest, AnObservedCallStopsTheChildThenRunsTheRealFunction)
 {
     CKitRun run;
     CFaultyChild child;
@@ -72,7 +72,7 @@ TEST(ChildFaultsTest, AnObservedCallStopsTheChildThenRunsTheRealFunction)
     EXPECT_FALSE(FileExists(run.strMarker));
 }
 
-TEST(ChildFaultsTest, AnImportTheChildDoesNotHaveFailsTheRun)
+TEST(KitChildFaultsTest, AnImportTheChildDoesNotHaveFailsTheRun)
 {
     // A redirect that hits nothing must not let a test pass.
     for (const char* pszModule : {"ole32.dll", "nosuch.dll"})
@@ -87,7 +87,7 @@ TEST(ChildFaultsTest, AnImportTheChildDoesNotHaveFailsTheRun)
     }
 }
 
-TEST(ChildFaultsTest, ALaterRedirectOfAnImportReplacesTheEarlier)
+TEST(KitChildFaultsTest, ALaterRedirectOfAnImportReplacesTheEarlier)
 {
     CKitRun run;
     CFaultyChild child;

@@ -85,7 +85,7 @@ bool ReadImportNames(const CReader& reader, const std::vector<IMAGE_SECTION_HEAD
 }
 
 // The names the structures' fields carry differ between SDKs; the offsets do not.
-struct SImportDescriptor
+struct CImportDescriptor
 {
     DWORD dwOriginalFirstThunk;
     DWORD dwTimeDateStamp;
@@ -94,7 +94,7 @@ struct SImportDescriptor
     DWORD dwFirstThunk;
 };
 
-struct SDelayImportDescriptor
+struct CDelayImportDescriptor
 {
     DWORD dwAttributes;
     DWORD dwName;
@@ -105,11 +105,11 @@ struct SDelayImportDescriptor
     DWORD dwUnloadInformationTable;
     DWORD dwTimeDateStamp;
 };
-static_assert(sizeof(SImportDescriptor) == 20, "IMAGE_IMPORT_DESCRIPTOR is 20 bytes");
-static_assert(sizeof(SDelayImportDescriptor) == 32, "IMAGE_DELAYLOAD_DESCRIPTOR is 32 bytes");
+static_assert(sizeof(CImportDescriptor) == 20, "IMAGE_IMPORT_DESCRIPTOR is 20 bytes");
+static_assert(sizeof(CDelayImportDescriptor) == 32, "IMAGE_DELAYLOAD_DESCRIPTOR is 32 bytes");
 } // namespace
 
-bool ParsePeImage(const std::string& strBytes, SPeImage* pImage, std::string* pstrError)
+bool ParsePeImage(const std::string& strBytes, CPeImage* pImage, std::string* pstrError)
 {
     const CReader reader(strBytes);
     IMAGE_DOS_HEADER dos;
@@ -159,11 +159,11 @@ bool ParsePeImage(const std::string& strBytes, SPeImage* pImage, std::string* ps
     pImage->dlls.clear();
     if (optional.NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_IMPORT &&
         !ReadImportNames(reader, sections, optional.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT],
-                         &SImportDescriptor::dwName, &pImage->dlls, pstrError))
+                         &CImportDescriptor::dwName, &pImage->dlls, pstrError))
         return false;
     if (optional.NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT &&
         !ReadImportNames(reader, sections, optional.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT],
-                         &SDelayImportDescriptor::dwName, &pImage->dlls, pstrError))
+                         &CDelayImportDescriptor::dwName, &pImage->dlls, pstrError))
         return false;
     return true;
 }

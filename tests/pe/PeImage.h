@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct SPeImage
+struct CPeImage
 {
     WORD wMachine = 0;
     DWORD dwTimeDateStamp = 0;
@@ -19,4 +19,4 @@ struct SPeImage
 
 //! Parses strBytes; false, with the reason in *pstrError, for anything that is
 //! not a well-formed PE32+ image.
-bool ParsePeImage(const std::string& strBytes, SPeImage* pImage, std::string* pstrError);
+bool ParsePeImage(const std::string& strBytes, CPeImage* pImage, std::string* pstrError);

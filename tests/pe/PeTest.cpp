@@ -14,18 +14,18 @@
 
 namespace
 {
-struct SProgram
+struct CProgram
 {
     const char* pszName;
     const wchar_t* pszPath;
 };
 
-const SProgram kPrograms[] = {
+const CProgram kPrograms[] = {
     {"exclset", kExclsetPath},
     {"exclprobe", kExclprobePath},
 };
 
-void PrintTo(const SProgram& program, std::ostream* pos)
+void PrintTo(const CProgram& program, std::ostream* pos)
 {
     *pos << program.pszName;
 }
@@ -44,7 +44,7 @@ std::string Lower(std::string str)
     return str;
 }
 
-class PeFile : public ::testing::TestWithParam<SProgram>
+class PeFile : public ::testing::TestWithParam<CProgram>
 {
 protected:
     void SetUp() override
@@ -53,10 +53,10 @@ protected:
     }
 
     //! The file's headers; fails the test when they cannot be read.
-    SPeImage Image()
+    CPeImage Image()
     {
         std::string strBytes;
-        SPeImage image;
+        CPeImage image;
         std::string strError;
         EXPECT_TRUE(ReadBytes(GetParam().pszPath, &strBytes));
         EXPECT_TRUE(ParsePeImage(strBytes, &image, &strError)) << strError;
@@ -66,7 +66,7 @@ protected:
 
 TEST_P(PeFile, IsA64BitConsoleImage)
 {
-    const SPeImage image = Image();
+    const CPeImage image = Image();
     EXPECT_EQ(image.wMachine, IMAGE_FILE_MACHINE_AMD64);
     EXPECT_EQ(image.wOptionalMagic, IMAGE_NT_OPTIONAL_HDR64_MAGIC);
     EXPECT_EQ(image.wSubsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);
@@ -80,7 +80,7 @@ TEST_P(PeFile, HasNoTimeStamp)
 
 TEST_P(PeFile, ImportsSystemDllsOnly)
 {
-    const SPeImage image = Image();
+    const CPeImage image = Image();
     EXPECT_FALSE(image.dlls.empty());
     for (const std::string& strDll : image.dlls)
     {
@@ -164,5 +164,5 @@ TEST_P(PeFile, ManifestAsksForTheCallersLevel)
     EXPECT_EQ(strManifest.find("uiAccess=\"true\""), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(pe, PeFile, ::testing::ValuesIn(kPrograms));
+INSTANTIATE_TEST_SUITE_P(Pe, PeFile, ::testing::ValuesIn(kPrograms));
 } // namespace

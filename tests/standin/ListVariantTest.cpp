@@ -31,7 +31,7 @@ std::wstring ElementAt(SAFEARRAY* psa, LONG lIndex)
     return L"vt:" + std::to_wstring(varElement.Type());
 }
 
-TEST(ListVariant, TheBuilderMakesAOneDimensionalArrayOfVariantWithTheListsBounds)
+TEST(StandinListVariantTest, TheBuilderMakesAOneDimensionalArrayOfVariantWithTheListsBounds)
 {
     CList list = Standin::Names({L"", std::wstring(L"a\0b", 3), L"\xD800"}, -2);
     list.entries.push_back(Standin::I4Entry(-3));
@@ -66,7 +66,7 @@ TEST(ListVariant, TheBuilderMakesAOneDimensionalArrayOfVariantWithTheListsBounds
     EXPECT_EQ(var.Type(), VT_EMPTY);
 }
 
-TEST(ListVariant, TheBuilderRefusesAnEntryItCannotHandOutAndWritesNothing)
+TEST(StandinListVariantTest, TheBuilderRefusesAnEntryItCannotHandOutAndWritesNothing)
 {
     CList list = Standin::Names({L"A"});
     Standin::CEntry entry;
@@ -82,7 +82,7 @@ TEST(ListVariant, TheBuilderRefusesAnEntryItCannotHandOutAndWritesNothing)
 
 // An array made element by element through the API, with elements the
 // firewall never hands out: each is read as it is, none is followed.
-TEST(ListVariant, TheReaderKeepsTheBoundAndEveryElementAsItIs)
+TEST(StandinListVariantTest, TheReaderKeepsTheBoundAndEveryElementAsItIs)
 {
     CUniqueBstr bstrReferent(::SysAllocString(L"referent"));
     CUniqueVariant var;
@@ -129,7 +129,7 @@ TEST(ListVariant, TheReaderKeepsTheBoundAndEveryElementAsItIs)
 
 // Each value of another shape is refused whole, by-reference forms too, and
 // shows as what it is.
-TEST(ListVariant, TheReaderTakesNoOtherShapeForAList)
+TEST(StandinListVariantTest, TheReaderTakesNoOtherShapeForAList)
 {
     for (const Standin::CMalformedList& malformed : Standin::kMalformedLists)
     {

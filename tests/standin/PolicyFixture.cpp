@@ -5,20 +5,19 @@
 
 #include "TestPaths.h"
 
-void PolicyTest::SetUp()
+void StandinPolicyTest::SetUp()
 {
     ASSERT_HRESULT_SUCCEEDED(m_apartment.Result());
-    ASSERT_HRESULT_SUCCEEDED(Standin::Reset(m_strState));
 }
 
-HRESULT PolicyTest::Create(INetFwPolicy2Ptr& pPolicy)
+HRESULT StandinPolicyTest::Create(INetFwPolicy2Ptr& pPolicy)
 {
     // operator& of the smart pointer releases what it held and gives its slot
     return ::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2,
                               reinterpret_cast<void**>(&pPolicy));
 }
 
-INetFwPolicy2Ptr PolicyTest::CreateOrFail()
+INetFwPolicy2Ptr StandinPolicyTest::CreateOrFail()
 {
     INetFwPolicy2Ptr pPolicy;
     const HRESULT hr = Create(pPolicy);
@@ -26,28 +25,7 @@ INetFwPolicy2Ptr PolicyTest::CreateOrFail()
     return pPolicy;
 }
 
-void PolicyTest::Store(const Standin::CState& state)
-{
-    ASSERT_HRESULT_SUCCEEDED(Standin::Save(m_strState, state));
-}
-
-Standin::CState PolicyTest::Stored()
-{
-    Standin::CState state;
-    EXPECT_HRESULT_SUCCEEDED(Standin::Load(m_strState, &state));
-    return state;
-}
-
-std::vector<std::wstring> PolicyTest::Log()
-{
-    std::vector<std::wstring> lines;
-    EXPECT_HRESULT_SUCCEEDED(Standin::ReadLog(m_strState, &lines));
-    return lines;
-}
-
-void PolicyTest::ClearLog() { ASSERT_HRESULT_SUCCEEDED(Standin::ClearLog(m_strState)); }
-
-DWORD PolicyTest::RunTool(const std::wstring& strArgs)
+DWORD StandinPolicyTest::RunTool(const std::wstring& strArgs)
 {
     CChildProcess tool;
     if (!tool.Start(kFwstatePath, L"fwstate " + strArgs))

@@ -1,6 +1,8 @@
 #pragma once
-// A policy object of the registered stand-in, created the way our programs
-// create it, on a state file of the test's own.
+// A policy object of the registered stand-in, created as our programs create
+// it (CoCreateInstance, in process, from a single-threaded apartment), on a
+// state file of the test's own (reset for each test, file mode: every call
+// loads, saves and logs).
 
 #include <windows.h>
 #include <netfw.h>
@@ -13,14 +15,13 @@
 #include <vector>
 
 #include "ComHolders.h"
-#include "ChildProcess.h"
-#include "Scratch.h"
 #include "ListVariant.h"
-#include "StandinState.h"
+#include "Scratch.h"
+#include "StandinScratch.h"
 
 _COM_SMARTPTR_TYPEDEF(INetFwPolicy2, __uuidof(INetFwPolicy2));
 
-class PolicyTest : public ::testing::Test
+class StandinPolicyTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
@@ -30,19 +31,18 @@ protected:
     //! Create, and fail the test when it fails.
     INetFwPolicy2Ptr CreateOrFail();
 
-    void Store(const Standin::CState& state);
-    Standin::CState Stored();
-    std::vector<std::wstring> Log();
-    void ClearLog();
+    void Store(const Standin::CState& state) const { m_standin.SetState(state); }
+    Standin::CState Stored() const { return m_standin.State(); }
+    std::vector<std::wstring> Log() const { return m_standin.Log(); }
+    void ClearLog() const { m_standin.ClearLog(); }
+    const std::wstring& StatePath() const { return m_standin.Path(); }
 
     //! Runs fwstate with these arguments (the test's state file is inherited
     //! through the environment); returns its exit code.
     DWORD RunTool(const std::wstring& strArgs);
 
     CScratchDir m_scratch;
-    std::wstring m_strState = m_scratch.File(L"policy.state");
-    CScopedEnvironment m_stateVariable{Standin::kStateVariable, m_strState.c_str()};
-    CScopedEnvironment m_memoryVariable{L"EXCLFW_STANDIN_MEMORY", nullptr};
+    CStandinScratch m_standin{m_scratch.File(L"policy.state")};
     CComApartment m_apartment{COINIT_APARTMENTTHREADED};
 };
 

@@ -33,7 +33,7 @@ HRESULT PutList(INetFwPolicy2* pPolicy, long lProfile, const std::vector<std::ws
 }
 } // namespace
 
-TEST_F(PolicyTest, DeliversTheStoredMaskAndLists)
+TEST_F(StandinPolicyTest, DeliversTheStoredMaskAndLists)
 {
     Standin::CState state;
     state.lMask = 6;
@@ -52,7 +52,7 @@ TEST_F(PolicyTest, DeliversTheStoredMaskAndLists)
     EXPECT_EQ(GetList(pPolicy, 4), L"[lb=7 \"\" \"x\\ny\" \"n\\0l\" \"\\uD800\" i4:7]");
 }
 
-TEST_F(PolicyTest, PutStoresAPlainListThatGetThenDelivers)
+TEST_F(StandinPolicyTest, PutStoresAPlainListThatGetThenDelivers)
 {
     Standin::CState state;
     state.ListOf(1) = Standin::Names({L"kept"}, 3);
@@ -72,7 +72,7 @@ TEST_F(PolicyTest, PutStoresAPlainListThatGetThenDelivers)
 }
 
 // A refused call writes nothing through its out pointer.
-TEST_F(PolicyTest, BadArgumentsOfTheReadsAreRefused)
+TEST_F(StandinPolicyTest, BadArgumentsOfTheReadsAreRefused)
 {
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
     ASSERT_TRUE(pPolicy);
@@ -91,7 +91,7 @@ TEST_F(PolicyTest, BadArgumentsOfTheReadsAreRefused)
     }
 }
 
-TEST_F(PolicyTest, FaultsPassSkipCallsThenFailTimesCalls)
+TEST_F(StandinPolicyTest, FaultsPassSkipCallsThenFailTimesCalls)
 {
     Standin::CState state;
     state.lMask = 4;
@@ -135,7 +135,7 @@ TEST_F(PolicyTest, FaultsPassSkipCallsThenFailTimesCalls)
     }
 }
 
-TEST_F(PolicyTest, CreateFaultsFailCoCreateInstance)
+TEST_F(StandinPolicyTest, CreateFaultsFailCoCreateInstance)
 {
     for (HRESULT hrFault : {REGDB_E_CLASSNOTREG, E_ACCESSDENIED})
     {
@@ -156,7 +156,7 @@ TEST_F(PolicyTest, CreateFaultsFailCoCreateInstance)
     }
 }
 
-TEST_F(PolicyTest, LogNamesEachCallItsResultAndTheCallersApartment)
+TEST_F(StandinPolicyTest, LogNamesEachCallItsResultAndTheCallersApartment)
 {
     Standin::CState state;
     state.lMask = 6;
@@ -202,7 +202,7 @@ TEST_F(PolicyTest, LogNamesEachCallItsResultAndTheCallersApartment)
                      }));
 }
 
-TEST_F(PolicyTest, OtherMembersAnswerNotImplementedAndAreLogged)
+TEST_F(StandinPolicyTest, OtherMembersAnswerNotImplementedAndAreLogged)
 {
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
     ASSERT_TRUE(pPolicy);
@@ -228,7 +228,7 @@ TEST_F(PolicyTest, OtherMembersAnswerNotImplementedAndAreLogged)
                      }));
 }
 
-TEST_F(PolicyTest, OffersItsThreeInterfacesOnOneIdentity)
+TEST_F(StandinPolicyTest, OffersItsThreeInterfacesOnOneIdentity)
 {
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
     ASSERT_TRUE(pPolicy);
@@ -245,7 +245,7 @@ TEST_F(PolicyTest, OffersItsThreeInterfacesOnOneIdentity)
 }
 
 // Calls from many threads at once meet each fault's counts exactly once.
-TEST_F(PolicyTest, ConcurrentCallsKeepTheFaultCountsExact)
+TEST_F(StandinPolicyTest, ConcurrentCallsKeepTheFaultCountsExact)
 {
     Standin::CState state;
     state.ListOf(1) = Standin::Names({L"A"}, 0);
@@ -279,7 +279,7 @@ TEST_F(PolicyTest, ConcurrentCallsKeepTheFaultCountsExact)
     EXPECT_EQ(Log().size(), static_cast<size_t>(kThreads * kCallsEach));
 }
 
-TEST_F(PolicyTest, MemoryModeLoadsOnceAndWritesNothing)
+TEST_F(StandinPolicyTest, MemoryModeLoadsOnceAndWritesNothing)
 {
     Standin::CState state;
     state.lMask = 2;
@@ -314,7 +314,7 @@ TEST_F(PolicyTest, MemoryModeLoadsOnceAndWritesNothing)
     EXPECT_TRUE(Log().empty());
 }
 
-TEST_F(PolicyTest, ToolChangesReachALiveObject)
+TEST_F(StandinPolicyTest, ToolChangesReachALiveObject)
 {
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
     ASSERT_TRUE(pPolicy);
@@ -341,7 +341,7 @@ TEST_F(PolicyTest, ToolChangesReachALiveObject)
     EXPECT_TRUE(Stored().faults.empty());
 }
 
-TEST_F(PolicyTest, ToolRefusesWhatItCannotParse)
+TEST_F(StandinPolicyTest, ToolRefusesWhatItCannotParse)
 {
     const wchar_t* const badCommands[] = {
         L"",
@@ -375,7 +375,7 @@ TEST_F(PolicyTest, ToolRefusesWhatItCannotParse)
     EXPECT_TRUE(Stored().faults.empty());
 }
 
-TEST_F(PolicyTest, ModuleStaysLoadedWhileObjectsOrLocksLive)
+TEST_F(StandinPolicyTest, ModuleStaysLoadedWhileObjectsOrLocksLive)
 {
     // Freed on every way out, a failed assertion's early return included.
     struct CFreeLibrary

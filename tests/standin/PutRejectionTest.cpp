@@ -84,7 +84,7 @@ const CRejectCase kRejectCases[] = {
 };
 } // namespace
 
-TEST_F(PolicyTest, PutRefusesEverythingButAListOfStrings)
+TEST_F(StandinPolicyTest, PutRefusesEverythingButAListOfStrings)
 {
     Standin::CState state;
     state.ListOf(1) = Standin::Names({L"domain"}, 0);

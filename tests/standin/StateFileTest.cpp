@@ -91,7 +91,7 @@ void ExpectEqual(const CState& expected, const CState& actual)
     }
 }
 
-class StateFileTest : public ::testing::Test
+class StandinStateFileTest : public ::testing::Test
 {
 protected:
     CScratchDir m_scratch;
@@ -99,7 +99,7 @@ protected:
 };
 } // namespace
 
-TEST_F(StateFileTest, SaveThenLoadGivesBackEverythingExactly)
+TEST_F(StandinStateFileTest, SaveThenLoadGivesBackEverythingExactly)
 {
     const CState state = AwkwardState();
     ASSERT_HRESULT_SUCCEEDED(Standin::Save(m_strState, state));
@@ -108,7 +108,7 @@ TEST_F(StateFileTest, SaveThenLoadGivesBackEverythingExactly)
     ExpectEqual(state, loaded);
 }
 
-TEST_F(StateFileTest, MissingFileAndResetReadAsTheResetState)
+TEST_F(StandinStateFileTest, MissingFileAndResetReadAsTheResetState)
 {
     CState loaded = AwkwardState();
     ASSERT_HRESULT_SUCCEEDED(Standin::Load(m_strState, &loaded));
@@ -126,7 +126,7 @@ TEST_F(StateFileTest, MissingFileAndResetReadAsTheResetState)
 
 // Every cut of a good file, and one byte too many, is refused and leaves the
 // caller's state alone.
-TEST_F(StateFileTest, DamagedFilesAreRefused)
+TEST_F(StandinStateFileTest, DamagedFilesAreRefused)
 {
     ASSERT_HRESULT_SUCCEEDED(Standin::Save(m_strState, AwkwardState()));
     std::string strGood;
@@ -151,7 +151,7 @@ TEST_F(StateFileTest, DamagedFilesAreRefused)
     }
 }
 
-TEST_F(StateFileTest, SaveRefusesEntriesOfOtherTypes)
+TEST_F(StandinStateFileTest, SaveRefusesEntriesOfOtherTypes)
 {
     CState state;
     state.lists[2].fEmpty = false;
@@ -163,7 +163,7 @@ TEST_F(StateFileTest, SaveRefusesEntriesOfOtherTypes)
 
 // A caller that does several things takes the lock once and hands it on; an
 // operation given a lock that is not held touches nothing.
-TEST_F(StateFileTest, OperationsUnderALockNeedItHeld)
+TEST_F(StandinStateFileTest, OperationsUnderALockNeedItHeld)
 {
     ASSERT_HRESULT_SUCCEEDED(Standin::Save(m_strState, AwkwardState()));
     ASSERT_HRESULT_SUCCEEDED(Standin::AppendLogLine(m_strState, L"kept"));
@@ -186,7 +186,7 @@ TEST_F(StateFileTest, OperationsUnderALockNeedItHeld)
     EXPECT_EQ(lines, (std::vector<std::wstring>{L"kept", L"added"}));
 }
 
-TEST_F(StateFileTest, TwoSpellingsOfOneFileShareOneLock)
+TEST_F(StandinStateFileTest, TwoSpellingsOfOneFileShareOneLock)
 {
     std::wstring strUpper = m_strState;
     ::CharUpperBuffW(&strUpper[0], static_cast<DWORD>(strUpper.size()));
@@ -197,7 +197,7 @@ TEST_F(StateFileTest, TwoSpellingsOfOneFileShareOneLock)
               Standin::CStatePath(m_strState).MutexName());
 }
 
-TEST_F(StateFileTest, LogKeepsLinesInOrder)
+TEST_F(StandinStateFileTest, LogKeepsLinesInOrder)
 {
     ASSERT_HRESULT_SUCCEEDED(Standin::AppendLogLine(m_strState, L"first"));
     ASSERT_HRESULT_SUCCEEDED(Standin::AppendLogLine(m_strState, L""));
@@ -211,7 +211,7 @@ TEST_F(StateFileTest, LogKeepsLinesInOrder)
     EXPECT_TRUE(lines.empty());
 }
 
-TEST(StandinRender, ListsAndEntries)
+TEST(StandinRenderTest, ListsAndEntries)
 {
     CList list;
     EXPECT_EQ(Standin::Render(list), L"empty");
@@ -225,7 +225,7 @@ TEST(StandinRender, ListsAndEntries)
               L" \"\\u00E9\\u00FF\\uFFFF\" i4:-7 \"i4:7\"]");
 }
 
-TEST(StandinRender, HresultsAreEightUpperCaseDigits)
+TEST(StandinRenderTest, HresultsAreEightUpperCaseDigits)
 {
     EXPECT_EQ(Standin::RenderHr(S_OK), L"0x00000000");
     EXPECT_EQ(Standin::RenderHr(E_ACCESSDENIED), L"0x80070005");
@@ -233,7 +233,7 @@ TEST(StandinRender, HresultsAreEightUpperCaseDigits)
 }
 
 // Which fault a sequence of calls meets: the first matching fault decides.
-TEST(StandinFaults, FirstMatchingFaultDecides)
+TEST(StandinFaultsTest, FirstMatchingFaultDecides)
 {
     std::vector<CFault> faults = {
         {ECall::Get, 4, E_FAIL, 1, 2},          // pass one, then fail twice

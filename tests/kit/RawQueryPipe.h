@@ -1,7 +1,10 @@
 #pragma once
-// The host's end of the query pipe, as a test drives it: opened with the
-// access the pipe's DACL grants authenticated users, every operation bounded
-// in time so that a server that hangs fails the test instead of stalling it.
+// The query pipe's host end by hand, for the tests of the protocol itself:
+// what no host sends (short, oversize or zero-byte messages, any bytes at
+// all) and what a test must see raw (each read as it came). Opened as the
+// host opens it (QueryPipe::kHostAccess); every operation bounded in time, so
+// that a server that hangs fails the test instead of stalling it. Tests that
+// ask as a host asks use the host library (ExclHostOpenSession, ExclHostQuery).
 
 #include <windows.h>
 
@@ -12,15 +15,10 @@
 
 constexpr DWORD kIoTimeoutMs = 10000;
 
-class CProbeClient
+class CRawQueryPipe
 {
 public:
-    //! The access a host has: no FILE_WRITE_ATTRIBUTES, so the handle stays in
-    //! byte read mode (SetNamedPipeHandleState would need it); each reply is
-    //! still one write of 140 bytes.
-    static constexpr DWORD kAccess = GENERIC_READ | FILE_WRITE_DATA;
-
-    //! ERROR_SUCCESS, or why CreateFileW failed (ERROR_PIPE_BUSY, ERROR_FILE_NOT_FOUND…).
+    //! ERROR_SUCCESS, or why CreateFileW failed (ERROR_PIPE_BUSY, ERROR_FILE_NOT_FOUND...).
     DWORD Open(LPCWSTR pszName = QueryPipe::kName);
     void Close() { m_hPipe.Reset(); }
     HANDLE Handle() const { return m_hPipe.Get(); }
@@ -52,3 +50,6 @@ std::string Bytes(const FirewallPipeMessage& message);
 //! A record with this name (NUL-terminated if shorter than 66 units) and these
 //! request fields.
 FirewallPipeMessage Request(const std::wstring& strName, HRESULT hrResult = 0, LONG bFirewallOn = 0);
+
+//! Whether any instance of the pipe name exists, without connecting to it.
+bool PipeExists(LPCWSTR pszName = QueryPipe::kName);

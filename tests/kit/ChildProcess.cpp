@@ -2,32 +2,47 @@
 
 #include <vector>
 
-bool CChildProcess::Start(const std::wstring& strImage, const std::wstring& strCommandLine,
-                          const std::wstring& strCurrentDir)
+bool CreateChild(const std::wstring& strImage, const std::wstring& strCommandLine, const std::wstring& strCurrentDir,
+                 DWORD dwFlags, BOOL fInheritHandles, STARTUPINFOW* psi, PROCESS_INFORMATION* ppi)
 {
-    Kill();
+    // CreateProcessW may write into the command line: it gets a copy.
     std::vector<wchar_t> commandLine(strCommandLine.begin(), strCommandLine.end());
     commandLine.push_back(L'\0');
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    // Under load Wine now and then refuses a process creation with
-    // ERROR_INTERNAL_ERROR; a test is about our programs, not about that.
-    for (int iAttempt = 0;; ++iAttempt)
+    constexpr int kAttempts = 5;
+    for (int iAttempt = 1;; ++iAttempt)
     {
-        if (::CreateProcessW(strImage.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(), &si, &pi))
-            break;
-        if (::GetLastError() != ERROR_INTERNAL_ERROR || iAttempt == 4)
+        if (::CreateProcessW(strImage.c_str(), commandLine.data(), nullptr, nullptr, fInheritHandles, dwFlags,
+                             nullptr, strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(), psi, ppi))
+            return true;
+        const DWORD dwError = ::GetLastError();
+        if (dwError != ERROR_INTERNAL_ERROR || iAttempt == kAttempts)
             return false;
         ::Sleep(100);
     }
-    ::CloseHandle(pi.hThread);
+}
+
+bool CChildProcess::Start(const std::wstring& strImage, const std::wstring& strCommandLine,
+                          const std::wstring& strCurrentDir, DWORD dwFlags)
+{
+    Kill();
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateChild(strImage, strCommandLine, strCurrentDir, dwFlags, FALSE, &si, &pi))
+        return false;
     // The process handle is kept: Wine forgets an exited process, and its exit
     // code, once no handle to it is open.
     m_hProcess.Reset(pi.hProcess);
+    m_hThread.Reset(pi.hThread);
+    if (!(dwFlags & CREATE_SUSPENDED))
+        m_hThread.Reset();
     m_dwId = pi.dwProcessId;
     return true;
+}
+
+bool CChildProcess::Resume()
+{
+    return m_hThread && ::ResumeThread(m_hThread.Get()) != static_cast<DWORD>(-1);
 }
 
 DWORD CChildProcess::Wait(DWORD dwTimeoutMs)
@@ -49,6 +64,7 @@ void CChildProcess::Kill()
         ::WaitForSingleObject(m_hProcess.Get(), 5000);
     }
     m_hProcess.Reset();
+    m_hThread.Reset();
 }
 
 CScopedEnvironment::CScopedEnvironment(const wchar_t* pszName, const wchar_t* pszValue)

@@ -3,27 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "QueryPipeProtocol.h"
-#include "StandinEnvironment.h"
 #include "TestPaths.h"
 
-CProbeRun::CProbeRun(bool fMemoryState)
-    : m_strStatePath(m_scratch.File(L"firewall.state")),
-      m_stateVariable(Standin::kStateVariable, m_strStatePath.c_str()),
-      m_memoryVariable(Standin::kMemoryVariable, fMemoryState ? L"1" : nullptr)
+CProbeRun::CProbeRun(EStandinMode mode) : m_standin(m_scratch.File(L"firewall.state"), mode)
 {
-    EXPECT_EQ(Standin::Reset(m_strStatePath), S_OK);
-}
-
-void CProbeRun::SetState(const Standin::CState& state)
-{
-    EXPECT_EQ(Standin::Save(m_strStatePath, state), S_OK);
-}
-
-std::vector<std::wstring> CProbeRun::Log() const
-{
-    std::vector<std::wstring> lines;
-    EXPECT_EQ(Standin::ReadLog(m_strStatePath, &lines), S_OK);
-    return lines;
 }
 
 bool CProbeRun::Start()
@@ -58,20 +41,4 @@ DWORD CProbeRun::RunAnother()
         return kNoExit;
     }
     return another.Wait(kExitTimeoutMs);
-}
-
-bool QueryPipeExists()
-{
-    return ::WaitNamedPipeW(QueryPipe::kName, 1) || ::GetLastError() != ERROR_FILE_NOT_FOUND;
-}
-
-size_t CountLines(const std::vector<std::wstring>& lines, const std::wstring& strPrefix)
-{
-    size_t c = 0;
-    for (const std::wstring& strLine : lines)
-    {
-        if (strLine.compare(0, strPrefix.size(), strPrefix) == 0)
-            ++c;
-    }
-    return c;
 }

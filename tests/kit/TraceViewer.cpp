@@ -31,8 +31,8 @@ CTraceViewer::CTraceViewer(bool fWithList, DWORD dwExStyle)
                                     ::GetModuleHandleW(nullptr), nullptr);
         EXPECT_NE(m_hList, nullptr);
     }
-    // Shown only where the z-order matters: without a window manager every
-    // shown window takes seconds to go away.
+    // Shown only where the z-order matters: under Wine without a window
+    // manager every shown window takes seconds to go away.
     if (m_hWnd && (dwExStyle & WS_EX_TOPMOST))
         ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
 }

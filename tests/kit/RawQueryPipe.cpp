@@ -1,13 +1,13 @@
-#include "ProbeClient.h"
+#include "RawQueryPipe.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
-DWORD CProbeClient::Open(LPCWSTR pszName)
+DWORD CRawQueryPipe::Open(LPCWSTR pszName)
 {
-    m_hPipe.Reset(::CreateFileW(pszName, kAccess, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
+    m_hPipe.Reset(::CreateFileW(pszName, QueryPipe::kHostAccess, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
                                 nullptr));
     if (!m_hPipe)
         return ::GetLastError();
@@ -16,7 +16,7 @@ DWORD CProbeClient::Open(LPCWSTR pszName)
     return ERROR_SUCCESS;
 }
 
-DWORD CProbeClient::Finish(BOOL fStarted, OVERLAPPED* pov, DWORD dwTimeoutMs, DWORD* pcb)
+DWORD CRawQueryPipe::Finish(BOOL fStarted, OVERLAPPED* pov, DWORD dwTimeoutMs, DWORD* pcb)
 {
     *pcb = 0;
     if (!fStarted && ::GetLastError() != ERROR_IO_PENDING)
@@ -32,7 +32,7 @@ DWORD CProbeClient::Finish(BOOL fStarted, OVERLAPPED* pov, DWORD dwTimeoutMs, DW
     return ::GetOverlappedResult(m_hPipe.Get(), pov, pcb, FALSE) ? ERROR_SUCCESS : ::GetLastError();
 }
 
-DWORD CProbeClient::Write(const std::string& strBytes)
+DWORD CRawQueryPipe::Write(const std::string& strBytes)
 {
     OVERLAPPED ov = {};
     ov.hEvent = m_hEvent.Get();
@@ -45,12 +45,12 @@ DWORD CProbeClient::Write(const std::string& strBytes)
     return dwResult;
 }
 
-bool CProbeClient::Send(const std::string& strBytes)
+bool CRawQueryPipe::Send(const std::string& strBytes)
 {
     return Write(strBytes) == ERROR_SUCCESS;
 }
 
-DWORD CProbeClient::Receive(std::string* pstrBytes, DWORD dwTimeoutMs)
+DWORD CRawQueryPipe::Receive(std::string* pstrBytes, DWORD dwTimeoutMs)
 {
     pstrBytes->clear();
     char buf[4096];
@@ -63,7 +63,7 @@ DWORD CProbeClient::Receive(std::string* pstrBytes, DWORD dwTimeoutMs)
     return dwResult;
 }
 
-std::string CProbeClient::Ask(const std::string& strRequest)
+std::string CRawQueryPipe::Ask(const std::string& strRequest)
 {
     if (!Send(strRequest))
     {
@@ -91,4 +91,9 @@ FirewallPipeMessage Request(const std::wstring& strName, HRESULT hrResult, LONG 
                 std::min(strName.size(), kConnectionChars) * sizeof(WCHAR));
     message.bFirewallOn = bFirewallOn;
     return message;
+}
+
+bool PipeExists(LPCWSTR pszName)
+{
+    return ::WaitNamedPipeW(pszName, 1) || ::GetLastError() != ERROR_FILE_NOT_FOUND;
 }

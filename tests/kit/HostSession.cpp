@@ -1,0 +1,58 @@
+#include "HostSession.h"
+
+#include <gtest/gtest.h>
+
+#include "TraceViewer.h"
+
+HRESULT CHostSession::Open(LPCWSTR pszExclprobePath, DWORD dwStartTimeoutMs, DWORD dwBusyTimeoutMs)
+{
+    Close();
+    EXCLHOST_SESSION_OPTIONS options = {};
+    options.cbSize = sizeof(options);
+    options.dwStartTimeoutMs = dwStartTimeoutMs;
+    options.dwBusyTimeoutMs = dwBusyTimeoutMs;
+    return ExclHostOpenSession(pszExclprobePath, &options, &m_hSession);
+}
+
+HRESULT CHostSession::Query(const std::wstring& strName, HRESULT* phrResult, BOOL* pfFirewallOn)
+{
+    return ExclHostQuery(m_hSession, strName.c_str(), phrResult, pfFirewallOn);
+}
+
+bool CHostSession::IsOn(const std::wstring& strName)
+{
+    HRESULT hrResult = E_FAIL;
+    BOOL fOn = FALSE;
+    const HRESULT hr = Query(strName, &hrResult, &fOn);
+    EXPECT_EQ(hr, S_OK) << "the exchange failed";
+    EXPECT_EQ(hrResult, S_OK) << "the server's query failed";
+    return fOn != FALSE;
+}
+
+HRESULT CHostSession::Close()
+{
+    const EXCLHOST_SESSION hSession = m_hSession;
+    m_hSession = nullptr;
+    return hSession ? ExclHostCloseSession(hSession) : S_OK;
+}
+
+::testing::AssertionResult OpenOnStartedServer(CHostSession* pSession, HANDLE hChild, DWORD dwTimeoutMs)
+{
+    const ULONGLONG ullEnd = ::GetTickCount64() + dwTimeoutMs;
+    HRESULT hr = E_FAIL;
+    while (::GetTickCount64() < ullEnd)
+    {
+        hr = pSession->Open(nullptr, 50);
+        if (SUCCEEDED(hr))
+            return ::testing::AssertionSuccess();
+        if (CTraceViewer::PumpUntil(hChild, 50))
+        {
+            DWORD dwExit = ~0u;
+            ::GetExitCodeProcess(hChild, &dwExit);
+            return ::testing::AssertionFailure() << "the server ended with status " << dwExit
+                                                 << " before a session opened";
+        }
+    }
+    return ::testing::AssertionFailure() << "no session within " << dwTimeoutMs << " ms, last result 0x" << std::hex
+                                         << static_cast<unsigned long>(hr);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The firewall stand-in's state for one test: a state file of the test's
+// own, reset when the holder is made, and EXCLFW_STANDIN_STATE pointing at it
+// for this process and every child started meanwhile (the previous value is
+// put back afterwards). The state functions are the stand-in's own
+// (standin/state: Standin::Load, Save, Reset, ReadLog); this wraps them.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "StandinState.h"
+
+enum class EStandinMode
+{
+    File,   //!< every call loads and saves the file, and logs
+    Memory, //!< EXCLFW_STANDIN_MEMORY=1: one load per process, no writes, no log
+};
+
+class CStandinScratch
+{
+public:
+    //! strStatePath: the file (its folder must exist), typically in a CScratchDir.
+    explicit CStandinScratch(const std::wstring& strStatePath, EStandinMode mode = EStandinMode::File);
+
+    const std::wstring& Path() const { return m_strPath; }
+    //! Each fails the test (not fatally) when the state cannot be written or read.
+    void SetState(const Standin::CState& state) const;
+    Standin::CState State() const;
+    std::vector<std::wstring> Log() const;
+    void ClearLog() const;
+
+private:
+    std::wstring m_strPath;
+    CScopedEnvironment m_stateVariable;
+    CScopedEnvironment m_memoryVariable;
+};
+
+//! How many of the log's lines start with strPrefix.
+size_t CountLines(const std::vector<std::wstring>& lines, const std::wstring& strPrefix);
