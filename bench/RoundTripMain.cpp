@@ -61,7 +61,8 @@ struct CServer
     CSamples peakBytes; // raw client's runs only: the library keeps the server's handle
 };
 
-// The raw baseline client, the one host end of the bench outside exclhost: it measures what the library adds.
+// The raw baseline client, the bench's one host end outside exclhost: it measures what the library adds.
+
 // The server may still be starting: wait for its pipe to appear, as the host does.
 HANDLE OpenAsHost(LPCWSTR pszPipe, HANDLE hServer)
 {
@@ -272,16 +273,15 @@ void PrintRoundTrips(const std::vector<const CServer*>& servers)
     {
         if (pServer->fLibrary)
             continue;
-        const double dMiB = pServer->peakBytes.Median() / 1048576.0;
-        BenchTable::Row(L"peak working set, MiB", pServer->pszLabel, BenchTable::Format(L"%.1f", dMiB),
-                        Quartiles(pServer->peakBytes, 1.0 / 1048576.0),
-                        pServer == &echo
-                            ? std::wstring(L"baseline")
-                            : BenchTable::Difference(
-                                  PerRoundDifferences(Scaled(pServer->peakBytes), Scaled(echo.peakBytes)), L"MiB") + L" vs echo");
+        const CSamples mib = Scaled(pServer->peakBytes);
+        BenchTable::Row(L"peak working set, MiB", pServer->pszLabel, BenchTable::Format(L"%.1f", mib.Median()),
+                        Quartiles(mib),
+                        pServer == &echo ? std::wstring(L"baseline")
+                                         : BenchTable::Difference(PerRoundDifferences(mib, Scaled(echo.peakBytes)),
+                                                                  L"MiB") +
+                                               L" vs echo");
     }
 }
-
 } // namespace
 
 int wmain(int argc, wchar_t** argv)

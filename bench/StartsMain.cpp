@@ -186,7 +186,7 @@ int wmain(int argc, wchar_t** argv)
     // The programs run from one folder of their own, as the host installs
     // exclset, and share its name file in turn.
     CScratchDir scratch;
-    const std::wstring strApp = scratch.Path();
+    const std::wstring& strApp = scratch.Path();
     const std::wstring strNameFile = strApp + L"\\connect name.dat";
     CProgram nothing{L"bench_nothing", strApp + L"\\bench_nothing.exe", nullptr, {}, {}};
     CProgram platform{L"bench_platform", strApp + L"\\bench_platform.exe", "Bench LAN B", {}, {}};
