@@ -15,3 +15,26 @@ double CSamples::Quantile(double q) const
     const double dFraction = dPos - static_cast<double>(iLow);
     return sorted[iLow] + (sorted[iLow + 1] - sorted[iLow]) * dFraction;
 }
+
+namespace
+{
+template <typename TCombine>
+CSamples PerRound(const CSamples& subject, const CSamples& baseline, TCombine fnCombine)
+{
+    CSamples rounds;
+    const size_t cRounds = std::min(subject.Count(), baseline.Count());
+    for (size_t i = 0; i < cRounds; ++i)
+        rounds.Add(fnCombine(subject.At(i), baseline.At(i)));
+    return rounds;
+}
+} // namespace
+
+CSamples PerRoundRatios(const CSamples& subject, const CSamples& baseline)
+{
+    return PerRound(subject, baseline, [](double dSubject, double dBase) { return dSubject / dBase; });
+}
+
+CSamples PerRoundDifferences(const CSamples& subject, const CSamples& baseline)
+{
+    return PerRound(subject, baseline, [](double dSubject, double dBase) { return dSubject - dBase; });
+}

@@ -23,6 +23,18 @@ std::wstring Format(LPCWSTR pszFormat, ...)
     return szText;
 }
 
+std::wstring Ratio(const CSamples& perRound, int cDigits, LPCWSTR pszRounds)
+{
+    return Format(L"%.*fx (%.*fx - %.*fx over %u %s)", cDigits, perRound.Median(), cDigits, perRound.Min(), cDigits,
+                  perRound.Max(), static_cast<unsigned>(perRound.Count()), pszRounds);
+}
+
+std::wstring Difference(const CSamples& perRound, LPCWSTR pszUnit, int cDigits, LPCWSTR pszRounds)
+{
+    return Format(L"%+.*f %s (%+.*f - %+.*f over %u %s)", cDigits, perRound.Median(), pszUnit, cDigits,
+                  perRound.Min(), cDigits, perRound.Max(), static_cast<unsigned>(perRound.Count()), pszRounds);
+}
+
 void Note(LPCWSTR pszFormat, ...)
 {
     WCHAR szText[512] = {};

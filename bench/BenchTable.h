@@ -2,16 +2,30 @@
 // The bench's one output: rows of a Markdown table that scripts/bench prints
 // under a single header, so that the result can go into the README as it is.
 //
-//   | Benchmark | Subject | Median | Q1 - Q3 | Against baseline |
+//   | Benchmark | Subject | Median | Q1 - Q3 | Against the baseline |
+//
+// A figure against the baseline is the median of its per-round values, with
+// their whole range beside it: "1.03x (0.97x - 1.12x over 11 rounds)". A range
+// that holds 1.00x says the difference is within the machine's noise.
 
 #include <windows.h>
 
 #include <string>
 
+#include "BenchStats.h"
+
 namespace BenchTable
 {
 void Row(LPCWSTR pszBenchmark, LPCWSTR pszSubject, const std::wstring& strMedian,
          const std::wstring& strRange, const std::wstring& strRatio);
+
+//! "<median>x (<min>x - <max>x over <n> <rounds>)" of per-round ratios
+//! (PerRoundRatios), with cDigits decimals; pszRounds names a round ("starts").
+std::wstring Ratio(const CSamples& perRound, int cDigits = 2, LPCWSTR pszRounds = L"rounds");
+
+//! The same for per-round differences (PerRoundDifferences), signed, in pszUnit.
+std::wstring Difference(const CSamples& perRound, LPCWSTR pszUnit, int cDigits = 1,
+                        LPCWSTR pszRounds = L"rounds");
 
 //! printf-style with the platform's wide meaning (%s takes a wide string).
 std::wstring Format(LPCWSTR pszFormat, ...);

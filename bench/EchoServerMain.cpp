@@ -1,56 +1,46 @@
 // bench_echo: the floor under the query server's round trip. One message-mode
 // pipe of its own name, created with the query pipe's parameters, one client,
 // and for each 140-byte request the reply written and flushed exactly as the
-// query server's worker does it (overlapped read, overlapped write, flush),
-// with no firewall work between.
+// query server's worker does it, through the worker's own CPipeIo (overlapped
+// read, overlapped write, flush), with no firewall work between.
 
 #include <windows.h>
 
 #include "EchoPipe.h"
+#include "PipeIo.h"
+#include "QueryPipeProtocol.h"
 #include "ServerParameters.h"
 #include "UniqueHandle.h"
 
 namespace
 {
-//! Blocks until an operation started on an overlapped handle is over.
-bool Complete(HANDLE hPipe, BOOL fStarted, OVERLAPPED* pov, DWORD* pcb)
-{
-    *pcb = 0;
-    if (!fStarted && ::GetLastError() != ERROR_IO_PENDING)
-        return false;
-    return ::GetOverlappedResult(hPipe, pov, pcb, TRUE) != FALSE;
-}
-
 bool AwaitClient(HANDLE hPipe, HANDLE hEvent)
 {
     OVERLAPPED ov = {};
     ov.hEvent = hEvent;
-    if (::ConnectNamedPipe(hPipe, &ov))
-        return true;
-    if (::GetLastError() == ERROR_PIPE_CONNECTED)
+    if (::ConnectNamedPipe(hPipe, &ov) || ::GetLastError() == ERROR_PIPE_CONNECTED)
         return true;
     DWORD cbUnused = 0;
-    return Complete(hPipe, FALSE, &ov, &cbUnused);
+    return ::GetLastError() == ERROR_IO_PENDING && ::GetOverlappedResult(hPipe, &ov, &cbUnused, TRUE);
 }
 
-void Echo(HANDLE hPipe, HANDLE hEvent)
+// The worker's loop (ServeConnection) with the firewall's answer fixed.
+void Echo(HANDLE hPipe)
 {
+    CPipeIo pipe(hPipe);
     FirewallPipeMessage message;
     ::ZeroMemory(&message, sizeof(message));
     for (;;)
     {
-        OVERLAPPED ov = {};
-        ov.hEvent = hEvent;
-        DWORD cb = 0;
-        if (!Complete(hPipe, ::ReadFile(hPipe, &message, sizeof(message), nullptr, &ov), &ov, &cb) || cb == 0)
+        DWORD cbRead = 0;
+        if (FAILED(pipe.Read(&message, sizeof(message), &cbRead)) || cbRead == 0)
             return;
         message.hrResult = S_OK;
         message.bFirewallOn = 1;
-        ov = {};
-        ov.hEvent = hEvent;
         // As in the worker: a lost reply shows up as a failed read next.
-        Complete(hPipe, ::WriteFile(hPipe, &message, sizeof(message), nullptr, &ov), &ov, &cb);
-        ::FlushFileBuffers(hPipe);
+        DWORD cbWritten = 0;
+        pipe.Write(&message, sizeof(message), &cbWritten);
+        pipe.Flush();
     }
 }
 } // namespace
@@ -65,7 +55,7 @@ int wmain()
         return 1;
     if (!AwaitClient(hPipe.Get(), hEvent.Get()))
         return 1;
-    Echo(hPipe.Get(), hEvent.Get());
+    Echo(hPipe.Get());
     ::DisconnectNamedPipe(hPipe.Get()); // the client has gone; nothing to do if this fails
     return 0;
 }

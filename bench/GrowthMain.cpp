@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "BenchClock.h"
-#include "BenchStandin.h"
+#include "BenchLists.h"
 #include "BenchStats.h"
 #include "BenchTable.h"
 #include "ComHolders.h"
 #include "Firewall.h"
 #include "ListVariant.h"
+#include "Scratch.h"
+#include "StandinScratch.h"
 
 namespace
 {
@@ -67,7 +69,7 @@ bool TimeBatch(size_t cCalls, TCall fnCall, CSamples* pUs)
 bool MeasureBatch(CFirewall* pFirewall, INetFwPolicy2* pSetter, BSTR bstrName, CGrowth* pGrowth)
 {
     const size_t cEntries = pGrowth->cEntries;
-    if (FAILED(SetList(pSetter, BenchStandin::Names(L"Bench Other", cEntries))))
+    if (FAILED(SetList(pSetter, BenchNames(L"Bench Other", cEntries))))
     {
         BenchTable::Note(L"cannot set a list of %u entries", static_cast<unsigned>(cEntries));
         return false;
@@ -122,32 +124,31 @@ void PrintFigures(const std::vector<CGrowth>& growth)
                         BenchTable::Format(L"%.0f ns/entry; query less get: %.0f ns/entry",
                                            dGet * 1e3 / dEntries, (dQuery - dGet) * 1e3 / dEntries));
     }
-    // Linear growth: the cost per entry settles once the fixed part is spread thin.
-    auto fnPerEntry = [](const CSamples& us, const CGrowth& g) {
-        return us.Median() / static_cast<double>(g.cEntries);
+    // Linear growth: the cost per entry settles once the fixed part is spread
+    // thin. Batch by batch, since the lengths take turns in each.
+    auto fnLinearity = [](const CSamples& longer, const CSamples& shorter) {
+        CSamples perBatch = PerRoundRatios(longer, shorter);
+        CSamples perEntry;
+        for (size_t i = 0; i < perBatch.Count(); ++i)
+            perEntry.Add(perBatch.At(i) / 10.0); // ten times the entries
+        return BenchTable::Ratio(perEntry, 2, L"batches");
     };
     const CGrowth& g100 = growth[2];
     const CGrowth& g1000 = growth[3];
     const CGrowth& g10000 = growth[4];
     BenchTable::Row(L"growth: linearity", L"query", L"-", L"-",
-                    BenchTable::Format(L"per entry, 10000 vs 1000: %.2f; 1000 vs 100: %.2f",
-                                       fnPerEntry(g10000.queryUs, g10000) / fnPerEntry(g1000.queryUs, g1000),
-                                       fnPerEntry(g1000.queryUs, g1000) / fnPerEntry(g100.queryUs, g100)));
+                    L"per entry, 10000 vs 1000: " + fnLinearity(g10000.queryUs, g1000.queryUs) +
+                        L"; 1000 vs 100: " + fnLinearity(g1000.queryUs, g100.queryUs));
     BenchTable::Row(L"growth: linearity", L"turn", L"-", L"-",
-                    BenchTable::Format(L"per entry, 10000 vs 1000: %.2f; 1000 vs 100: %.2f",
-                                       fnPerEntry(g10000.turnUs, g10000) / fnPerEntry(g1000.turnUs, g1000),
-                                       fnPerEntry(g1000.turnUs, g1000) / fnPerEntry(g100.turnUs, g100)));
+                    L"per entry, 10000 vs 1000: " + fnLinearity(g10000.turnUs, g1000.turnUs) +
+                        L"; 1000 vs 100: " + fnLinearity(g1000.turnUs, g100.turnUs));
 }
 
 int Run(int cBatches)
 {
-    const std::wstring strState = BenchStandin::ScratchDir(L"growth") + L"\\firewall.state";
-    if (FAILED(BenchStandin::WriteState(strState, kProfile, {})))
-    {
-        BenchTable::Note(L"cannot write the stand-in state %s", strState.c_str());
-        return 1;
-    }
-    BenchStandin::UseState(strState, true);
+    CScratchDir scratch;
+    CStandinScratch standin(scratch.File(L"firewall.state"), EStandinMode::Memory);
+    standin.SetState(BenchState(kProfile, {}));
 
     CComApartment apartment(COINIT_APARTMENTTHREADED);
     if (FAILED(apartment.Result()))

@@ -1,17 +1,19 @@
 // bench_roundtrip: microseconds per request through exclprobe, started as the
 // host starts it and asked as the host asks, against bench_echo, which answers
 // the same 140-byte records over a pipe with the same parameters and does no
-// firewall work. exclprobe runs twice per round: with an agile policy object,
-// which its worker calls directly, and with one that lives in the main
+// firewall work. exclprobe runs three times per round: with an agile policy
+// object, which its worker calls directly; with one that lives in the main
 // thread's apartment, which the worker calls through a proxy that the main
-// thread serves. Rounds of the three take turns, so that all see the same
-// machine; the medians over the rounds, their ratios to the echo and the
-// proxy's cost per query are printed, with the peak working set of each
-// server. Given the path of another build's exclprobe.exe, that one takes
-// its turns too (with the object as the stand-in is registered), and the
-// agile run is set against it.
+// thread serves; and with the agile object again, asked through the host
+// library's session (ExclHostQuery) instead of the raw exchange. Then whole
+// sessions (start, connect, one query, close, the server's end), by the
+// library and by hand, take turns. Rounds take turns, so that all see the
+// same machine; every ratio is given with its range over the rounds, with
+// the peak working set of each server. Given the path of another build's
+// exclprobe.exe, that one takes its turns too (with the object as the
+// stand-in is registered), and the agile run is set against it.
 //
-//   bench_roundtrip [rounds] [requests per round] [reference exclprobe.exe]
+//   bench_roundtrip [rounds] [requests per round] [whole sessions] [reference exclprobe.exe]
 
 #include <windows.h>
 #include <netfw.h>
@@ -23,22 +25,27 @@
 #include <string>
 #include <vector>
 
-#include "BenchChild.h"
 #include "BenchClock.h"
+#include "BenchLists.h"
 #include "BenchPaths.h"
-#include "BenchStandin.h"
+#include "BenchProcess.h"
 #include "BenchStats.h"
 #include "BenchTable.h"
+#include "ChildProcess.h"
 #include "EchoPipe.h"
+#include "HostSession.h"
 #include "QueryPipeProtocol.h"
+#include "Scratch.h"
 #include "StandinEnvironment.h"
+#include "StandinScratch.h"
+#include "TestPaths.h"
 #include "UniqueHandle.h"
 
 namespace
 {
 constexpr DWORD kWarmUpRequests = 200;
 // Not in the stand-in's lists, so every current profile's list is read through.
-const wchar_t kQueriedName[] = L"Bench LAN";
+const std::wstring kQueriedName = L"Bench LAN";
 
 struct CServer
 {
@@ -48,17 +55,20 @@ struct CServer
     //! The stand-in's agility for this server's runs: "1", or null for an
     //! object that lives in the apartment that made it.
     LPCWSTR pszAgile;
+    //! Asked through the host library's session rather than the raw client.
+    bool fLibrary;
     CSamples microseconds;
-    CSamples peakBytes;
+    CSamples peakBytes; // raw client's runs only: the library keeps the server's handle
 };
+
+// The raw baseline client, the bench's one host end outside exclhost: it measures what the library adds.
 
 // The server may still be starting: wait for its pipe to appear, as the host does.
 HANDLE OpenAsHost(LPCWSTR pszPipe, HANDLE hServer)
 {
     for (int i = 0; i < 5000; ++i)
     {
-        HANDLE hPipe =
-            ::CreateFileW(pszPipe, GENERIC_READ | FILE_WRITE_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE hPipe = ::CreateFileW(pszPipe, QueryPipe::kHostAccess, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (hPipe != INVALID_HANDLE_VALUE)
             return hPipe;
         if (::GetLastError() == ERROR_PIPE_BUSY)
@@ -69,101 +79,207 @@ HANDLE OpenAsHost(LPCWSTR pszPipe, HANDLE hServer)
     return INVALID_HANDLE_VALUE;
 }
 
-bool Exchange(HANDLE hPipe, FirewallPipeMessage* pMessage)
+//! One request and its reply, which must be the answer for the name.
+bool RawExchange(HANDLE hPipe, FirewallPipeMessage* pMessage)
 {
+    pMessage->hrResult = E_FAIL;
+    pMessage->bFirewallOn = 0;
     DWORD cbWritten = 0;
     DWORD cbRead = 0;
     return ::WriteFile(hPipe, pMessage, sizeof(*pMessage), &cbWritten, nullptr) &&
            cbWritten == sizeof(*pMessage) &&
-           ::ReadFile(hPipe, pMessage, sizeof(*pMessage), &cbRead, nullptr) && cbRead == sizeof(*pMessage);
+           ::ReadFile(hPipe, pMessage, sizeof(*pMessage), &cbRead, nullptr) && cbRead == sizeof(*pMessage) &&
+           pMessage->hrResult == S_OK && pMessage->bFirewallOn == 1 &&
+           wcscmp(pMessage->szConnection, kQueriedName.c_str()) == 0;
 }
 
-// One run of the server: start, connect, warm up, cRequests timed requests,
-// leave, wait for its end. Adds the round's figures to the server's samples.
-bool RunRound(CServer* pServer, DWORD cRequests)
+FirewallPipeMessage RequestFor(const std::wstring& strName)
 {
-    CUniqueHandle hProcess;
-    // Read by the stand-in at each creation, in the child that inherits it;
-    // setting it fails only when the environment is out of memory.
-    ::SetEnvironmentVariableW(Standin::kAgileVariable, pServer->pszAgile);
-    if (!StartAsHost(pServer->strImage, pServer->strImage, &hProcess))
-        return false;
-    CUniqueFileHandle hPipe(OpenAsHost(pServer->pszPipe, hProcess.Get()));
-    if (!hPipe)
-    {
-        BenchTable::Note(L"%s: no pipe (error %lu)", pServer->pszLabel, ::GetLastError());
-        AwaitExit(hProcess.Get(), pServer->pszLabel, 0, 0);
-        return false;
-    }
-
     FirewallPipeMessage message = {};
-    wcsncpy(message.szConnection, kQueriedName, kConnectionChars);
-    bool fOk = true;
+    wcsncpy(message.szConnection, strName.c_str(), kConnectionChars);
+    return message;
+}
+
+bool LibraryQuery(CHostSession* pSession)
+{
+    HRESULT hrResult = E_FAIL;
+    BOOL fOn = FALSE;
+    return pSession->Query(kQueriedName, &hrResult, &fOn) == S_OK && hrResult == S_OK && fOn;
+}
+
+// cRequests timed calls of fnRequest after the warm-up; seconds, or < 0 when one failed.
+template <typename TRequest>
+double TimeRequests(DWORD cRequests, TRequest fnRequest)
+{
     double dStart = 0.0;
-    for (DWORD i = 0; fOk && i < kWarmUpRequests + cRequests; ++i)
+    for (DWORD i = 0; i < kWarmUpRequests + cRequests; ++i)
     {
         if (i == kWarmUpRequests)
             dStart = BenchNow();
-        message.hrResult = E_FAIL;
-        message.bFirewallOn = 0;
-        fOk = Exchange(hPipe.Get(), &message) && message.hrResult == S_OK && message.bFirewallOn == 1 &&
-              wcscmp(message.szConnection, kQueriedName) == 0;
+        if (!fnRequest())
+            return -1.0;
     }
-    const double dElapsed = BenchNow() - dStart;
-    if (!fOk)
+    return BenchNow() - dStart;
+}
+
+// One run of the server through the library: open (which starts it), warm
+// up, cRequests timed queries, close (which waits for its end).
+bool RunLibraryRound(CServer* pServer, DWORD cRequests)
+{
+    CHostSession session;
+    const HRESULT hrOpen = session.Open(pServer->strImage.c_str());
+    if (hrOpen != S_OK)
+    {
+        BenchTable::Note(L"%s: no session (0x%08lX)", pServer->pszLabel, static_cast<unsigned long>(hrOpen));
+        return false;
+    }
+    const double dElapsed = TimeRequests(cRequests, [&] { return LibraryQuery(&session); });
+    const HRESULT hrClose = session.Close();
+    if (dElapsed < 0.0 || hrClose != S_OK)
+    {
+        BenchTable::Note(L"%s: a query or the close went wrong (close 0x%08lX)", pServer->pszLabel,
+                         static_cast<unsigned long>(hrClose));
+        return false;
+    }
+    pServer->microseconds.Add(dElapsed * 1e6 / cRequests);
+    return true;
+}
+
+// One run of the server by the raw client: start, connect, warm up, cRequests
+// timed requests, leave, wait for its end.
+bool RunRawRound(CServer* pServer, DWORD cRequests)
+{
+    CChildProcess server;
+    if (!server.Start(pServer->strImage, pServer->strImage))
+    {
+        BenchTable::Note(L"cannot start %s (error %lu)", pServer->strImage.c_str(), ::GetLastError());
+        return false;
+    }
+    CUniqueFileHandle hPipe(OpenAsHost(pServer->pszPipe, server.Handle()));
+    if (!hPipe)
+    {
+        BenchTable::Note(L"%s: no pipe (error %lu)", pServer->pszLabel, ::GetLastError());
+        return false;
+    }
+    FirewallPipeMessage message = RequestFor(kQueriedName);
+    const double dElapsed = TimeRequests(cRequests, [&] { return RawExchange(hPipe.Get(), &message); });
+    if (dElapsed < 0.0)
         BenchTable::Note(L"%s: a request went wrong (error %lu, hrResult 0x%08lX)", pServer->pszLabel,
                          ::GetLastError(), static_cast<unsigned long>(message.hrResult));
 
     // Read while it runs (see PeakWorkingSet): it has done all its work by now.
-    const SIZE_T cbPeak = PeakWorkingSet(hProcess.Get());
+    const SIZE_T cbPeak = PeakWorkingSet(server.Handle());
     hPipe.Reset(); // the host leaves: the server ends
-    if (!AwaitExit(hProcess.Get(), pServer->pszLabel, 0) || !fOk)
+    if (!AwaitExit(&server, pServer->pszLabel, 0) || dElapsed < 0.0)
         return false;
     pServer->microseconds.Add(dElapsed * 1e6 / cRequests);
     pServer->peakBytes.Add(static_cast<double>(cbPeak));
     return true;
 }
 
-void PrintFigures(const std::vector<const CServer*>& servers)
+bool RunRound(CServer* pServer, DWORD cRequests)
+{
+    // Read by the stand-in at each creation, in the child that inherits it.
+    CScopedEnvironment agile(Standin::kAgileVariable, pServer->pszAgile);
+    return pServer->fLibrary ? RunLibraryRound(pServer, cRequests) : RunRawRound(pServer, cRequests);
+}
+
+// Start, connect, one query, close, the server's end; milliseconds added to *pMs.
+bool WholeSession(bool fLibrary, CSamples* pMs)
+{
+    const double dStart = BenchNow();
+    bool fOk = false;
+    if (fLibrary)
+    {
+        CHostSession session;
+        fOk = session.Open(kExclprobePath) == S_OK && LibraryQuery(&session);
+        fOk = session.Close() == S_OK && fOk;
+    }
+    else
+    {
+        CChildProcess server;
+        if (server.Start(kExclprobePath, kExclprobePath))
+        {
+            CUniqueFileHandle hPipe(OpenAsHost(QueryPipe::kName, server.Handle()));
+            FirewallPipeMessage message = RequestFor(kQueriedName);
+            fOk = hPipe && RawExchange(hPipe.Get(), &message);
+            hPipe.Reset();
+            fOk = AwaitExit(&server, L"exclprobe", 0) && fOk;
+        }
+    }
+    pMs->Add((BenchNow() - dStart) * 1e3);
+    if (!fOk)
+        BenchTable::Note(L"a whole session (%s) went wrong", fLibrary ? L"exclhost" : L"by hand");
+    return fOk;
+}
+
+std::wstring Quartiles(const CSamples& samples, double dScale = 1.0, LPCWSTR pszFormat = L"%.1f - %.1f")
+{
+    return BenchTable::Format(pszFormat, samples.Lower() * dScale, samples.Upper() * dScale);
+}
+
+// Working set figures in MiB, round by round.
+CSamples Scaled(const CSamples& bytes)
+{
+    CSamples mib;
+    for (size_t i = 0; i < bytes.Count(); ++i)
+        mib.Add(bytes.At(i) / 1048576.0);
+    return mib;
+}
+
+void PrintRoundTrips(const std::vector<const CServer*>& servers)
 {
     const CServer& echo = *servers[0];
     const CServer& agile = *servers[1];
     const CServer& marshaled = *servers[2];
-    const double dEchoUs = echo.microseconds.Median();
-    for (const CServer* pServer : servers)
+    const CServer& library = *servers[3];
+    for (const CServer* pServer : {&echo, &agile, &marshaled})
     {
         const CSamples& us = pServer->microseconds;
         const bool fProbe = pServer != &echo;
-        const double dRatio = us.Median() / dEchoUs;
         BenchTable::Row(L"query round trip, us", pServer->pszLabel, BenchTable::Format(L"%.1f", us.Median()),
-                        BenchTable::Format(L"%.1f - %.1f", us.Lower(), us.Upper()),
-                        fProbe ? BenchTable::Format(L"%.2fx echo (aim: within 1.30x)", dRatio) : L"baseline");
+                        Quartiles(us),
+                        fProbe ? BenchTable::Ratio(PerRoundRatios(us, echo.microseconds)) +
+                                     L" echo (aim: within 1.30x)"
+                               : L"baseline");
         BenchTable::Row(L"query round trip, requests/s", pServer->pszLabel,
                         BenchTable::Format(L"%.0f", 1e6 / us.Median()),
                         BenchTable::Format(L"%.0f - %.0f", 1e6 / us.Upper(), 1e6 / us.Lower()),
-                        fProbe ? BenchTable::Format(L"%.2fx echo", 1.0 / dRatio) : L"baseline");
+                        fProbe ? BenchTable::Ratio(PerRoundRatios(echo.microseconds, us)) + L" echo"
+                               : L"baseline");
     }
-    BenchTable::Row(L"query through the proxy, us", L"marshaled less agile",
-                    BenchTable::Format(L"%+.1f", marshaled.microseconds.Median() - agile.microseconds.Median()),
-                    L"-",
-                    BenchTable::Format(L"%.2fx agile",
-                                       marshaled.microseconds.Median() / agile.microseconds.Median()));
-    if (servers.size() > 3)
+    const CSamples proxyUs = PerRoundDifferences(marshaled.microseconds, agile.microseconds);
+    BenchTable::Row(L"query through the proxy, us per query", L"marshaled less agile",
+                    BenchTable::Format(L"%+.1f", proxyUs.Median()), Quartiles(proxyUs, 1.0, L"%+.1f - %+.1f"),
+                    BenchTable::Difference(proxyUs, L"us") + L"; " +
+                        BenchTable::Ratio(PerRoundRatios(marshaled.microseconds, agile.microseconds)) +
+                        L" agile");
+    if (servers.size() > 4)
     {
-        const CServer& reference = *servers[3];
+        const CServer& reference = *servers[4];
         BenchTable::Row(L"query round trip, agile against the reference", L"agile / reference", L"-", L"-",
-                        BenchTable::Format(L"%.2fx reference (aim: within 1.05x)",
-                                           agile.microseconds.Median() / reference.microseconds.Median()));
+                        BenchTable::Ratio(PerRoundRatios(agile.microseconds, reference.microseconds)) +
+                            L" reference (aim: within 1.05x)");
     }
-    const double dEchoMiB = echo.peakBytes.Median() / 1048576.0;
+    BenchTable::Row(L"host query in a session, us", L"raw exchange (agile object)",
+                    BenchTable::Format(L"%.2f", agile.microseconds.Median()),
+                    Quartiles(agile.microseconds, 1.0, L"%.2f - %.2f"), L"baseline");
+    BenchTable::Row(L"host query in a session, us", L"ExclHostQuery (agile object)",
+                    BenchTable::Format(L"%.2f", library.microseconds.Median()),
+                    Quartiles(library.microseconds, 1.0, L"%.2f - %.2f"),
+                    BenchTable::Ratio(PerRoundRatios(library.microseconds, agile.microseconds), 3) +
+                        L" raw (aim: within 1.05x)");
     for (const CServer* pServer : servers)
     {
-        const double dMiB = pServer->peakBytes.Median() / 1048576.0;
-        BenchTable::Row(L"peak working set, MiB", pServer->pszLabel, BenchTable::Format(L"%.1f", dMiB),
-                        BenchTable::Format(L"%.1f - %.1f", pServer->peakBytes.Lower() / 1048576.0,
-                                           pServer->peakBytes.Upper() / 1048576.0),
+        if (pServer->fLibrary)
+            continue;
+        const CSamples mib = Scaled(pServer->peakBytes);
+        BenchTable::Row(L"peak working set, MiB", pServer->pszLabel, BenchTable::Format(L"%.1f", mib.Median()),
+                        Quartiles(mib),
                         pServer == &echo ? std::wstring(L"baseline")
-                                         : BenchTable::Format(L"%+.1f MiB vs echo", dMiB - dEchoMiB));
+                                         : BenchTable::Difference(PerRoundDifferences(mib, Scaled(echo.peakBytes)),
+                                                                  L"MiB") +
+                                               L" vs echo");
     }
 }
 } // namespace
@@ -172,28 +288,28 @@ int wmain(int argc, wchar_t** argv)
 {
     const int cRounds = argc > 1 ? _wtoi(argv[1]) : 11;
     const DWORD cRequests = argc > 2 ? static_cast<DWORD>(_wtoi(argv[2])) : 5000;
-    if (cRounds < 1 || cRequests < 1)
+    const int cSessions = argc > 3 ? _wtoi(argv[3]) : 100;
+    if (cRounds < 1 || cRequests < 1 || cSessions < 1)
     {
-        fwprintf(stderr, L"usage: bench_roundtrip [rounds] [requests per round] [reference exclprobe.exe]\n");
+        fwprintf(stderr, L"usage: bench_roundtrip [rounds] [requests per round] [whole sessions]"
+                         L" [reference exclprobe.exe]\n");
         return 2;
     }
 
     // A small state, kept in memory: a file read per call would measure the stand-in.
-    const std::wstring strState = BenchStandin::ScratchDir(L"roundtrip") + L"\\firewall.state";
-    if (FAILED(BenchStandin::WriteState(strState, NET_FW_PROFILE2_PUBLIC | NET_FW_PROFILE2_PRIVATE,
-                                        BenchStandin::Names(L"Bench Other", 3))))
-    {
-        BenchTable::Note(L"cannot write the stand-in state %s", strState.c_str());
-        return 1;
-    }
-    BenchStandin::UseState(strState, true);
+    CScratchDir scratch;
+    CStandinScratch standin(scratch.File(L"firewall.state"), EStandinMode::Memory);
+    standin.SetState(BenchState(NET_FW_PROFILE2_PUBLIC | NET_FW_PROFILE2_PRIVATE, BenchNames(L"Bench Other", 3)));
 
-    CServer echo{L"bench_echo", std::wstring(kBenchDir) + L"\\bench_echo.exe", kEchoPipeName, nullptr, {}, {}};
-    CServer agile{L"exclprobe, agile object", kExclprobePath, QueryPipe::kName, L"1", {}, {}};
-    CServer marshaled{L"exclprobe, marshaled object", kExclprobePath, QueryPipe::kName, nullptr, {}, {}};
-    CServer reference{L"exclprobe, reference build", argc > 3 ? argv[3] : L"", QueryPipe::kName, nullptr, {}, {}};
-    std::vector<CServer*> servers = {&echo, &agile, &marshaled};
-    if (argc > 3)
+    CServer echo{L"bench_echo", std::wstring(kBenchDir) + L"\\bench_echo.exe", kEchoPipeName, nullptr, false,
+                 {}, {}};
+    CServer agile{L"exclprobe, agile object", kExclprobePath, QueryPipe::kName, L"1", false, {}, {}};
+    CServer marshaled{L"exclprobe, marshaled object", kExclprobePath, QueryPipe::kName, nullptr, false, {}, {}};
+    CServer library{L"exclprobe through exclhost", kExclprobePath, QueryPipe::kName, L"1", true, {}, {}};
+    CServer reference{L"exclprobe, reference build", argc > 4 ? argv[4] : L"", QueryPipe::kName, nullptr, false,
+                      {}, {}};
+    std::vector<CServer*> servers = {&echo, &agile, &marshaled, &library};
+    if (argc > 4)
         servers.push_back(&reference);
     for (int i = 0; i < cRounds; ++i)
     {
@@ -204,6 +320,22 @@ int wmain(int argc, wchar_t** argv)
                 return 1;
         }
     }
-    PrintFigures(std::vector<const CServer*>(servers.begin(), servers.end()));
+    PrintRoundTrips(std::vector<const CServer*>(servers.begin(), servers.end()));
+
+    // With the object as the stand-in is registered, as a host meets it.
+    CSamples rawMs, libraryMs;
+    for (int i = 0; i < cSessions; ++i)
+    {
+        const bool fLibraryFirst = i % 2 != 0;
+        if (!WholeSession(fLibraryFirst, fLibraryFirst ? &libraryMs : &rawMs) ||
+            !WholeSession(!fLibraryFirst, fLibraryFirst ? &rawMs : &libraryMs))
+            return 1;
+    }
+    BenchTable::Row(L"host whole session, ms", L"by hand", BenchTable::Format(L"%.2f", rawMs.Median()),
+                    Quartiles(rawMs, 1.0, L"%.2f - %.2f"), L"baseline");
+    BenchTable::Row(L"host whole session, ms", L"exclhost", BenchTable::Format(L"%.2f", libraryMs.Median()),
+                    Quartiles(libraryMs, 1.0, L"%.2f - %.2f"),
+                    BenchTable::Ratio(PerRoundRatios(libraryMs, rawMs), 3, L"pairs") + L", " +
+                        BenchTable::Difference(PerRoundDifferences(libraryMs, rawMs), L"ms", 2, L"pairs"));
     return 0;
 }

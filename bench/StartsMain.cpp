@@ -17,13 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "BenchChild.h"
 #include "BenchClock.h"
+#include "BenchLists.h"
 #include "BenchPaths.h"
-#include "BenchStandin.h"
+#include "BenchProcess.h"
 #include "BenchStats.h"
 #include "BenchTable.h"
-#include "StandinState.h"
+#include "ChildProcess.h"
+#include "Scratch.h"
+#include "StandinScratch.h"
+#include "TestPaths.h"
 
 namespace
 {
@@ -65,20 +68,24 @@ bool RunOnce(CProgram* pProgram, const std::wstring& strNameFile, bool fOn, ERun
         BenchTable::Note(L"cannot write %s", strNameFile.c_str());
         return false;
     }
-    CUniqueHandle hProcess;
+    // A process start, not a host end: the token alone, as exclset's host starts it.
+    CChildProcess child;
     const double dStart = BenchNow();
-    if (!StartAsHost(pProgram->strImage, fOn ? L"1" : L"0", &hProcess))
+    if (!child.Start(pProgram->strImage, fOn ? L"1" : L"0"))
+    {
+        BenchTable::Note(L"cannot start %s (error %lu)", pProgram->strImage.c_str(), ::GetLastError());
         return false;
+    }
     SIZE_T cbPeak = 0;
     bool fEnded = false;
     double dElapsed = 0.0;
     if (run == ERun::Sampled)
-        fEnded = AwaitExitSampling(hProcess.Get(), pProgram->pszLabel, 0, &cbPeak);
+        fEnded = AwaitExitSampling(child.Handle(), pProgram->pszLabel, 0, &cbPeak);
     else
     {
-        const DWORD dwWait = ::WaitForSingleObject(hProcess.Get(), 30000);
+        const DWORD dwWait = ::WaitForSingleObject(child.Handle(), 30000);
         dElapsed = BenchNow() - dStart;
-        fEnded = dwWait == WAIT_OBJECT_0 && AwaitExit(hProcess.Get(), pProgram->pszLabel, 0);
+        fEnded = dwWait == WAIT_OBJECT_0 && AwaitExit(&child, pProgram->pszLabel, 0);
     }
     if (!fEnded)
         return false;
@@ -96,13 +103,10 @@ bool RunOnce(CProgram* pProgram, const std::wstring& strNameFile, bool fOn, ERun
 
 // Each of the two writing programs must have written every current profile's
 // list once per run: the stand-in logged one "put" per write.
-bool CheckEveryRunWrote(const std::wstring& strState, size_t cWritingRuns)
+bool CheckEveryRunWrote(const CStandinScratch& standin, size_t cWritingRuns)
 {
-    std::vector<std::wstring> lines;
-    if (FAILED(Standin::ReadLog(strState, &lines)))
-        return false;
     size_t cPuts = 0;
-    for (const std::wstring& strLine : lines)
+    for (const std::wstring& strLine : standin.Log())
     {
         if (strLine.compare(0, 4, L"put ") == 0 && strLine.find(L"hr=0x00000000") != std::wstring::npos)
             ++cPuts;
@@ -141,22 +145,31 @@ void PrintFigures(const CProgram& nothing, const CProgram& platform, const CProg
                     Range(nothing.milliseconds, 1.0), L"baseline (a)");
     BenchTable::Row(L"set tool run, ms", StartsLabel(platform).c_str(), Milliseconds(platform.milliseconds),
                     Range(platform.milliseconds, 1.0),
-                    BenchTable::Format(L"baseline (b); %+.1f ms over (a)",
-                                       platform.milliseconds.Median() - nothing.milliseconds.Median()));
+                    L"baseline (b); " +
+                        BenchTable::Difference(PerRoundDifferences(platform.milliseconds, nothing.milliseconds),
+                                               L"ms", 1, L"starts") +
+                        L" over (a)");
     BenchTable::Row(L"set tool run, ms", strSubject.c_str(), Milliseconds(exclset.milliseconds),
                     Range(exclset.milliseconds, 1.0),
-                    BenchTable::Format(L"%.2fx (b), %+.1f ms; median %s (b)'s Q1 - Q3",
-                                       dExclset / platform.milliseconds.Median(),
-                                       dExclset - platform.milliseconds.Median(), pszWhere));
-    const double dNothingMiB = nothing.peakBytes.Median() / 1048576.0;
+                    BenchTable::Ratio(PerRoundRatios(exclset.milliseconds, platform.milliseconds), 2, L"starts") +
+                        L" (b), " +
+                        BenchTable::Difference(PerRoundDifferences(exclset.milliseconds, platform.milliseconds),
+                                               L"ms", 1, L"starts") +
+                        BenchTable::Format(L"; median %s (b)'s Q1 - Q3", pszWhere));
+    CSamples nothingMiB;
+    for (size_t i = 0; i < nothing.peakBytes.Count(); ++i)
+        nothingMiB.Add(nothing.peakBytes.At(i) / 1048576.0);
     for (const CProgram* pProgram : {&nothing, &platform, &exclset})
     {
-        const double dMiB = pProgram->peakBytes.Median() / 1048576.0;
-        BenchTable::Row(L"peak working set, MiB", pProgram->pszLabel, BenchTable::Format(L"%.1f", dMiB),
-                        Range(pProgram->peakBytes, 1.0 / 1048576.0),
+        CSamples mib;
+        for (size_t i = 0; i < pProgram->peakBytes.Count(); ++i)
+            mib.Add(pProgram->peakBytes.At(i) / 1048576.0);
+        BenchTable::Row(L"peak working set, MiB", pProgram->pszLabel, BenchTable::Format(L"%.1f", mib.Median()),
+                        Range(mib, 1.0),
                         pProgram == &nothing
                             ? std::wstring(L"baseline")
-                            : BenchTable::Format(L"%+.1f MiB vs %s", dMiB - dNothingMiB, nothing.pszLabel));
+                            : BenchTable::Difference(PerRoundDifferences(mib, nothingMiB), L"MiB", 1, L"starts") +
+                                  L" vs " + nothing.pszLabel);
     }
 }
 } // namespace
@@ -172,16 +185,15 @@ int wmain(int argc, wchar_t** argv)
 
     // The programs run from one folder of their own, as the host installs
     // exclset, and share its name file in turn.
-    const std::wstring strApp = BenchStandin::ScratchDir(L"starts");
+    CScratchDir scratch;
+    const std::wstring& strApp = scratch.Path();
     const std::wstring strNameFile = strApp + L"\\connect name.dat";
     CProgram nothing{L"bench_nothing", strApp + L"\\bench_nothing.exe", nullptr, {}, {}};
     CProgram platform{L"bench_platform", strApp + L"\\bench_platform.exe", "Bench LAN B", {}, {}};
     CProgram exclset{L"exclset", strApp + L"\\exclset.exe", "Bench LAN A", {}, {}};
-    if (!::CopyFileW((std::wstring(kBenchDir) + L"\\bench_nothing.exe").c_str(), nothing.strImage.c_str(),
-                     FALSE) ||
-        !::CopyFileW((std::wstring(kBenchDir) + L"\\bench_platform.exe").c_str(), platform.strImage.c_str(),
-                     FALSE) ||
-        !::CopyFileW(kExclsetPath, exclset.strImage.c_str(), FALSE))
+    if (!CopyProgram(std::wstring(kBenchDir) + L"\\bench_nothing.exe", nothing.strImage) ||
+        !CopyProgram(std::wstring(kBenchDir) + L"\\bench_platform.exe", platform.strImage) ||
+        !CopyProgram(kExclsetPath, exclset.strImage))
     {
         BenchTable::Note(L"cannot copy the programs into %s (error %lu)", strApp.c_str(), ::GetLastError());
         return 1;
@@ -189,14 +201,8 @@ int wmain(int argc, wchar_t** argv)
 
     // The state lives in its file between runs (each run is a new process);
     // the two writing programs change lists of different names.
-    const std::wstring strState = strApp + L"\\firewall.state";
-    if (FAILED(Standin::Reset(strState)) ||
-        FAILED(BenchStandin::WriteState(strState, kMask, BenchStandin::Names(L"Bench Other", 3))))
-    {
-        BenchTable::Note(L"cannot write the stand-in state %s", strState.c_str());
-        return 1;
-    }
-    BenchStandin::UseState(strState, false);
+    CStandinScratch standin(strApp + L"\\firewall.state", EStandinMode::File);
+    standin.SetState(BenchState(kMask, BenchNames(L"Bench Other", 3)));
 
     CProgram* apPrograms[3] = {&nothing, &platform, &exclset};
     const int cRuns = kWarmUpStarts + cStarts + kSampledStarts;
@@ -214,7 +220,7 @@ int wmain(int argc, wchar_t** argv)
                 return 1;
         }
     }
-    if (!CheckEveryRunWrote(strState, 2 * static_cast<size_t>(cRuns)))
+    if (!CheckEveryRunWrote(standin, 2 * static_cast<size_t>(cRuns)))
         return 1;
     PrintFigures(nothing, platform, exclset);
     return 0;

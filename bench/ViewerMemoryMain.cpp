@@ -16,10 +16,11 @@
 
 #include <string>
 
-#include "BenchChild.h"
 #include "BenchPaths.h"
+#include "BenchProcess.h"
 #include "BenchStats.h"
 #include "BenchTable.h"
+#include "ChildProcess.h"
 
 namespace
 {
@@ -54,27 +55,27 @@ bool Send(HWND hList, UINT uMsg, WPARAM wParam, LPARAM lParam, DWORD_PTR* pdwRes
 
 bool RunOnce(const std::wstring& strImage, CSubject* pSubject)
 {
-    CUniqueHandle hProcess;
-    if (!StartAsHost(strImage, L"dbsview.exe", &hProcess))
+    CChildProcess viewer;
+    if (!viewer.Start(strImage, L"dbsview.exe"))
+    {
+        BenchTable::Note(L"cannot start %s (error %lu)", strImage.c_str(), ::GetLastError());
         return false;
-    const DWORD dwPid = ::GetProcessId(hProcess.Get());
+    }
+    const DWORD dwPid = viewer.Id();
     HWND hWnd = nullptr;
     const ULONGLONG ullStart = ::GetTickCount64();
     for (int i = 0; i < 1000 && !hWnd; ++i)
     {
-        if (::WaitForSingleObject(hProcess.Get(), 20) != WAIT_TIMEOUT)
+        if (::WaitForSingleObject(viewer.Handle(), 20) != WAIT_TIMEOUT)
             break;
         hWnd = ViewerWindowOf(dwPid);
     }
     HWND hList = hWnd ? ::GetDlgItem(hWnd, kListId) : nullptr;
     if (!hList)
     {
-        DWORD dwExit = 0;
-        ::GetExitCodeProcess(hProcess.Get(), &dwExit);
-        BenchTable::Note(L"dbsview showed no list box (process status %lu after %llu ms)", dwExit,
+        BenchTable::Note(L"dbsview showed no list box (process status %lu after %llu ms)", viewer.Wait(0),
                          ::GetTickCount64() - ullStart);
-        ::TerminateProcess(hProcess.Get(), 1);
-        return false;
+        return false; // the holder ends it
     }
     bool fSent = true;
     for (int i = 0; i < pSubject->cLines && fSent; ++i)
@@ -93,14 +94,13 @@ bool RunOnce(const std::wstring& strImage, CSubject* pSubject)
     if (!fSent || !Send(hList, LB_GETCOUNT, 0, 0, &dwCount) || dwCount != static_cast<DWORD_PTR>(pSubject->cLines))
     {
         BenchTable::Note(L"dbsview did not take all %d lines", pSubject->cLines);
-        ::TerminateProcess(hProcess.Get(), 1);
-        return false;
+        return false; // the holder ends it
     }
     // The lines are held (the count above came after the last one): the peak
     // is read before the close starts freeing anything.
-    const SIZE_T cbPeak = PeakWorkingSet(hProcess.Get());
+    const SIZE_T cbPeak = PeakWorkingSet(viewer.Handle());
     ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
-    if (!AwaitExit(hProcess.Get(), pSubject->pszLabel, 0))
+    if (!AwaitExit(&viewer, pSubject->pszLabel, 0))
         return false;
     if (!cbPeak)
     {
@@ -109,6 +109,19 @@ bool RunOnce(const std::wstring& strImage, CSubject* pSubject)
     }
     pSubject->peakBytes.Add(static_cast<double>(cbPeak));
     return true;
+}
+// Round by round: the growth in MiB, and in bytes per line.
+std::wstring FullAgainstEmpty(const CSubject& full, const CSubject& empty)
+{
+    const CSamples perRound = PerRoundDifferences(full.peakBytes, empty.peakBytes);
+    CSamples mib, perLine;
+    for (size_t i = 0; i < perRound.Count(); ++i)
+    {
+        mib.Add(perRound.At(i) / 1048576.0);
+        perLine.Add(perRound.At(i) / full.cLines);
+    }
+    return BenchTable::Difference(mib, L"MiB") + L" vs 0 lines, " +
+           BenchTable::Difference(perLine, L"bytes", 0) + L" per line";
 }
 } // namespace
 
@@ -133,7 +146,6 @@ int wmain(int argc, wchar_t** argv)
         if (!RunOnce(strImage, pFirst) || !RunOnce(strImage, pSecond))
             return 1;
     }
-    const double dEmptyMiB = empty.peakBytes.Median() / 1048576.0;
     for (const CSubject* pSubject : {&empty, &full})
     {
         const double dMiB = pSubject->peakBytes.Median() / 1048576.0;
@@ -141,10 +153,7 @@ int wmain(int argc, wchar_t** argv)
                                                          pSubject->peakBytes.Upper() / 1048576.0);
         BenchTable::Row(L"viewer peak working set, MiB", pSubject->pszLabel, BenchTable::Format(L"%.1f", dMiB),
                         strRange,
-                        pSubject == &empty
-                            ? std::wstring(L"baseline")
-                            : BenchTable::Format(L"%+.1f MiB vs 0 lines, %.0f bytes per line", dMiB - dEmptyMiB,
-                                                 (dMiB - dEmptyMiB) * 1048576.0 / cLines));
+                        pSubject == &empty ? std::wstring(L"baseline") : FullAgainstEmpty(full, empty));
     }
     return 0;
 }
