@@ -14,8 +14,11 @@ HRESULT StartProgram(const std::wstring& strImage, const wchar_t* pszCommandLine
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
+    // Neither program reads or writes a console: DETACHED_PROCESS gives them
+    // none, so no window can appear and no console host has to be started for
+    // them (CREATE_NO_WINDOW still makes one, some 30 ms per start under Wine).
     if (!::CreateProcessW(strImage.c_str(), pszCommandLine ? commandLine.data() : nullptr, nullptr, nullptr,
-                          FALSE, CREATE_NO_WINDOW, nullptr, strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(),
+                          FALSE, DETACHED_PROCESS, nullptr, strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(),
                           &si, &pi))
     {
         *pdwWin32Error = ::GetLastError();

@@ -7,7 +7,7 @@
 
 #include "UniqueHandle.h"
 
-//! CreateProcessW(strImage, pszCommandLine, ...) with no window, no inherited
+//! CreateProcessW(strImage, pszCommandLine, ...) with no console (so no window), no inherited
 //! handles and strCurrentDir as the current folder; pszCommandLine null gives
 //! the image path as the command line. *phProcess receives the process handle.
 //! S_OK, or EXCLHOST_E_START_FAILED with *pdwWin32Error.

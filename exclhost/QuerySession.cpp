@@ -108,9 +108,9 @@ HRESULT CQuerySession::Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error)
 HRESULT CQuerySession::Transfer(bool fWrite, BYTE* pb, DWORD cb, ULONGLONG ullDeadline, DWORD* pcbDone)
 {
     *pcbDone = 0;
+    // ReadFile and WriteFile reset the event themselves when they begin.
     OVERLAPPED ov = {};
     ov.hEvent = m_hIoEvent.Get();
-    ::ResetEvent(ov.hEvent);
     const BOOL fDone = fWrite ? ::WriteFile(m_hPipe.Get(), pb, cb, nullptr, &ov)
                               : ::ReadFile(m_hPipe.Get(), pb, cb, nullptr, &ov);
     if (!fDone)
