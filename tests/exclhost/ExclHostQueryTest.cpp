@@ -9,6 +9,7 @@
 #include "HostFolder.h"
 #include "HostTestPaths.h"
 #include "QueryPipeProtocol.h"
+#include "RawQueryPipe.h"
 #include "UniqueHandle.h"
 #include "exclhost.h"
 
@@ -50,9 +51,9 @@ public:
         // A server still waiting for its client (the test failed before it
         // connected) is released by a client of our own; otherwise the session's
         // close has ended its last read.
-        CUniqueFileHandle hClient(::CreateFileW(QueryPipe::kName, QueryPipe::kHostAccess, 0, nullptr,
-                                                OPEN_EXISTING, 0, nullptr));
-        hClient.Reset();
+        CRawQueryPipe client;
+        client.Open(); // fails, as it may, when the session's close already ended the wait
+        client.Close();
         m_thread.join();
     }
     CFakeServer(const CFakeServer&) = delete;
