@@ -84,7 +84,13 @@ private:
         const DWORD cbReply = m_reply == EFakeReply::Short ? 100 : sizeof(msg);
         ::WriteFile(m_hPipe.Get(), &msg, cbReply, &cb, nullptr);
         if (m_reply == EFakeReply::Short)
+        {
+            // Only once the client has read the short reply: a disconnect
+            // throws away what is still unread, and the client would then
+            // see a server that ended without replying.
+            ::FlushFileBuffers(m_hPipe.Get());
             ::DisconnectNamedPipe(m_hPipe.Get());
+        }
         else
             ::ReadFile(m_hPipe.Get(), &msg, sizeof(msg), &cb, nullptr);
     }
