@@ -189,9 +189,9 @@ int RunShowCommand(const CCommandLine& cmd)
                 {
                     wchar_t szVt[16] = {};
                     _snwprintf(szVt, 15, L"<vt=0x%04X>", static_cast<unsigned>(entry.vt));
-                    strText += L"  " + (entry.fString ? Quoted(entry.strName) : std::wstring(szVt)) + L"\n";
+                    strText += L"  " + (entry.IsName() ? Quoted(entry.strName) : std::wstring(szVt)) + L"\n";
                     strEntries += (strEntries.empty() ? L"" : L",") +
-                                  (entry.fString ? JsonString(entry.strName) : std::wstring(L"null"));
+                                  (entry.IsName() ? JsonString(entry.strName) : std::wstring(L"null"));
                 }
             }
             strProfilesJson += (strProfilesJson.empty() ? L"" : L",") + std::wstring(L"{\"profile\":") +

@@ -44,12 +44,13 @@ std::wstring UnitEscape(wchar_t ch)
     _snwprintf(sz, 7, L"\\u%04X", static_cast<unsigned>(ch));
     return sz;
 }
-} // namespace
 
-std::wstring Quoted(const std::wstring& strName)
+// Quoted for a person (fReadable: NUL as \0 and DEL escaped too) or as a JSON
+// string; both escape what would otherwise not show or not parse.
+std::wstring Escaped(const std::wstring& strText, bool fReadable)
 {
     std::wstring str = L"\"";
-    for (wchar_t ch : strName)
+    for (wchar_t ch : strText)
     {
         switch (ch)
         {
@@ -58,9 +59,10 @@ std::wstring Quoted(const std::wstring& strName)
         case L'\n': str += L"\\n"; break;
         case L'\r': str += L"\\r"; break;
         case L'\t': str += L"\\t"; break;
-        case L'\0': str += L"\\0"; break;
         default:
-            if (ch < 0x20 || ch == 0x7F)
+            if (fReadable && ch == L'\0')
+                str += L"\\0";
+            else if (ch < 0x20 || (fReadable && ch == 0x7F))
                 str += UnitEscape(ch);
             else
                 str += ch;
@@ -68,27 +70,16 @@ std::wstring Quoted(const std::wstring& strName)
     }
     return str + L"\"";
 }
+} // namespace
+
+std::wstring Quoted(const std::wstring& strName)
+{
+    return Escaped(strName, true);
+}
 
 std::wstring JsonString(const std::wstring& strValue)
 {
-    std::wstring str = L"\"";
-    for (wchar_t ch : strValue)
-    {
-        switch (ch)
-        {
-        case L'\\': str += L"\\\\"; break;
-        case L'"': str += L"\\\""; break;
-        case L'\n': str += L"\\n"; break;
-        case L'\r': str += L"\\r"; break;
-        case L'\t': str += L"\\t"; break;
-        default:
-            if (ch < 0x20)
-                str += UnitEscape(ch);
-            else
-                str += ch;
-        }
-    }
-    return str + L"\"";
+    return Escaped(strValue, false);
 }
 
 std::wstring HexCode(HRESULT hr)

@@ -61,8 +61,7 @@ HRESULT ReadList(INetFwPolicy2* pPolicy, CProfileView* pView)
             break;
         CEntryView entry;
         entry.vt = varEntry.Type();
-        entry.fString = entry.vt == VT_BSTR;
-        if (entry.fString && V_BSTR(&varEntry.Get()))
+        if (entry.IsName() && V_BSTR(&varEntry.Get()))
             entry.strName.assign(V_BSTR(&varEntry.Get()), ::SysStringLen(V_BSTR(&varEntry.Get())));
         pView->entries.push_back(entry);
     }

@@ -10,9 +10,10 @@
 
 struct CEntryView
 {
-    bool fString = true;
-    std::wstring strName;   // when fString
-    VARTYPE vt = VT_BSTR;   // the element's type otherwise
+    VARTYPE vt = VT_BSTR;   // a name when VT_BSTR; any other type is shown as its type
+    std::wstring strName;   // when a name
+
+    bool IsName() const { return vt == VT_BSTR; }
 };
 
 struct CProfileView

@@ -4,8 +4,6 @@
 
 namespace
 {
-const WCHAR kViewerClass[] = L"Dbs";
-
 // The viewer belongs to some other program, which may have stopped serving
 // its messages: every message to it is bounded. SMTO_ABORTIFHUNG gives up at
 // once on a viewer the system already counts as hung; SMTO_BLOCK keeps the
@@ -21,7 +19,7 @@ bool SendToViewer(HWND hList, UINT uMsg, WPARAM wParam, LPARAM lParam, DWORD_PTR
 
 CDbs::CDbs(LPCWSTR pszName) : m_hList(nullptr), m_szName{}
 {
-    HWND hViewer = ::FindWindowW(kViewerClass, nullptr);
+    HWND hViewer = ::FindWindowW(DbsViewer::kWindowClass, nullptr);
     if (hViewer)
         m_hList = ::GetDlgItem(hViewer, kViewerListId);
     // cppcheck-suppress lstrcpynWCalled ; the truncating copy (258 characters and the NUL)
@@ -35,7 +33,7 @@ CDbs::~CDbs()
     // Asynchronous: the request is queued for the viewer's thread, so a viewer
     // that no longer serves its messages cannot hold the process at its exit.
     // Whether the viewer carries it out is its own affair.
-    HWND hViewer = ::FindWindowW(kViewerClass, nullptr);
+    HWND hViewer = ::FindWindowW(DbsViewer::kWindowClass, nullptr);
     if (hViewer)
         ::SetWindowPos(hViewer, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
 }

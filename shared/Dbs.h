@@ -7,6 +7,8 @@
 
 #include <stdarg.h>
 
+#include "DbsViewerContract.h"
+
 class CDbs
 {
 public:
@@ -28,7 +30,7 @@ public:
     //! viewer longer than kViewerTimeoutMs per message.
     void Output(LPCWSTR pszLine);
 
-    static constexpr int kViewerListId = 120;
+    static constexpr int kViewerListId = DbsViewer::kListId;
     static constexpr int kMessageChars = 1023;
     static constexpr int kLineChars = 1067;
     //! How long one message to the viewer may take. A viewer that answers

@@ -5,11 +5,13 @@
 
 #include <windows.h>
 
+#include "DbsViewerContract.h"
+
 namespace DbsView
 {
 //! The trace sink finds the viewer by this class and its list box by this id.
-constexpr wchar_t kWindowClass[] = L"Dbs";
-constexpr int kListId = 120;
+using DbsViewer::kListId;
+using DbsViewer::kWindowClass;
 
 //! Menu and key commands (WM_COMMAND, low word of wParam).
 constexpr WORD kCmdSave = 1001;      // Ctrl+S

@@ -28,11 +28,7 @@ TEST_F(DbsHungViewerTest, SetToolEndsAndItsLineGoesToTheDebuggerOutput)
     CExclsetRun run;
     Standin::CState state;
     state.lMask = 4;
-    Standin::CFault fault;
-    fault.call = Standin::ECall::Put;
-    fault.lProfile = 4;
-    fault.hr = E_OUTOFMEMORY;
-    state.faults.push_back(fault);
+    state.faults.push_back({Standin::ECall::Put, 4, E_OUTOFMEMORY, 0, 0});
     run.SetState(state);
     // Raw start: the child's process id picks its line out of the debugger output.
     ASSERT_TRUE(run.WriteNameFile("N"));

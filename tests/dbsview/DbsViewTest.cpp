@@ -7,28 +7,12 @@
 #include "DbsViewProtocol.h"
 #include "ExclsetRun.h"
 #include "Scratch.h"
-#include "UniqueHandle.h"
 #include "ViewerProcess.h"
 
 namespace
 {
 const std::wstring kRefusedWrite = L"  CFirewall::InterfaceFirewallTurn failed error=8007000e";
 constexpr size_t kStampChars = 14;
-
-//! The log as it stands while the viewer keeps it open for writing.
-bool ReadLog(const std::wstring& strPath, std::string* pstrBytes)
-{
-    pstrBytes->clear();
-    CUniqueFileHandle hFile(::CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!hFile)
-        return false;
-    char buf[4096];
-    DWORD cbRead = 0;
-    while (::ReadFile(hFile.Get(), buf, sizeof(buf), &cbRead, nullptr) && cbRead)
-        pstrBytes->append(buf, cbRead);
-    return true;
-}
 
 bool IsTopmost(HWND hWnd)
 {
@@ -71,11 +55,7 @@ TEST_F(DbsviewTest, ShowsTheSetToolsLineSelectedAndLogsIt)
     CExclsetRun run;
     Standin::CState state;
     state.lMask = 4;
-    Standin::CFault fault;
-    fault.call = Standin::ECall::Put;
-    fault.lProfile = 4;
-    fault.hr = E_OUTOFMEMORY;
-    state.faults.push_back(fault);
+    state.faults.push_back({Standin::ECall::Put, 4, E_OUTOFMEMORY, 0, 0});
     run.SetState(state);
     ASSERT_EQ(run.Set(L"N", false), 1u);
 
@@ -86,7 +66,7 @@ TEST_F(DbsviewTest, ShowsTheSetToolsLineSelectedAndLogsIt)
     EXPECT_EQ(viewer.Send(LB_GETSELCOUNT), 1);
 
     std::string strLogged;
-    ASSERT_TRUE(ReadLog(strLog, &strLogged));
+    ASSERT_TRUE(ReadBytes(strLog, &strLogged));
     const std::string strLine(lines[0].begin(), lines[0].end()); // ASCII
     EXPECT_EQ(strLogged, "older\r\n" + strLine + "\r\n");
 
@@ -117,7 +97,7 @@ TEST_F(DbsviewTest, EachSinkLineIsTheOneSelectedAndLoggedAsUtf8)
     EXPECT_EQ(viewer.Send(LB_GETSEL, 2), 1);
 
     std::string strLogged;
-    ASSERT_TRUE(ReadLog(strLog, &strLogged));
+    ASSERT_TRUE(ReadBytes(strLog, &strLogged));
     const std::string strStamp0(lines[0].begin(), lines[0].begin() + kStampChars);
     const std::string strStamp1(lines[1].begin(), lines[1].begin() + kStampChars);
     const std::string strStamp2(lines[2].begin(), lines[2].begin() + kStampChars);

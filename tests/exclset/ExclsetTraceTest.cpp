@@ -20,11 +20,7 @@ TEST(ExclsetTraceTest, ARefusedWriteIsTracedToTheViewer)
     CExclsetRun run;
     Standin::CState state;
     state.lMask = 4 | 2;
-    Standin::CFault fault;
-    fault.call = Standin::ECall::Put;
-    fault.lProfile = 4;
-    fault.hr = E_OUTOFMEMORY;
-    state.faults.push_back(fault);
+    state.faults.push_back({Standin::ECall::Put, 4, E_OUTOFMEMORY, 0, 0});
     run.SetState(state);
 
     // This thread owns the viewer: it serves the window while the set runs.

@@ -81,8 +81,10 @@ bool WriteBytes(const std::wstring& strPath, const std::string& strBytes)
 bool ReadBytes(const std::wstring& strPath, std::string* pstrBytes)
 {
     pstrBytes->clear();
-    CUniqueFileHandle hFile(::CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Shared for writing too: a file that another program keeps open for
+    // writing (a viewer's log) reads as it stands.
+    CUniqueFileHandle hFile(::CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!hFile)
         return false;
     char buf[4096];
