@@ -49,11 +49,11 @@ bool IsTopmost(HWND hWnd)
     return (::GetWindowLongW(hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
-class DbsAtExit : public CDbsFixture, public ::testing::WithParamInterface<CExitCase>
+class DbsExitTest : public CDbsFixture, public ::testing::WithParamInterface<CExitCase>
 {
 };
 
-TEST_P(DbsAtExit, TopmostViewerBecomesNonTopmostInPlace)
+TEST_P(DbsExitTest, TopmostViewerBecomesNonTopmostInPlace)
 {
     const CProgram& program = *GetParam().pProgram;
 
@@ -100,5 +100,5 @@ TEST_P(DbsAtExit, TopmostViewerBecomesNonTopmostInPlace)
     EXPECT_EQ(::IsWindowVisible(hViewer) != FALSE, fVisibleBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dbs, DbsAtExit, ::testing::ValuesIn(kExitCases));
+INSTANTIATE_TEST_SUITE_P(Dbs, DbsExitTest, ::testing::ValuesIn(kExitCases));
 } // namespace

@@ -3,7 +3,7 @@
 # the exit tests also start the query server, which owns its pipe name.
 foreach(test IN LISTS dbs_test_TESTS)
   set(locks DbsViewer DBWIN_BUFFER)
-  if(test MATCHES "DbsAtExit")
+  if(test MATCHES "DbsExitTest")
     list(APPEND locks qvrfirewallPipe)
   endif()
   set_tests_properties("${test}" PROPERTIES RESOURCE_LOCK "${locks}")

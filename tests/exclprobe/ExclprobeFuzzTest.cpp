@@ -184,11 +184,11 @@ void ExpectNoReply(CRawQueryPipe* pClient)
     EXPECT_NE(dwResult, static_cast<DWORD>(WAIT_TIMEOUT)) << "the server still holds the connection";
 }
 
-class ExclprobeTrafficTest : public ::testing::TestWithParam<int>
+class ExclprobeFuzzTrafficTest : public ::testing::TestWithParam<int>
 {
 };
 
-TEST_P(ExclprobeTrafficTest, EveryAnsweredRequestIsRightAndTheRunEndsWithStatusZero)
+TEST_P(ExclprobeFuzzTrafficTest, EveryAnsweredRequestIsRightAndTheRunEndsWithStatusZero)
 {
     const unsigned uSeed = kTrafficSeed + static_cast<unsigned>(GetParam());
     const EEnding ending = kEndings[GetParam() % (sizeof(kEndings) / sizeof(kEndings[0]))];
@@ -263,5 +263,5 @@ TEST_P(ExclprobeTrafficTest, EveryAnsweredRequestIsRightAndTheRunEndsWithStatusZ
     EXPECT_EQ(log.back(), L"release apt=MAINSTA");
 }
 
-INSTANTIATE_TEST_SUITE_P(Exclprobe, ExclprobeTrafficTest, ::testing::Range(0, kTrafficRuns));
+INSTANTIATE_TEST_SUITE_P(Exclprobe, ExclprobeFuzzTrafficTest, ::testing::Range(0, kTrafficRuns));
 } // namespace

@@ -62,11 +62,11 @@ void PrintTo(const CEndCase& endCase, std::ostream* pos)
     *pos << endCase.pszName;
 }
 
-class ExclprobeEndTest : public ::testing::TestWithParam<CEndCase>
+class ExclprobeRunEndTest : public ::testing::TestWithParam<CEndCase>
 {
 };
 
-TEST_P(ExclprobeEndTest, RunEndsWhenTheClientLeavesOrSendsNoRequest)
+TEST_P(ExclprobeRunEndTest, RunEndsWhenTheClientLeavesOrSendsNoRequest)
 {
     const CEndCase& endCase = GetParam();
     CProbeRun run;
@@ -97,7 +97,7 @@ TEST_P(ExclprobeEndTest, RunEndsWhenTheClientLeavesOrSendsNoRequest)
     ExpectCleanEnd(run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Exclprobe, ExclprobeEndTest, ::testing::ValuesIn(kEndCases),
+INSTANTIATE_TEST_SUITE_P(Exclprobe, ExclprobeRunEndTest, ::testing::ValuesIn(kEndCases),
                          [](const ::testing::TestParamInfo<CEndCase>& info) {
                              return std::string(info.param.pszName);
                          });
@@ -152,11 +152,11 @@ void PrintTo(const CHeldMutexCase& mutexCase, std::ostream* pos)
     *pos << mutexCase.pszName;
 }
 
-class ExclprobeGuardTest : public ::testing::TestWithParam<CHeldMutexCase>
+class ExclprobeRunGuardTest : public ::testing::TestWithParam<CHeldMutexCase>
 {
 };
 
-TEST_P(ExclprobeGuardTest, HeldMutexEndsTheRunAtOnceWithoutTouchingTheFirewall)
+TEST_P(ExclprobeRunGuardTest, HeldMutexEndsTheRunAtOnceWithoutTouchingTheFirewall)
 {
     SECURITY_DESCRIPTOR sd;
     ASSERT_TRUE(::InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION));
@@ -174,7 +174,7 @@ TEST_P(ExclprobeGuardTest, HeldMutexEndsTheRunAtOnceWithoutTouchingTheFirewall)
     EXPECT_TRUE(run.Log().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Exclprobe, ExclprobeGuardTest, ::testing::ValuesIn(kHeldMutexCases),
+INSTANTIATE_TEST_SUITE_P(Exclprobe, ExclprobeRunGuardTest, ::testing::ValuesIn(kHeldMutexCases),
                          [](const ::testing::TestParamInfo<CHeldMutexCase>& info) {
                              return std::string(info.param.pszName);
                          });
@@ -213,11 +213,11 @@ void PrintTo(const CSquatterCase& squatterCase, std::ostream* pos)
     *pos << squatterCase.pszName;
 }
 
-class ExclprobeSquatterTest : public ::testing::TestWithParam<CSquatterCase>
+class ExclprobeRunSquatterTest : public ::testing::TestWithParam<CSquatterCase>
 {
 };
 
-TEST_P(ExclprobeSquatterTest, PipeNameHeldByAnotherProgramEndsTheRunWithFailure)
+TEST_P(ExclprobeRunSquatterTest, PipeNameHeldByAnotherProgramEndsTheRunWithFailure)
 {
     const CSquatterCase& squatterCase = GetParam();
     if (squatterCase.fNeedsFirstInstanceFlag && !PlatformEnforcesFirstPipeInstance())
@@ -234,7 +234,7 @@ TEST_P(ExclprobeSquatterTest, PipeNameHeldByAnotherProgramEndsTheRunWithFailure)
                                                      L"release apt=MAINSTA"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Exclprobe, ExclprobeSquatterTest, ::testing::ValuesIn(kSquatterCases),
+INSTANTIATE_TEST_SUITE_P(Exclprobe, ExclprobeRunSquatterTest, ::testing::ValuesIn(kSquatterCases),
                          [](const ::testing::TestParamInfo<CSquatterCase>& info) {
                              return std::string(info.param.pszName);
                          });

@@ -44,7 +44,7 @@ std::string Lower(std::string str)
     return str;
 }
 
-class PeFile : public ::testing::TestWithParam<CProgram>
+class PeFileTest : public ::testing::TestWithParam<CProgram>
 {
 protected:
     void SetUp() override
@@ -64,7 +64,7 @@ protected:
     }
 };
 
-TEST_P(PeFile, IsA64BitConsoleImage)
+TEST_P(PeFileTest, IsA64BitConsoleImage)
 {
     const CPeImage image = Image();
     EXPECT_EQ(image.wMachine, IMAGE_FILE_MACHINE_AMD64);
@@ -73,12 +73,12 @@ TEST_P(PeFile, IsA64BitConsoleImage)
 }
 
 // Two builds of one commit are byte-identical only without a link time.
-TEST_P(PeFile, HasNoTimeStamp)
+TEST_P(PeFileTest, HasNoTimeStamp)
 {
     EXPECT_EQ(Image().dwTimeDateStamp, 0u);
 }
 
-TEST_P(PeFile, ImportsSystemDllsOnly)
+TEST_P(PeFileTest, ImportsSystemDllsOnly)
 {
     const CPeImage image = Image();
     EXPECT_FALSE(image.dlls.empty());
@@ -103,7 +103,7 @@ std::wstring VersionString(const std::vector<BYTE>& info, WORD wLanguage, WORD w
     return static_cast<const wchar_t*>(pValue);
 }
 
-TEST_P(PeFile, CarriesVersion1001)
+TEST_P(PeFileTest, CarriesVersion1001)
 {
     const wchar_t* pszPath = GetParam().pszPath;
     DWORD dwHandle = 0;
@@ -138,7 +138,7 @@ TEST_P(PeFile, CarriesVersion1001)
     }
 }
 
-TEST_P(PeFile, ManifestAsksForTheCallersLevel)
+TEST_P(PeFileTest, ManifestAsksForTheCallersLevel)
 {
     HMODULE hModule = ::LoadLibraryExW(GetParam().pszPath, nullptr,
                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -164,5 +164,5 @@ TEST_P(PeFile, ManifestAsksForTheCallersLevel)
     EXPECT_EQ(strManifest.find("uiAccess=\"true\""), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pe, PeFile, ::testing::ValuesIn(kPrograms));
+INSTANTIATE_TEST_SUITE_P(Pe, PeFileTest, ::testing::ValuesIn(kPrograms));
 } // namespace
