@@ -4,14 +4,13 @@
 
 CFirewallShare::CFirewallShare(const CFirewall& firewall)
 {
-    INetFwPolicy2* pPolicy = nullptr;
-    m_hr = firewall.GetPolicy(&pPolicy);
+    // The marshaled pointer holds a reference of its own; this one ends here.
+    CComPtrT<INetFwPolicy2> pPolicy;
+    m_hr = firewall.GetPolicy(pPolicy.Put());
     if (SUCCEEDED(m_hr))
-        m_hr = ::CoMarshalInterThreadInterfaceInStream(IID_INetFwPolicy2, pPolicy, &m_pStream);
+        m_hr = ::CoMarshalInterThreadInterfaceInStream(IID_INetFwPolicy2, pPolicy.Get(), m_pStream.Put());
     if (FAILED(m_hr))
-        m_pStream = nullptr;
-    if (pPolicy)
-        pPolicy->Release(); // the marshaled pointer holds a reference of its own
+        m_pStream.Release(); // a failed marshal leaves no stream to release
 }
 
 CFirewallShare::~CFirewallShare()
@@ -19,8 +18,7 @@ CFirewallShare::~CFirewallShare()
     if (!m_pStream)
         return;
     // The stream stands at the start of the marshaled pointer, as it was made.
-    ::CoReleaseMarshalData(m_pStream); // fails only for data it could not read, which holds nothing
-    m_pStream->Release();
+    ::CoReleaseMarshalData(m_pStream.Get()); // fails only for data it could not read, which holds nothing
 }
 
 HRESULT TakeSharedPolicy(HRESULT hrShare, IStream* pStream, INetFwPolicy2** ppPolicy)

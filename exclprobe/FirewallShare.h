@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <objidl.h>
 
+#include "ComHolders.h"
 #include "Firewall.h"
 
 //! The main thread's side: the policy object of a CFirewall, marshaled for
@@ -26,12 +27,12 @@ public:
     //! CFirewall has no policy object, or marshaling failed).
     HRESULT Result() const { return m_hr; }
     //! The marshaled pointer, null on failure; still owned by this holder.
-    IStream* Stream() const { return m_pStream; }
+    IStream* Stream() const { return m_pStream.Get(); }
     //! The taker of Stream() now owns it and passes it to TakeSharedPolicy.
-    void HandOver() { m_pStream = nullptr; }
+    void HandOver() { m_pStream.Release(); }
 
 private:
-    IStream* m_pStream = nullptr;
+    CComPtrT<IStream> m_pStream;
     HRESULT m_hr;
 };
 

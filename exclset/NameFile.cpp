@@ -1,5 +1,8 @@
 #include "NameFile.h"
 
+#include "ComHolders.h"
+#include "LastErrorResult.h"
+
 #include <oleauto.h>
 #include <stdio.h>
 #include <string.h>
@@ -9,8 +12,8 @@ namespace NameFile
 {
 namespace
 {
-const WCHAR kFileName[] = L"connect name.dat";
-constexpr size_t kFileNameChars = (sizeof(kFileName) / sizeof(WCHAR)) - 1;
+using NameFileProtocol::kFileName;
+using NameFileProtocol::kFileNameChars;
 
 //! Where the program's file name begins in the module path, when the name
 //! file's path can take its place.
@@ -65,20 +68,16 @@ HRESULT ToBstr(const char (&szName)[kNameBytes], BSTR* pbstrName)
 {
     *pbstrName = nullptr;
     // The buffer always ends in a zero byte, so -1 stops inside it.
-    const int cchWithNul = ::MultiByteToWideChar(CP_ACP, 0, szName, -1, nullptr, 0);
+    const int cchWithNul = ::MultiByteToWideChar(NameFileProtocol::kCodePage, 0, szName, -1, nullptr, 0);
     if (cchWithNul <= 0)
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
 
-    BSTR bstrName = ::SysAllocStringLen(nullptr, static_cast<UINT>(cchWithNul - 1));
-    if (!bstrName)
+    CUniqueBstr bstrName(::SysAllocStringLen(nullptr, static_cast<UINT>(cchWithNul - 1)));
+    if (!bstrName.Get())
         return E_OUTOFMEMORY;
-    if (::MultiByteToWideChar(CP_ACP, 0, szName, -1, bstrName, cchWithNul) != cchWithNul)
-    {
-        const HRESULT hr = HRESULT_FROM_WIN32(::GetLastError());
-        ::SysFreeString(bstrName);
-        return FAILED(hr) ? hr : E_FAIL;
-    }
-    *pbstrName = bstrName;
+    if (::MultiByteToWideChar(NameFileProtocol::kCodePage, 0, szName, -1, bstrName.Get(), cchWithNul) != cchWithNul)
+        return LastErrorResult();
+    *pbstrName = bstrName.Release();
     return S_OK;
 }
 } // namespace NameFile

@@ -5,10 +5,12 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "NameFileProtocol.h"
+
 namespace NameFile
 {
 constexpr size_t kPathChars = 255; // at most 254 characters and the NUL
-constexpr size_t kNameBytes = 255; // at most 254 bytes and the zero byte
+constexpr size_t kNameBytes = NameFileProtocol::kNameBufferBytes;
 
 //! What became of the name file's path.
 enum class EPath

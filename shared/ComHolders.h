@@ -32,6 +32,60 @@ private:
     HRESULT m_hr;
 };
 
+//! Owner of one reference to a COM interface.
+template <typename TInterface>
+class CComPtrT
+{
+public:
+    CComPtrT() = default;
+    //! Takes over a reference the caller already holds.
+    explicit CComPtrT(TInterface* p) : m_p(p) {}
+    ~CComPtrT() { Reset(); }
+    CComPtrT(const CComPtrT&) = delete;
+    CComPtrT& operator=(const CComPtrT&) = delete;
+    CComPtrT(CComPtrT&& other) noexcept : m_p(other.Release()) {}
+    CComPtrT& operator=(CComPtrT&& other) noexcept
+    {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
+
+    TInterface* Get() const { return m_p; }
+    TInterface* operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    TInterface** Put()
+    {
+        Reset();
+        return &m_p;
+    }
+    TInterface** AddressOf() { return &m_p; }
+    //! For calls that take a void** out parameter (CoCreateInstance, QueryInterface).
+    void** PutVoid() { return reinterpret_cast<void**>(Put()); }
+    //! A new reference for a caller's out parameter.
+    TInterface* CopyOut() const
+    {
+        if (m_p)
+            m_p->AddRef();
+        return m_p;
+    }
+    TInterface* Release()
+    {
+        TInterface* p = m_p;
+        m_p = nullptr;
+        return p;
+    }
+    void Reset(TInterface* p = nullptr)
+    {
+        if (m_p)
+            m_p->Release();
+        m_p = p;
+    }
+
+private:
+    TInterface* m_p = nullptr;
+};
+
 class CUniqueBstr
 {
 public:

@@ -16,42 +16,33 @@ void KeepFirstFailure(HRESULT* phrFirst, HRESULT hr)
 }
 } // namespace
 
-CFirewall::CFirewall() : m_pPolicy(nullptr)
+CFirewall::CFirewall()
 {
-    m_hrPolicy = ::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_INetFwPolicy2, reinterpret_cast<void**>(&m_pPolicy));
+    m_hrPolicy = ::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2,
+                                    m_pPolicy.PutVoid());
     if (FAILED(m_hrPolicy))
-        m_pPolicy = nullptr;
+        m_pPolicy.Release(); // a failed creation may leave anything there; it holds no reference
     else if (!m_pPolicy)
         m_hrPolicy = E_NOINTERFACE;
 }
 
 CFirewall::CFirewall(INetFwPolicy2* pPolicy, HRESULT hrNoPolicy)
-    : m_pPolicy(pPolicy), m_hrPolicy(pPolicy ? S_OK : hrNoPolicy)
+    : m_hrPolicy(pPolicy ? S_OK : hrNoPolicy)
 {
-    if (m_pPolicy)
-        m_pPolicy->AddRef();
-    else if (SUCCEEDED(m_hrPolicy))
+    if (pPolicy)
+        pPolicy->AddRef();
+    m_pPolicy.Reset(pPolicy);
+    if (!m_pPolicy && SUCCEEDED(m_hrPolicy))
         m_hrPolicy = E_POINTER; // no object is never a success
 }
 
 HRESULT CFirewall::GetPolicy(INetFwPolicy2** ppPolicy) const
 {
-    *ppPolicy = m_pPolicy;
-    if (!m_pPolicy)
-        return m_hrPolicy;
-    m_pPolicy->AddRef();
-    return S_OK;
+    *ppPolicy = m_pPolicy.CopyOut();
+    return m_pPolicy ? S_OK : m_hrPolicy;
 }
 
-CFirewall::~CFirewall()
-{
-    if (m_pPolicy)
-    {
-        m_pPolicy->Release();
-        m_pPolicy = nullptr;
-    }
-}
+CFirewall::~CFirewall() = default;
 
 // The mask of the current profiles; a failed read counts as no profile.
 long CFirewall::CurrentProfiles(HRESULT* phrFirst)

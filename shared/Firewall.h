@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <netfw.h>
 
+#include "ComHolders.h"
+
 //! Profile types walked by every operation over the current profiles, in this order.
 extern const long g_ProfileTypes[3];
 
@@ -47,6 +49,6 @@ public:
 private:
     long CurrentProfiles(HRESULT* phrFirst);
 
-    INetFwPolicy2* m_pPolicy;
+    CComPtrT<INetFwPolicy2> m_pPolicy;
     HRESULT m_hrPolicy;
 };
