@@ -4,8 +4,7 @@
 #include "Dbs.h"
 #include "ExclusionList.h"
 
-const long g_ProfileTypes[3] = {NET_FW_PROFILE2_PUBLIC, NET_FW_PROFILE2_PRIVATE,
-                                NET_FW_PROFILE2_DOMAIN};
+const long g_ProfileTypes[3] = {g_ProfileTable[0].lType, g_ProfileTable[1].lType, g_ProfileTable[2].lType};
 
 namespace
 {

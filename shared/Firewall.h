@@ -6,6 +6,7 @@
 #include <netfw.h>
 
 #include "ComHolders.h"
+#include "ProfileTypes.h"
 
 //! Profile types walked by every operation over the current profiles, in this order.
 extern const long g_ProfileTypes[3];

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "Contract.h"
 #include "QueryPipeProtocol.h"
 #include "StandinState.h"
 
@@ -35,8 +36,8 @@ bool IsListedIn(const Standin::CList& list, const std::wstring& strName);
 //! The firewall is off for a name listed in the list of any current profile.
 bool IsListedInCurrentProfile(const Standin::CState& state, const std::wstring& strName);
 
-//! The order in which the server walks the current profiles: public, private, domain.
-constexpr long kProfileWalk[3] = {4, 2, 1};
+//! The order in which the server walks the current profiles, as the contract states it.
+using Contract::kProfileWalk;
 
 //! A reply's two result fields.
 struct CAnswer

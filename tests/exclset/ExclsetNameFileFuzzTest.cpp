@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ComHolders.h"
+#include "Contract.h"
 #include "ExclsetRun.h"
 #include "NameFile.h"
 #include "Scratch.h"
@@ -78,7 +79,7 @@ std::string RandomContents(std::mt19937& rng)
 TEST(ExclsetNameFileFuzzTest, EveryLineEndAndZeroPositionNearTheLimit)
 {
     CScratchDir scratch;
-    const std::wstring strPath = scratch.File(L"connect name.dat");
+    const std::wstring strPath = scratch.File(Contract::kNameFileName);
     const std::string kBreaks[] = {"\r\n", "\n", "\r", std::string(1, '\0'), "\x1a"};
     for (const std::string& strBreak : kBreaks)
     {
@@ -97,7 +98,7 @@ TEST(ExclsetNameFileFuzzTest, EveryLineEndAndZeroPositionNearTheLimit)
 TEST(ExclsetNameFileFuzzTest, RandomContentsGiveTheFirstLine)
 {
     CScratchDir scratch;
-    const std::wstring strPath = scratch.File(L"connect name.dat");
+    const std::wstring strPath = scratch.File(Contract::kNameFileName);
     std::mt19937 rng(20261218);
     for (int i = 0; i < 3000; ++i)
     {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ComHolders.h"
+#include "Contract.h"
 #include "ExclusionList.h"
 #include "FakePolicy.h"
 #include "Firewall.h"
@@ -19,6 +20,11 @@ constexpr long kPublic = NET_FW_PROFILE2_PUBLIC;
 constexpr long kPrivate = NET_FW_PROFILE2_PRIVATE;
 constexpr long kDomain = NET_FW_PROFILE2_DOMAIN;
 constexpr HRESULT kAccessDenied = E_ACCESSDENIED;
+
+static_assert(g_ProfileTable[0].lType == Contract::kProfileWalk[0] &&
+                  g_ProfileTable[1].lType == Contract::kProfileWalk[1] &&
+                  g_ProfileTable[2].lType == Contract::kProfileWalk[2],
+              "the profiles are walked in the contract's order");
 constexpr HRESULT kRpcUnavailable = HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
 
 using Calls = std::vector<std::wstring>;

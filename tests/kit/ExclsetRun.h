@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Contract.h"
 #include "Scratch.h"
 #include "StandinScratch.h"
 #include "UniqueHandle.h"
@@ -33,7 +34,7 @@ public:
     std::wstring ProgramPath() const { return m_strProgramDir + L"\\" + m_strProgramName; }
     //! The current directory of the raw starts: not the program's folder.
     std::wstring StartDir() const { return m_scratch.File(L"firewall"); }
-    std::wstring NameFilePath() const { return m_strProgramDir + L"\\connect name.dat"; }
+    std::wstring NameFilePath() const { return m_strProgramDir + L"\\" + Contract::kNameFileName; }
     const CStandinScratch& Standin() const { return m_standin; }
     void SetState(const Standin::CState& state) const { m_standin.SetState(state); }
     Standin::CState State() const { return m_standin.State(); }

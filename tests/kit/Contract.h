@@ -1,0 +1,18 @@
+#pragma once
+// The contract as the tests state it, apart from the product's own
+// constants: a test that checks the product against the contract compares
+// with these, so that a wrong constant in the product cannot agree with
+// itself. Nothing of the product is included here.
+
+#include <windows.h>
+
+namespace Contract
+{
+//! The order in which every operation over the current profiles walks them:
+//! public (4), private (2), domain (1).
+constexpr long kProfileWalk[3] = {4, 2, 1};
+
+//! The connection name file beside the set tool and its one line's limit.
+constexpr wchar_t kNameFileName[] = L"connect name.dat";
+constexpr size_t kMaxNameBytes = 254;
+} // namespace Contract
