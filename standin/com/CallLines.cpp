@@ -1,6 +1,7 @@
 #include "CallLines.h"
 
 #include "Apartment.h"
+#include "ModifyStateNames.h"
 #include "StandinRender.h"
 
 namespace
@@ -15,6 +16,12 @@ std::wstring CreateLine(HRESULT hr) { return L"create" + Apt() + Hr(hr); }
 std::wstring MaskLine(HRESULT hr, LONG lMask)
 {
     return L"mask" + Apt() + Hr(hr) + L" value=" + (SUCCEEDED(hr) ? std::to_wstring(lMask) : L"none");
+}
+
+std::wstring ModifyStateLine(HRESULT hr, long lModifyState)
+{
+    return L"modify-state" + Apt() + Hr(hr) + L" value=" +
+           (SUCCEEDED(hr) ? Standin::RenderModifyState(lModifyState) : L"none");
 }
 
 std::wstring ListLine(const wchar_t* pszCall, long lProfile, HRESULT hr, const std::wstring& strList)

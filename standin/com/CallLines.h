@@ -10,6 +10,8 @@
 std::wstring CreateLine(HRESULT hr);
 //! mask apt=<apt> hr=0x%08X value=<n>, or value=none on failure
 std::wstring MaskLine(HRESULT hr, LONG lMask);
+//! modify-state apt=<apt> hr=0x%08X value=<word or n>, or value=none on failure
+std::wstring ModifyStateLine(HRESULT hr, long lModifyState);
 //! <get|put> profile=<n> apt=<apt> hr=0x%08X list=<strList>
 std::wstring ListLine(const wchar_t* pszCall, long lProfile, HRESULT hr, const std::wstring& strList);
 //! release apt=<apt>

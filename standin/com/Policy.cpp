@@ -127,6 +127,23 @@ HRESULT STDMETHODCALLTYPE CPolicy::put_ExcludedInterfaces(NET_FW_PROFILE_TYPE2 p
         [&](HRESULT hr) { return ListLine(L"put", lProfile, hr, Standin::RenderVariant(varInterfaces)); });
 }
 
+// A property of the current profiles together, so it takes no profile: one
+// stored value stands for what the platform works out from all of them.
+HRESULT STDMETHODCALLTYPE CPolicy::get_LocalPolicyModifyState(NET_FW_MODIFY_STATE* pModifyState)
+{
+    long lModifyState = 0;
+    return m_store.Run(
+        Standin::ECall::ModifyState, 0,
+        [&](Standin::CState& state, bool*) {
+            if (!pModifyState)
+                return E_POINTER;
+            lModifyState = state.lModifyState;
+            *pModifyState = static_cast<NET_FW_MODIFY_STATE>(lModifyState);
+            return S_OK;
+        },
+        [&](HRESULT hr) { return ModifyStateLine(hr, lModifyState); });
+}
+
 HRESULT CPolicy::NotOffered(const wchar_t* pszMethod) const
 {
     m_store.Log(NotOfferedLine(pszMethod, E_NOTIMPL));

@@ -1,7 +1,7 @@
 #pragma once
-// The policy object: the current-profile mask and the excluded-interfaces
-// lists as the firewall keeps them, taken from the stand-in's state. Every
-// other member of the interface answers E_NOTIMPL.
+// The policy object: the current-profile mask, the excluded-interfaces lists
+// and the local policy modify state as the firewall keeps them, taken from the
+// stand-in's state. Every other member of the interface answers E_NOTIMPL.
 
 #include <windows.h>
 #include <netfw.h>
@@ -37,12 +37,13 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
                                      UINT*) override;
 
-    // INetFwPolicy2: the three members the stand-in carries
+    // INetFwPolicy2: the four members the stand-in carries
     HRESULT STDMETHODCALLTYPE get_CurrentProfileTypes(LONG* plMask) override;
     HRESULT STDMETHODCALLTYPE get_ExcludedInterfaces(NET_FW_PROFILE_TYPE2 profileType,
                                                      VARIANT* pvarInterfaces) override;
     HRESULT STDMETHODCALLTYPE put_ExcludedInterfaces(NET_FW_PROFILE_TYPE2 profileType,
                                                      VARIANT varInterfaces) override;
+    HRESULT STDMETHODCALLTYPE get_LocalPolicyModifyState(NET_FW_MODIFY_STATE* pModifyState) override;
 
     // INetFwPolicy2: not offered
     HRESULT STDMETHODCALLTYPE get_FirewallEnabled(NET_FW_PROFILE_TYPE2, VARIANT_BOOL*) override;
@@ -65,7 +66,6 @@ public:
     HRESULT STDMETHODCALLTYPE get_DefaultOutboundAction(NET_FW_PROFILE_TYPE2, NET_FW_ACTION*) override;
     HRESULT STDMETHODCALLTYPE put_DefaultOutboundAction(NET_FW_PROFILE_TYPE2, NET_FW_ACTION) override;
     HRESULT STDMETHODCALLTYPE get_IsRuleGroupCurrentlyEnabled(BSTR, VARIANT_BOOL*) override;
-    HRESULT STDMETHODCALLTYPE get_LocalPolicyModifyState(NET_FW_MODIFY_STATE*) override;
 
 private:
     ~CPolicy();

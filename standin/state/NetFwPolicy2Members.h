@@ -34,8 +34,7 @@
     X(put_DefaultInboundAction, (NET_FW_PROFILE_TYPE2, NET_FW_ACTION))                     \
     X(get_DefaultOutboundAction, (NET_FW_PROFILE_TYPE2, NET_FW_ACTION*))                   \
     X(put_DefaultOutboundAction, (NET_FW_PROFILE_TYPE2, NET_FW_ACTION))                    \
-    X(get_IsRuleGroupCurrentlyEnabled, (BSTR, VARIANT_BOOL*))                              \
-    X(get_LocalPolicyModifyState, (NET_FW_MODIFY_STATE*))
+    X(get_IsRuleGroupCurrentlyEnabled, (BSTR, VARIANT_BOOL*))
 
 //! For the list above: declares one member inside a class that implements INetFwPolicy2.
 #define EXCLFW_POLICY2_DECLARE(method, params) STDMETHODIMP method params override;

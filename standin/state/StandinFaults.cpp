@@ -15,6 +15,7 @@ constexpr CCallName kCallNames[] = {
     {ECall::Mask, L"mask"},
     {ECall::Get, L"get"},
     {ECall::Put, L"put"},
+    {ECall::ModifyState, L"modify-state"},
 };
 
 bool HasProfile(ECall call) { return call == ECall::Get || call == ECall::Put; }

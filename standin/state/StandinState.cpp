@@ -1,7 +1,9 @@
-// State file layout, version 1: binary, little-endian, nothing before or after.
+// State file layout, version 2: binary, little-endian, nothing before or after.
 //
-//   char[8]  "EXFWSTD1"
+//   char[8]  "EXFWSTD2"
 //   int32    current-profile mask
+//   int32    local policy modify state (version 2 added it; a version 1 file
+//            is refused like any other unknown one)
 //   3 lists, in the order of kProfiles (domain, private, public):
 //     uint8    1 = delivered as VT_EMPTY, 0 = as an array
 //     int32    lower bound of the array
@@ -11,7 +13,7 @@
 //                (kept exactly: NULs, line ends, unpaired surrogates)
 //       VT_I4:   int32 value
 //   uint32   number of faults, then each fault:
-//     uint32 call (ECall: 0 create, 1 mask, 2 get, 3 put), int32 profile
+//     uint32 call (ECall: 0 create, 1 mask, 2 get, 3 put, 4 modify state), int32 profile
 //     (0 = any), int32 HRESULT, uint32 calls still to pass, uint32 failures
 //     still to give (0 = for ever)
 //
@@ -31,8 +33,8 @@ namespace Standin
 {
 namespace
 {
-constexpr char kMagic[8] = {'E', 'X', 'F', 'W', 'S', 'T', 'D', '1'};
-constexpr unsigned kLastCall = static_cast<unsigned>(ECall::Put);
+constexpr char kMagic[8] = {'E', 'X', 'F', 'W', 'S', 'T', 'D', '2'};
+constexpr unsigned kLastCall = static_cast<unsigned>(ECall::ModifyState);
 
 const HRESULT kBadData = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 
@@ -88,6 +90,7 @@ HRESULT WriteState(const CState& state, CWriter* pWriter)
 {
     pWriter->Bytes(kMagic, sizeof kMagic);
     pWriter->Value<INT32>(state.lMask);
+    pWriter->Value<INT32>(state.lModifyState);
     for (const CList& list : state.lists)
     {
         pWriter->Value<UINT8>(list.fEmpty ? 1 : 0);
@@ -182,10 +185,12 @@ bool ReadState(const std::vector<BYTE>& bytes, CState* pState)
     CReader reader(bytes);
     char magic[sizeof kMagic];
     INT32 lMask = 0;
+    INT32 lModifyState = 0;
     if (!reader.Bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0 ||
-        !reader.Value(&lMask))
+        !reader.Value(&lMask) || !reader.Value(&lModifyState))
         return false;
     pState->lMask = lMask;
+    pState->lModifyState = lModifyState;
     for (CList& list : pState->lists)
         if (!ReadList(&reader, &list))
             return false;

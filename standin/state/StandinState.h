@@ -32,6 +32,7 @@ enum class ECall
     Mask,      // get_CurrentProfileTypes
     Get,       // get_ExcludedInterfaces
     Put,       // put_ExcludedInterfaces
+    ModifyState, // get_LocalPolicyModifyState
 };
 
 //! A fault: matching calls (lProfile 0 = any profile) first pass cSkip times,
@@ -49,6 +50,9 @@ struct CFault
 struct CState
 {
     long lMask = 0;
+    //! What get_LocalPolicyModifyState delivers: a NET_FW_MODIFY_STATE, or any
+    //! other number, for a caller that must refuse what it does not know.
+    long lModifyState = 0; // NET_FW_MODIFY_STATE_OK
     CList lists[3]; // indexed as kProfiles: domain, private, public
     std::vector<CFault> faults;
 
@@ -60,7 +64,8 @@ struct CState
 // works under the lock the caller holds (E_UNEXPECTED when it is not held),
 // so that a caller that does several things takes it once.
 
-//! A missing file reads as the reset state (mask 0, every list VT_EMPTY, no faults).
+//! A missing file reads as the reset state (mask 0, modify state 0, every list
+//! VT_EMPTY, no faults).
 HRESULT Load(const std::wstring& strPath, CState* pState);
 HRESULT Load(const CStateLock& lock, CState* pState);
 HRESULT Save(const std::wstring& strPath, const CState& state);

@@ -1,5 +1,7 @@
 #include "ToolArgs.h"
 
+#include "ModifyStateNames.h"
+
 namespace
 {
 struct CNamedHresult
@@ -95,6 +97,17 @@ bool ParseHresult(const std::wstring& str, HRESULT* phr)
     if (!ParseInt32(str, &lValue))
         return false;
     *phr = lValue;
+    return true;
+}
+
+bool ParseModifyState(const std::wstring& str, long* plModifyState)
+{
+    if (Standin::ParseModifyStateWord(str, plModifyState))
+        return true;
+    LONG lValue = 0;
+    if (!ParseInt32(str, &lValue))
+        return false;
+    *plModifyState = lValue;
     return true;
 }
 

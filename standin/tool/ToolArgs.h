@@ -14,6 +14,9 @@ bool ParseInt32(const std::wstring& str, LONG* plValue);
 bool ParseCount(const std::wstring& str, unsigned* pcValue);
 //! A number as ParseInt32, or a name such as E_FAIL or REGDB_E_CLASSNOTREG.
 bool ParseHresult(const std::wstring& str, HRESULT* phr);
+//! ok, gp-override, inbound-blocked, or a number as ParseInt32 (a value the
+//! platform never gives, for a caller that must refuse it).
+bool ParseModifyState(const std::wstring& str, long* plModifyState);
 //! 1, 2 or 4.
 bool ParseProfile(const std::wstring& str, long* plProfile);
 //! Undoes the escapes of Standin::RenderString (without the quotes):

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "ModifyStateNames.h"
 #include "StandinFaults.h"
 #include "StandinLock.h"
 #include "StandinRender.h"
@@ -68,6 +69,14 @@ int CommandMask(const std::wstring& strPath, const CArgs& args)
     return ChangeState(strPath, [&](Standin::CState& state) { state.lMask = lMask; });
 }
 
+int CommandModifyState(const std::wstring& strPath, const CArgs& args)
+{
+    long lModifyState = 0;
+    if (args.size() != 1 || !ParseModifyState(args[0], &lModifyState))
+        return kExitUsage;
+    return ChangeState(strPath, [&](Standin::CState& state) { state.lModifyState = lModifyState; });
+}
+
 // list <profile> empty | list <profile> [--lbound <n>] [--] [<entry>...]
 int CommandList(const std::wstring& strPath, const CArgs& args)
 {
@@ -99,7 +108,7 @@ int CommandList(const std::wstring& strPath, const CArgs& args)
     return ChangeState(strPath, [&](Standin::CState& state) { state.ListOf(lProfile) = list; });
 }
 
-// fail <create|mask|get|put> <profile|any> <hr> [<skip> [<times>]]
+// fail <create|mask|get|put|modify-state> <profile|any> <hr> [<skip> [<times>]]
 int CommandFail(const std::wstring& strPath, const CArgs& args)
 {
     Standin::CFault fault;
@@ -132,6 +141,7 @@ int CommandShow(const std::wstring& strPath, const CArgs& args)
         return ReportFailure(L"load", hr);
 
     PrintLine(L"mask=" + std::to_wstring(state.lMask));
+    PrintLine(L"modify-state=" + Standin::RenderModifyState(state.lModifyState));
     for (long lProfile : Standin::kProfiles)
         PrintLine(L"list profile=" + std::to_wstring(lProfile) + L" " + Standin::Render(state.ListOf(lProfile)));
     for (const Standin::CFault& fault : state.faults)

@@ -13,6 +13,7 @@ using CArgs = std::vector<std::wstring>;
 
 int CommandReset(const std::wstring& strPath, const CArgs& args);
 int CommandMask(const std::wstring& strPath, const CArgs& args);
+int CommandModifyState(const std::wstring& strPath, const CArgs& args);
 int CommandList(const std::wstring& strPath, const CArgs& args);
 int CommandFail(const std::wstring& strPath, const CArgs& args);
 int CommandFaults(const std::wstring& strPath, const CArgs& args);

@@ -106,6 +106,7 @@ HRESULT CFakePolicy::Unexpected(const char* pszMethod)
     STDMETHODIMP CFakePolicy::method params { return Unexpected(#method); }
 
 EXCLFW_POLICY2_NOT_OFFERED(EXCLFW_FAKE_UNEXPECTED)
+EXCLFW_FAKE_UNEXPECTED(get_LocalPolicyModifyState, (NET_FW_MODIFY_STATE*))
 
 CFakePolicyRegistration::CFakePolicyRegistration(CFakePolicy* pPolicy, HRESULT hrCreate)
     : m_pPolicy(pPolicy), m_hrCreate(hrCreate)

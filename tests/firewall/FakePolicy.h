@@ -49,6 +49,7 @@ public:
 
     // Everything else is a fault in the code under test.
     EXCLFW_POLICY2_NOT_OFFERED(EXCLFW_POLICY2_DECLARE)
+    STDMETHODIMP get_LocalPolicyModifyState(NET_FW_MODIFY_STATE* pModifyState) override;
 
 private:
     HRESULT Unexpected(const char* pszMethod);

@@ -211,21 +211,89 @@ TEST_F(StandinPolicyTest, OtherMembersAnswerNotImplementedAndAreLogged)
     UINT cInfo = 0;
     VARIANT_BOOL fEnabled = VARIANT_FALSE;
     INetFwRules* pRules = nullptr;
-    NET_FW_MODIFY_STATE modifyState = NET_FW_MODIFY_STATE_OK;
+    NET_FW_ACTION action = NET_FW_ACTION_ALLOW;
     EXPECT_EQ(pPolicy->GetTypeInfoCount(&cInfo), E_NOTIMPL);
     EXPECT_EQ(pPolicy->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
     EXPECT_EQ(pPolicy->get_FirewallEnabled(NET_FW_PROFILE2_PUBLIC, &fEnabled), E_NOTIMPL);
     EXPECT_EQ(pPolicy->get_Rules(&pRules), E_NOTIMPL);
     EXPECT_EQ(pPolicy->RestoreLocalFirewallDefaults(), E_NOTIMPL);
-    EXPECT_EQ(pPolicy->get_LocalPolicyModifyState(&modifyState), E_NOTIMPL);
+    EXPECT_EQ(pPolicy->get_DefaultInboundAction(NET_FW_PROFILE2_PRIVATE, &action), E_NOTIMPL);
     EXPECT_EQ(Log(), (std::vector<std::wstring>{
                          L"unsupported method=GetTypeInfoCount apt=MAINSTA hr=0x80004001",
                          L"unsupported method=Invoke apt=MAINSTA hr=0x80004001",
                          L"unsupported method=get_FirewallEnabled apt=MAINSTA hr=0x80004001",
                          L"unsupported method=get_Rules apt=MAINSTA hr=0x80004001",
                          L"unsupported method=RestoreLocalFirewallDefaults apt=MAINSTA hr=0x80004001",
-                         L"unsupported method=get_LocalPolicyModifyState apt=MAINSTA hr=0x80004001",
+                         L"unsupported method=get_DefaultInboundAction apt=MAINSTA hr=0x80004001",
                      }));
+}
+
+// Each value the tool sets is what the property delivers and what the log
+// shows; a value the platform never gives is delivered as it is, so that a
+// caller's refusal of it can be tested.
+TEST_F(StandinPolicyTest, ModifyStateDeliversEachValueTheToolSets)
+{
+    struct CCase
+    {
+        const wchar_t* pszArgument;
+        long lExpected;
+        const wchar_t* pszLogged;
+    };
+    const CCase cases[] = {
+        {L"gp-override", NET_FW_MODIFY_STATE_GP_OVERRIDE, L"gp-override"},
+        {L"inbound-blocked", NET_FW_MODIFY_STATE_INBOUND_BLOCKED, L"inbound-blocked"},
+        {L"ok", NET_FW_MODIFY_STATE_OK, L"ok"},
+        {L"0x1", NET_FW_MODIFY_STATE_GP_OVERRIDE, L"gp-override"},
+        {L"3", 3, L"3"},
+        {L"-1", -1, L"-1"},
+    };
+    INetFwPolicy2Ptr pPolicy = CreateOrFail();
+    ASSERT_TRUE(pPolicy);
+    for (const CCase& test : cases)
+    {
+        const std::wstring strArgument = test.pszArgument;
+        ClearLog();
+        ASSERT_EQ(RunTool(L"modify-state " + strArgument), 0u) << testing::PrintToString(strArgument);
+        EXPECT_EQ(Stored().lModifyState, test.lExpected) << testing::PrintToString(strArgument);
+        NET_FW_MODIFY_STATE modifyState = static_cast<NET_FW_MODIFY_STATE>(42);
+        EXPECT_EQ(pPolicy->get_LocalPolicyModifyState(&modifyState), S_OK) << testing::PrintToString(strArgument);
+        EXPECT_EQ(static_cast<long>(modifyState), test.lExpected) << testing::PrintToString(strArgument);
+        EXPECT_EQ(Log(), (std::vector<std::wstring>{std::wstring(L"modify-state apt=MAINSTA hr=0x00000000 value=") +
+                                                    test.pszLogged}));
+    }
+}
+
+// Faults of its kind have no profile, and a failed call writes nothing.
+TEST_F(StandinPolicyTest, ModifyStateFailsLikeTheOtherCalls)
+{
+    Standin::CState state;
+    state.lModifyState = NET_FW_MODIFY_STATE_GP_OVERRIDE;
+    state.faults = {{Standin::ECall::ModifyState, 4, E_ACCESSDENIED, 1, 1},
+                    {Standin::ECall::Get, 0, E_FAIL, 0, 0}};
+    Store(state);
+    INetFwPolicy2Ptr pPolicy = CreateOrFail();
+    ASSERT_TRUE(pPolicy);
+    ClearLog();
+
+    const HRESULT expected[] = {S_OK, E_ACCESSDENIED, S_OK};
+    for (HRESULT hrExpected : expected)
+    {
+        NET_FW_MODIFY_STATE modifyState = static_cast<NET_FW_MODIFY_STATE>(42);
+        EXPECT_EQ(pPolicy->get_LocalPolicyModifyState(&modifyState), hrExpected);
+        EXPECT_EQ(static_cast<long>(modifyState), SUCCEEDED(hrExpected) ? NET_FW_MODIFY_STATE_GP_OVERRIDE : 42);
+    }
+    EXPECT_EQ(pPolicy->get_LocalPolicyModifyState(nullptr), E_POINTER);
+    EXPECT_EQ(Stored().faults.size(), 1u); // the get fault, never met
+    EXPECT_EQ(Log(), (std::vector<std::wstring>{
+                         L"modify-state apt=MAINSTA hr=0x00000000 value=gp-override",
+                         L"modify-state apt=MAINSTA hr=0x80070005 value=none",
+                         L"modify-state apt=MAINSTA hr=0x00000000 value=gp-override",
+                         L"modify-state apt=MAINSTA hr=0x80004003 value=none",
+                     }));
+
+    ASSERT_EQ(RunTool(L"fail modify-state any E_OUTOFMEMORY"), 0u);
+    NET_FW_MODIFY_STATE modifyState = NET_FW_MODIFY_STATE_OK;
+    EXPECT_EQ(pPolicy->get_LocalPolicyModifyState(&modifyState), kOutOfMemory);
 }
 
 TEST_F(StandinPolicyTest, OffersItsThreeInterfacesOnOneIdentity)
@@ -349,6 +417,11 @@ TEST_F(StandinPolicyTest, ToolRefusesWhatItCannotParse)
         L"mask",
         L"mask six",
         L"mask 99999999999",
+        L"modify-state",
+        L"modify-state GP-Override",
+        L"modify-state gp_override",
+        L"modify-state ok ok",
+        L"fail modify_state any E_FAIL",
         L"list",
         L"list 3 A",
         L"list 4 --lbound",
@@ -368,10 +441,12 @@ TEST_F(StandinPolicyTest, ToolRefusesWhatItCannotParse)
     };
     Standin::CState state;
     state.lMask = 3;
+    state.lModifyState = NET_FW_MODIFY_STATE_INBOUND_BLOCKED;
     Store(state);
     for (const wchar_t* pszCommand : badCommands)
         EXPECT_EQ(RunTool(pszCommand), 2u) << "fwstate " << testing::PrintToString(std::wstring(pszCommand));
     EXPECT_EQ(Stored().lMask, 3);
+    EXPECT_EQ(Stored().lModifyState, NET_FW_MODIFY_STATE_INBOUND_BLOCKED);
     EXPECT_TRUE(Stored().faults.empty());
 }
 

@@ -42,6 +42,7 @@ CState AwkwardState()
 {
     CState state;
     state.lMask = -2147483647 - 1;
+    state.lModifyState = -5;
     state.lists[0].fEmpty = true;
     state.lists[1].fEmpty = false;
     state.lists[1].lLowerBound = -3;
@@ -50,13 +51,15 @@ CState AwkwardState()
     state.lists[2].lLowerBound = 5; // an array with no elements
     state.faults = {{ECall::Create, 0, REGDB_E_CLASSNOTREG, 0, 0},
                     {ECall::Get, 4, E_FAIL, 3, 2},
-                    {ECall::Put, 2, static_cast<HRESULT>(0x8007000E), 0xFFFFFFFF, 1}};
+                    {ECall::Put, 2, static_cast<HRESULT>(0x8007000E), 0xFFFFFFFF, 1},
+                    {ECall::ModifyState, 0, E_ACCESSDENIED, 2, 0}};
     return state;
 }
 
 void ExpectEqual(const CState& expected, const CState& actual)
 {
     EXPECT_EQ(expected.lMask, actual.lMask);
+    EXPECT_EQ(expected.lModifyState, actual.lModifyState);
     for (size_t i = 0; i < 3; ++i)
     {
         EXPECT_EQ(expected.lists[i].fEmpty, actual.lists[i].fEmpty) << "list " << i;
@@ -136,8 +139,11 @@ TEST_F(StandinStateFileTest, DamagedFilesAreRefused)
     for (size_t cb = 0; cb < strGood.size(); ++cb)
         damaged.push_back(strGood.substr(0, cb));
     damaged.push_back(strGood + '\0');
+    std::string strOldVersion = strGood; // the first version had no modify state
+    strOldVersion[7] = '1';
+    damaged.push_back(strOldVersion);
     std::string strBadMagic = strGood;
-    strBadMagic[7] = '2';
+    strBadMagic[0] = 'X';
     damaged.push_back(strBadMagic);
 
     for (const std::string& strBytes : damaged)

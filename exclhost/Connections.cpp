@@ -1,0 +1,85 @@
+#include "Connections.h"
+
+#include <winsock2.h>
+#include <iphlpapi.h>
+
+namespace Connections
+{
+namespace
+{
+// Without INCLUDE_ALL_INTERFACES only the interfaces bound to IPv4 or IPv6
+// are listed; a list may name a connection whose binding is off, and that
+// name is not stale. Addresses are not wanted, so none are fetched.
+constexpr ULONG kFlags = GAA_FLAG_INCLUDE_ALL_INTERFACES | GAA_FLAG_SKIP_UNICAST | GAA_FLAG_SKIP_ANYCAST |
+                         GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+
+struct CTypeWord
+{
+    ULONG ulIfType;
+    const wchar_t* pszWord;
+};
+
+constexpr CTypeWord kTypeWords[] = {
+    {IF_TYPE_OTHER, L"other"},
+    {IF_TYPE_ETHERNET_CSMACD, L"ethernet"},
+    {IF_TYPE_ISO88025_TOKENRING, L"token-ring"},
+    {IF_TYPE_PPP, L"ppp"},
+    {IF_TYPE_SOFTWARE_LOOPBACK, L"loopback"},
+    {IF_TYPE_ATM, L"atm"},
+    {IF_TYPE_IEEE80211, L"wifi"},
+    {IF_TYPE_TUNNEL, L"tunnel"},
+    {IF_TYPE_IEEE1394, L"ieee1394"},
+    {243, L"mobile"}, // IF_TYPE_WWANPP and IF_TYPE_WWANPP2, which not every SDK names
+    {244, L"mobile"},
+};
+
+std::wstring Text(PCWSTR psz) { return psz ? psz : L""; }
+} // namespace
+
+HRESULT List(std::vector<CConnection>* pConnections, ULONG cbFirstTry)
+{
+    // In ULONGLONGs, for the alignment IP_ADAPTER_ADDRESSES needs.
+    std::vector<ULONGLONG> buffer;
+    ULONG cb = cbFirstTry;
+    ULONG ulResult = ERROR_BUFFER_OVERFLOW;
+    // Each failed call says what it needs now; adapters that come meanwhile
+    // can need more again, so the growth is bounded, not the size.
+    for (int i = 0; i < kMaxAttempts && ulResult == ERROR_BUFFER_OVERFLOW; ++i)
+    {
+        buffer.assign((static_cast<size_t>(cb) + sizeof(ULONGLONG) - 1) / sizeof(ULONGLONG), 0);
+        cb = static_cast<ULONG>(buffer.size() * sizeof(ULONGLONG));
+        ulResult = ::GetAdaptersAddresses(AF_UNSPEC, kFlags, nullptr,
+                                          reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()), &cb);
+    }
+    if (ulResult == ERROR_NO_DATA)
+    {
+        pConnections->clear();
+        return S_OK;
+    }
+    if (ulResult != ERROR_SUCCESS)
+        return HRESULT_FROM_WIN32(ulResult);
+
+    std::vector<CConnection> connections;
+    for (auto* pAdapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); pAdapter;
+         pAdapter = pAdapter->Next)
+    {
+        CConnection connection;
+        connection.strName = Text(pAdapter->FriendlyName);
+        connection.strDescription = Text(pAdapter->Description);
+        connection.ulIfType = pAdapter->IfType;
+        connection.fUp = pAdapter->OperStatus == IfOperStatusUp;
+        connection.ullLuid = pAdapter->Luid.Value;
+        connections.push_back(std::move(connection));
+    }
+    *pConnections = std::move(connections);
+    return S_OK;
+}
+
+std::wstring TypeWord(ULONG ulIfType)
+{
+    for (const CTypeWord& word : kTypeWords)
+        if (word.ulIfType == ulIfType)
+            return word.pszWord;
+    return L"type-" + std::to_wstring(ulIfType);
+}
+} // namespace Connections

@@ -1,0 +1,185 @@
+// The machine's connections as the library lists them, against the
+// platform's interface table read another way; and the rule that says which
+// connection a name would change.
+
+// In this order: iphlpapi.h declares the interface table only after ws2ipdef.h.
+#include <winsock2.h>
+#include <ws2ipdef.h>
+#include <iphlpapi.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConnectionMatch.h"
+#include "Connections.h"
+
+namespace
+{
+struct CFreeMibTable
+{
+    void operator()(PMIB_IF_TABLE2 pTable) const { ::FreeMibTable(pTable); }
+};
+
+struct CInterfaceRow
+{
+    std::wstring strAlias;
+    std::wstring strDescription;
+    ULONG ulType = 0;
+    bool fUp = false;
+};
+
+// The interface table by LUID, without the filter interfaces: those are
+// layers a driver stacks on an adapter, not connections of their own.
+HRESULT ReadInterfaceTable(std::map<ULONG64, CInterfaceRow>* pRows)
+{
+    PMIB_IF_TABLE2 pRaw = nullptr;
+    const DWORD dwError = ::GetIfTable2(&pRaw);
+    if (dwError != NO_ERROR)
+        return HRESULT_FROM_WIN32(dwError);
+    const std::unique_ptr<MIB_IF_TABLE2, CFreeMibTable> table(pRaw);
+    for (ULONG i = 0; i < table->NumEntries; ++i)
+    {
+        const MIB_IF_ROW2& row = table->Table[i];
+        if (row.InterfaceAndOperStatusFlags.FilterInterface)
+            continue;
+        (*pRows)[row.InterfaceLuid.Value] = {row.Alias, row.Description, row.Type, row.OperStatus == IfOperStatusUp};
+    }
+    return S_OK;
+}
+
+std::wstring AliasOf(ULONG64 ullLuid)
+{
+    NET_LUID luid;
+    luid.Value = ullLuid;
+    wchar_t szAlias[NDIS_IF_MAX_STRING_SIZE + 1] = L"";
+    const DWORD dwError = ::ConvertInterfaceLuidToAlias(&luid, szAlias, sizeof szAlias / sizeof szAlias[0]);
+    EXPECT_EQ(dwError, static_cast<DWORD>(NO_ERROR)) << "LUID " << ullLuid;
+    return szAlias;
+}
+
+std::string Shown(const std::vector<CConnection>& connections)
+{
+    std::string str;
+    for (const CConnection& connection : connections)
+        str += "\n  " + testing::PrintToString(connection.strName) + " " +
+               testing::PrintToString(connection.strDescription) + " " +
+               testing::PrintToString(Connections::TypeWord(connection.ulIfType)) +
+               (connection.fUp ? " up" : " down");
+    return str;
+}
+
+std::vector<CConnection> ListOrFail(ULONG cbFirstTry = Connections::kFirstBufferBytes)
+{
+    std::vector<CConnection> connections;
+    EXPECT_EQ(Connections::List(&connections, cbFirstTry), S_OK) << "first try " << cbFirstTry << " bytes";
+    return connections;
+}
+} // namespace
+
+// Every interface the platform's table holds is listed once, with the alias,
+// description, type and state the table gives it, and the name is the alias
+// the platform converts its LUID to.
+TEST(ConnectionsTest, ListIsThePlatformsInterfaceTable)
+{
+    std::map<ULONG64, CInterfaceRow> rows;
+    ASSERT_EQ(ReadInterfaceTable(&rows), S_OK);
+    const std::vector<CConnection> connections = ListOrFail();
+    if (rows.empty())
+        GTEST_SKIP() << "the platform lists no interface here";
+    SCOPED_TRACE("listed:" + Shown(connections));
+
+    std::map<ULONG64, int> seen;
+    for (const CConnection& connection : connections)
+    {
+        ++seen[connection.ullLuid];
+        const auto it = rows.find(connection.ullLuid);
+        ASSERT_NE(it, rows.end()) << "not in the interface table: " << testing::PrintToString(connection.strName);
+        const CInterfaceRow& row = it->second;
+        EXPECT_EQ(connection.strName, row.strAlias);
+        EXPECT_EQ(connection.strName, AliasOf(connection.ullLuid));
+        EXPECT_EQ(connection.strDescription, row.strDescription) << testing::PrintToString(connection.strName);
+        EXPECT_EQ(connection.ulIfType, row.ulType) << testing::PrintToString(connection.strName);
+        EXPECT_EQ(connection.fUp, row.fUp) << testing::PrintToString(connection.strName);
+        EXPECT_FALSE(connection.strName.empty());
+    }
+    for (const auto& entry : rows)
+        EXPECT_EQ(seen[entry.first], 1) << "listed other than once: " << testing::PrintToString(entry.second.strAlias);
+}
+
+// A first buffer too small for even one entry grows to what the platform asks
+// for, and the list comes out the same.
+TEST(ConnectionsTest, BufferGrowsToTheWholeList)
+{
+    const std::vector<CConnection> expected = ListOrFail();
+    for (ULONG cbFirstTry : {0UL, 1UL, 64UL})
+    {
+        const std::vector<CConnection> connections = ListOrFail(cbFirstTry);
+        ASSERT_EQ(connections.size(), expected.size()) << "first try " << cbFirstTry << " bytes";
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(connections[i].ullLuid, expected[i].ullLuid) << "first try " << cbFirstTry << ", entry " << i;
+            EXPECT_EQ(connections[i].strName, expected[i].strName) << "first try " << cbFirstTry << ", entry " << i;
+        }
+    }
+}
+
+TEST(ConnectionsTest, TypeWords)
+{
+    EXPECT_EQ(Connections::TypeWord(IF_TYPE_ETHERNET_CSMACD), L"ethernet");
+    EXPECT_EQ(Connections::TypeWord(IF_TYPE_IEEE80211), L"wifi");
+    EXPECT_EQ(Connections::TypeWord(IF_TYPE_SOFTWARE_LOOPBACK), L"loopback");
+    EXPECT_EQ(Connections::TypeWord(IF_TYPE_TUNNEL), L"tunnel");
+    EXPECT_EQ(Connections::TypeWord(244), L"mobile"); // IF_TYPE_WWANPP2
+    EXPECT_EQ(Connections::TypeWord(53), L"type-53"); // IF_TYPE_PROP_VIRTUAL has no word
+}
+
+// Exact is the lists' own comparison and wins over an earlier connection in
+// another case; another case says which connection's name would match.
+TEST(ConnectionMatchTest, ExactOtherCaseOrNone)
+{
+    std::vector<CConnection> connections(5);
+    connections[0].strName = L"Office LAN";
+    connections[1].strName = L"lan";
+    connections[2].strName = L"LAN";
+    connections[3].strName = L"B\x00FCro-Netz";
+    connections[4].strName = L"Home Wi-Fi";
+
+    struct CCase
+    {
+        std::wstring strName;
+        EConnectionMatch match;
+        std::wstring strConnection;
+    };
+    const CCase cases[] = {
+        {L"Office LAN", EConnectionMatch::Exact, L"Office LAN"},
+        {L"LAN", EConnectionMatch::Exact, L"LAN"},
+        {L"lan", EConnectionMatch::Exact, L"lan"},
+        {L"office lan", EConnectionMatch::OtherCase, L"Office LAN"},
+        {L"OFFICE LAN", EConnectionMatch::OtherCase, L"Office LAN"},
+        {L"Lan", EConnectionMatch::OtherCase, L"lan"},
+        {L"B\x00DCRO-NETZ", EConnectionMatch::OtherCase, L"B\x00FCro-Netz"},
+        {L"Office LAN ", EConnectionMatch::None, L""},
+        {L"Office", EConnectionMatch::None, L""},
+        {L"Home Wi-Fi\t", EConnectionMatch::None, L""},
+        {std::wstring(L"LAN\0x", 5), EConnectionMatch::None, L""},
+        {L"", EConnectionMatch::None, L""},
+    };
+    for (const CCase& test : cases)
+    {
+        CConnectionMatch match;
+        match.strConnection = L"left over";
+        ASSERT_EQ(ConnectionMatch::Find(test.strName, connections, &match), S_OK);
+        EXPECT_EQ(match.match, test.match) << testing::PrintToString(test.strName);
+        EXPECT_EQ(match.strConnection, test.strConnection) << testing::PrintToString(test.strName);
+    }
+
+    CConnectionMatch match;
+    ASSERT_EQ(ConnectionMatch::Find(L"", {}, &match), S_OK);
+    EXPECT_EQ(match.match, EConnectionMatch::None);
+    ASSERT_EQ(ConnectionMatch::Find(L"LAN", {}, &match), S_OK);
+    EXPECT_EQ(match.match, EConnectionMatch::None);
+}
