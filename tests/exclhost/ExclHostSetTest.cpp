@@ -444,3 +444,29 @@ TEST(ExclhostSetTest, ASecondHostWaitsForTheFirstHostsExclset)
         EXPECT_EQ(host.Names(1), std::vector<std::wstring>{L"D"});
     }
 }
+
+// The run inherits the lock and nothing else of the host's: an inheritable
+// handle the host holds for its own ends stays the host's alone.
+TEST(ExclhostSetTest, TheRunInheritsTheLockAndNothingElse)
+{
+    CHostFolder host;
+    ASSERT_TRUE(CopyProgram(kFakeExclsetPath, host.Exclset()));
+    const std::wstring strOwn = host.Scratch().File(L"host's own.file");
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+    CUniqueFileHandle hOwn(::CreateFileW(strOwn.c_str(), GENERIC_READ, 0, &sa, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                         nullptr));
+    ASSERT_TRUE(hOwn) << ::GetLastError();
+    CScopedEnvironment mode(L"EXCLHOST_FAKE_MODE", L"hang");
+    EXCLHOST_SET_OPTIONS options = Options(300);
+    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, nullptr), EXCLHOST_E_SET_TIMEOUT);
+    ASSERT_EQ(host.RunningExclsets(), 1u);
+    hOwn.Reset();
+    const CUniqueFileHandle hLock = HoldSetLock(host.Scratch().Path());
+    EXPECT_FALSE(hLock) << "the running exclset does not hold the lock";
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    const CUniqueFileHandle hOwnAgain(
+        ::CreateFileW(strOwn.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_TRUE(hOwnAgain) << "exclset inherited a handle of the host's: " << ::GetLastError();
+    // The scratch folder can go only once the hanging fake has ended.
+    EXPECT_TRUE(WaitUntil([&] { return host.RunningExclsets() == 0; }, 20000));
+}
