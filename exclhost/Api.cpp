@@ -72,12 +72,15 @@ extern "C" HRESULT WINAPI ExclHostCheckName(LPCWSTR pszConnection, DWORD dwFor)
 extern "C" HRESULT WINAPI ExclHostSetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, BOOL fFirewallOn,
                                               EXCLHOST_SET_OPTIONS* pOptions, DWORD* pdwExitCode)
 {
+    // Written first: no path leaves without saying that exclset did not run.
+    if (pdwExitCode)
+        *pdwExitCode = kExitCodeNotRun;
     if (!pszExclsetPath || !*pszExclsetPath || !pszConnection || !IsValidOptions(pOptions))
         return E_INVALIDARG;
     CSetParameters params;
     TakeTimeout(pOptions, offsetof(EXCLHOST_SET_OPTIONS, dwLockTimeoutMs), &params.dwLockTimeoutMs);
     TakeTimeout(pOptions, offsetof(EXCLHOST_SET_OPTIONS, dwRunTimeoutMs), &params.dwRunTimeoutMs);
-    DWORD dwExitCode = 0;
+    DWORD dwExitCode = kExitCodeNotRun;
     DWORD dwWin32Error = 0;
     HRESULT hr = E_UNEXPECTED;
     try

@@ -1,75 +1,50 @@
 #include "SetLock.h"
 
-#include <sddl.h>
+#include <algorithm>
 
-#include <cwchar>
-
-#include "ProgramPath.h"
 #include "exclhost.h"
 
 namespace
 {
-// FNV-1a, 64 bits, over the UTF-16 units. A collision only makes two folders
-// share a lock.
-unsigned long long Hash(const std::wstring& str)
-{
-    unsigned long long ull = 14695981039346656037ull;
-    for (wchar_t ch : str)
-    {
-        ull ^= static_cast<unsigned short>(ch);
-        ull *= 1099511628211ull;
-    }
-    return ull;
-}
+constexpr wchar_t kLockFileName[] = L"exclset.lock";
 
-// Every account that may run a set must be able to wait on and release the
-// lock that another account created: synchronize and modify state for
-// authenticated users, full control for the system and the administrators.
-constexpr wchar_t kLockSddl[] = L"D:(A;;0x00100001;;;AU)(A;;GA;;;SY)(A;;GA;;;BA)";
+// A sharing violation is the only sign of another holder; the platform has no
+// wait for a file to be closed, so the open is tried again at this pace.
+constexpr DWORD kRetryMs = 20;
 } // namespace
 
-std::wstring SetLockName(const std::wstring& strFolder)
+std::wstring SetLockPath(const std::wstring& strFolder)
 {
-    wchar_t szHash[17] = {};
-    std::swprintf(szHash, 17, L"%016llx", Hash(ProgramPath::Canonical(strFolder)));
-    return std::wstring(L"Global\\exclhost.set.") + szHash;
-}
-
-CSetLock::~CSetLock()
-{
-    if (m_fHeld)
-        ::ReleaseMutex(m_hMutex.Get()); // the handle's close would not release it for another thread of ours
+    std::wstring str = strFolder;
+    if (!str.empty() && str.back() != L'\\' && str.back() != L'/')
+        str += L'\\';
+    return str + kLockFileName;
 }
 
 HRESULT CSetLock::Acquire(const std::wstring& strFolder, DWORD dwTimeoutMs, DWORD* pdwWin32Error)
 {
-    PSECURITY_DESCRIPTOR pSd = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kLockSddl, SDDL_REVISION_1, &pSd, nullptr))
+    const std::wstring strPath = SetLockPath(strFolder);
+    const ULONGLONG ullStart = ::GetTickCount64();
+    for (;;)
     {
-        *pdwWin32Error = ::GetLastError();
-        return HRESULT_FROM_WIN32(*pdwWin32Error);
-    }
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), pSd, FALSE};
-    // Asking for these two rights alone also opens a lock that another account
-    // created, whose descriptor grants no more.
-    m_hMutex.Reset(::CreateMutexExW(&sa, SetLockName(strFolder).c_str(), 0, SYNCHRONIZE | MUTEX_MODIFY_STATE));
-    const DWORD dwCreateError = ::GetLastError();
-    ::LocalFree(pSd);
-    if (!m_hMutex)
-    {
-        *pdwWin32Error = dwCreateError;
-        return HRESULT_FROM_WIN32(dwCreateError);
-    }
-    switch (::WaitForSingleObject(m_hMutex.Get(), dwTimeoutMs))
-    {
-    case WAIT_OBJECT_0:
-    case WAIT_ABANDONED: // its holder died; the name file is rewritten whole, so nothing of its run is trusted
-        m_fHeld = true;
-        return S_OK;
-    case WAIT_TIMEOUT:
-        return EXCLHOST_E_LOCK_TIMEOUT;
-    default:
-        *pdwWin32Error = ::GetLastError();
-        return HRESULT_FROM_WIN32(*pdwWin32Error);
+        // Read access, so that the open is one the sharing check applies to
+        // (an open for attributes alone passes it); no sharing, so that every
+        // other such open fails while any handle of this one is left, also
+        // the copy that exclset inherits. Whatever spells the folder, the file
+        // is the same, and so is the lock.
+        m_hFile.Reset(::CreateFileW(strPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+        if (m_hFile)
+            return S_OK;
+        const DWORD dwError = ::GetLastError();
+        if (dwError != ERROR_SHARING_VIOLATION)
+        {
+            *pdwWin32Error = dwError;
+            return HRESULT_FROM_WIN32(dwError);
+        }
+        const ULONGLONG ullWaited = ::GetTickCount64() - ullStart;
+        if (ullWaited >= dwTimeoutMs)
+            return EXCLHOST_E_LOCK_TIMEOUT;
+        ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(kRetryMs, dwTimeoutMs - ullWaited)));
     }
 }

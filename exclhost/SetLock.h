@@ -1,6 +1,9 @@
 #pragma once
-// The machine-wide lock that serialises sets on one exclset folder: the name
-// file and each list's read-modify-write belong to one set at a time.
+// The lock that serialises sets on one exclset folder: the name file and each
+// list's read-modify-write belong to one run of exclset at a time. It is a
+// file in that folder, open without sharing; the run's exclset inherits the
+// open handle, so the lock ends only when the host and that exclset have both
+// let go, whatever becomes of the host.
 
 #include <windows.h>
 
@@ -8,23 +11,25 @@
 
 #include "UniqueHandle.h"
 
-//! The mutex's name for a folder: Global\, then a hash of its canonical spelling.
-std::wstring SetLockName(const std::wstring& strFolder);
+//! The lock file of an exclset folder: "exclset.lock" in it. Never deleted.
+std::wstring SetLockPath(const std::wstring& strFolder);
 
 class CSetLock
 {
 public:
     CSetLock() = default;
-    ~CSetLock();
     CSetLock(const CSetLock&) = delete;
     CSetLock& operator=(const CSetLock&) = delete;
 
-    //! S_OK once the lock of strFolder is held (also when its last holder ended
-    //! without releasing it); EXCLHOST_E_LOCK_TIMEOUT after dwTimeoutMs; else
-    //! the Win32 failure, with *pdwWin32Error set.
+    //! S_OK once the lock file of strFolder is open without sharing (made if
+    //! missing); EXCLHOST_E_LOCK_TIMEOUT when another holder, a host or the
+    //! exclset it started, kept it for dwTimeoutMs; else the Win32 failure,
+    //! with *pdwWin32Error set.
     HRESULT Acquire(const std::wstring& strFolder, DWORD dwTimeoutMs, DWORD* pdwWin32Error);
 
+    //! The open lock file, for the exclset that the lock guards to inherit.
+    HANDLE Handle() const { return m_hFile.Get(); }
+
 private:
-    CUniqueHandle m_hMutex;
-    bool m_fHeld = false;
+    CUniqueFileHandle m_hFile;
 };

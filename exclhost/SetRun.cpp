@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr DWORD kNotRun = 0xFFFFFFFF;
-
 // The name file outlived the run: the set tool never took the name, and the
 // next run must not take it either.
 bool RemoveLeftNameFile(const std::wstring& strFolder)
@@ -28,7 +26,7 @@ bool RemoveLeftNameFile(const std::wstring& strFolder)
 HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, const CSetParameters& params,
                DWORD* pdwExitCode, DWORD* pdwWin32Error)
 {
-    *pdwExitCode = kNotRun;
+    *pdwExitCode = kExitCodeNotRun;
     *pdwWin32Error = 0;
     std::string strAnsi;
     HRESULT hr = NameRules::ForSet(pszConnection, &strAnsi);
@@ -59,7 +57,10 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
         return EXCLHOST_E_START_FAILED;
 
     CUniqueHandle hProcess;
-    hr = StartProgram(strImage, fFirewallOn ? L"1" : L"0", strFolder, &hProcess, pdwWin32Error);
+    // exclset inherits the lock: whatever becomes of this host from here on,
+    // no other set begins before that run has ended.
+    hr = StartProgramInheriting(strImage, fFirewallOn ? L"1" : L"0", strFolder, lock.Handle(), &hProcess,
+                                pdwWin32Error);
     if (FAILED(hr))
     {
         RemoveLeftNameFile(strFolder);
@@ -71,6 +72,7 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
         break;
     case WAIT_TIMEOUT:
         // Left running: ending it halfway through a list write would be worse.
+        // Its own copy of the lock keeps the folder locked until it ends.
         *pdwExitCode = STILL_ACTIVE;
         return EXCLHOST_E_SET_TIMEOUT;
     default:

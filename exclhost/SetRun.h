@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+//! The exit code reported for a set whose exclset did not run.
+constexpr DWORD kExitCodeNotRun = 0xFFFFFFFF;
+
 struct CSetParameters
 {
     DWORD dwLockTimeoutMs = 60000;

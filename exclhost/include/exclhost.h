@@ -42,15 +42,18 @@ extern "C" {
 //! The name holds a carriage return, a line feed or Ctrl-Z (0x1A), which the set
 //! tool's text-mode read would change. Nothing was done.
 #define EXCLHOST_E_NAME_BAD_CHARACTER     ((HRESULT)0x80040203L)
-//! Another set on the same exclset folder held the machine-wide lock for longer
-//! than dwLockTimeoutMs. Nothing was written; try again later.
+//! The exclset folder's lock (its file "exclset.lock") stayed held for longer
+//! than dwLockTimeoutMs: by another set, by the exclset run of an earlier set
+//! that timed out or whose host died, or by any program holding that file
+//! open. Nothing was written; try again later.
 #define EXCLHOST_E_LOCK_TIMEOUT           ((HRESULT)0x80040204L)
 //! The set tool ran and exited with 1: a current profile's list could not be read
 //! or written (its trace line says which), or COM or the policy object failed.
 //! Some lists may have been changed; query to see the state.
 #define EXCLHOST_E_SET_FAILED             ((HRESULT)0x80040205L)
 //! The set tool did not end within dwRunTimeoutMs. It was left running and may
-//! still change the lists; the lock is released. Query later to see the outcome.
+//! still change the lists; it keeps the folder's lock until it ends, so later
+//! sets wait for it. Query later to see the outcome.
 #define EXCLHOST_E_SET_TIMEOUT            ((HRESULT)0x80040206L)
 //! A program (exclset, or exclprobe for a session) could not be started, or the
 //! name file could not be written. The Win32 error is in dwWin32Error of the

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "HostFolder.h"
 #include "HostTestPaths.h"
 #include "SetLock.h"
+#include "StandinRender.h"
+#include "StandinScratch.h"
 #include "UniqueHandle.h"
 #include "exclhost.h"
 
@@ -151,13 +153,61 @@ TEST(ExclhostSetTest, AMissingProgramCannotStart)
     EXPECT_FALSE(FileExists(host.Scratch().File(L"connect name.dat")));
 }
 
-TEST(ExclhostSetTest, BadArgumentsAreRefused)
+struct CNotRunCase
 {
-    EXCLHOST_SET_OPTIONS options = {};
-    EXPECT_EQ(ExclHostSetFirewall(L"x.exe", L"N", FALSE, &options, nullptr), E_INVALIDARG); // cbSize 0
-    EXPECT_EQ(ExclHostSetFirewall(nullptr, L"N", FALSE, nullptr, nullptr), E_INVALIDARG);
-    EXPECT_EQ(ExclHostSetFirewall(L"x.exe", nullptr, FALSE, nullptr, nullptr), E_INVALIDARG);
+    const char* pszWhat;
+    const wchar_t* pszExclset; // null: the host folder's exclset
+    const wchar_t* pszName;
+    DWORD cbOptions;
+    HRESULT hrExpected;
+};
+
+// Whatever stops a set before exclset starts, *pdwExitCode says that it did
+// not run, bad arguments included.
+TEST(ExclhostSetTest, ASetThatNeverRanSaysSo)
+{
+    const CNotRunCase kCases[] = {
+        {"no path", L"", L"N", sizeof(EXCLHOST_SET_OPTIONS), E_INVALIDARG},
+        {"no name", nullptr, nullptr, sizeof(EXCLHOST_SET_OPTIONS), E_INVALIDARG},
+        {"cbSize 0", nullptr, L"N", 0, E_INVALIDARG},
+        {"cbSize 7", nullptr, L"N", 7, E_INVALIDARG},
+        {"refused name", nullptr, L"Office\nLAN", sizeof(EXCLHOST_SET_OPTIONS), EXCLHOST_E_NAME_BAD_CHARACTER},
+        {"no such program", L"nothing.exe", L"N", sizeof(EXCLHOST_SET_OPTIONS), EXCLHOST_E_START_FAILED},
+    };
+    CHostFolder host;
+    host.SetLists({}, {});
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        const std::wstring strExclset = !c.pszExclset ? host.Exclset()
+                                        : *c.pszExclset ? host.Scratch().File(c.pszExclset)
+                                                        : std::wstring();
+        EXCLHOST_SET_OPTIONS options = Options();
+        options.cbSize = c.cbOptions;
+        DWORD dwExit = 0;
+        EXPECT_EQ(ExclHostSetFirewall(strExclset.c_str(), c.pszName, FALSE, &options, &dwExit), c.hrExpected);
+        EXPECT_EQ(dwExit, 0xFFFFFFFFu);
+    }
+    DWORD dwExit = 0;
+    EXPECT_EQ(ExclHostSetFirewall(nullptr, L"N", FALSE, nullptr, &dwExit), E_INVALIDARG);
+    EXPECT_EQ(dwExit, 0xFFFFFFFFu);
     EXPECT_EQ(ExclHostCheckName(L"N", 0), E_INVALIDARG);
+    EXPECT_TRUE(host.Standin().Log().empty()) << "exclset ran";
+}
+
+// A host that died after writing the name file left it behind: the next set
+// puts its own name in its place, and that is the name that arrives.
+TEST(ExclhostSetTest, AStaleNameFileGivesWayToTheNewName)
+{
+    CHostFolder host;
+    host.SetLists({}, {});
+    ASSERT_TRUE(WriteBytes(host.NameFile(), "Old LAN"));
+    DWORD dwExit = 0;
+    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"New LAN", FALSE, nullptr, &dwExit), S_OK);
+    EXPECT_EQ(dwExit, 0u);
+    EXPECT_EQ(host.Names(4), std::vector<std::wstring>{L"New LAN"});
+    EXPECT_EQ(host.Names(2), std::vector<std::wstring>{L"New LAN"});
+    EXPECT_FALSE(FileExists(host.NameFile()));
 }
 
 // Two hosts setting two connections from one folder at the same moment: the
@@ -189,44 +239,234 @@ TEST(ExclhostSetTest, TwoHostsAtOnceBothArrive)
     EXPECT_EQ(cLost, 0);
 }
 
+namespace
+{
+//! The folder's set lock, taken as the integration guide tells a host that
+//! does not use the library to take it.
+CUniqueFileHandle HoldSetLock(const std::wstring& strFolder)
+{
+    return CUniqueFileHandle(::CreateFileW(SetLockPath(strFolder).c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+//! Polls fnDone until it holds or dwMs have passed; its last answer.
+template <typename TDone>
+bool WaitUntil(TDone fnDone, DWORD dwMs)
+{
+    const ULONGLONG ullEnd = ::GetTickCount64() + dwMs;
+    while (!fnDone())
+    {
+        if (::GetTickCount64() >= ullEnd)
+            return fnDone();
+        ::Sleep(20);
+    }
+    return true;
+}
+
+struct CSpelling
+{
+    std::string strWhat;
+    std::wstring strHolderFolder; // how the other holder spells the folder
+    std::wstring strExclset;      // how the set spells exclset's path
+};
+
+// Held through one spelling, the lock keeps out a set through another: the
+// set waits its bound, says so and writes nothing; once the holder lets go,
+// the same set goes through.
+void ExpectOneLock(const CHostFolder& host, const CSpelling& spelling)
+{
+    SCOPED_TRACE(spelling.strWhat);
+    host.SetLists({}, {});
+    EXCLHOST_SET_OPTIONS options = Options();
+    options.dwLockTimeoutMs = 300;
+    {
+        const CUniqueFileHandle hHeld = HoldSetLock(spelling.strHolderFolder);
+        ASSERT_TRUE(hHeld) << ::GetLastError();
+        DWORD dwExit = 0;
+        EXPECT_EQ(ExclHostSetFirewall(spelling.strExclset.c_str(), L"N", FALSE, &options, &dwExit),
+                  EXCLHOST_E_LOCK_TIMEOUT);
+        EXPECT_EQ(dwExit, 0xFFFFFFFFu);
+        EXPECT_FALSE(FileExists(host.NameFile()));
+        EXPECT_TRUE(host.Standin().Log().empty()) << "exclset ran while the lock was held";
+    }
+    EXPECT_EQ(ExclHostSetFirewall(spelling.strExclset.c_str(), L"N", FALSE, &options, nullptr), S_OK);
+    EXPECT_EQ(host.Names(4), std::vector<std::wstring>{L"N"});
+}
+
+//! A drive letter for a folder (what subst makes), removed with the holder.
+class CSubstDrive
+{
+public:
+    explicit CSubstDrive(const std::wstring& strFolder) : m_strFolder(strFolder)
+    {
+        const DWORD dwDrives = ::GetLogicalDrives();
+        for (wchar_t ch = L'Y'; ch >= L'D' && m_strDrive.empty(); --ch)
+        {
+            const std::wstring strDrive = std::wstring(1, ch) + L":";
+            if (!(dwDrives & (1u << (ch - L'A'))) && ::DefineDosDeviceW(0, strDrive.c_str(), strFolder.c_str()))
+                m_strDrive = strDrive;
+        }
+    }
+    ~CSubstDrive()
+    {
+        if (!m_strDrive.empty())
+            ::DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, m_strDrive.c_str(),
+                               m_strFolder.c_str()); // a test's drive letter: nothing to do if it stays
+    }
+    CSubstDrive(const CSubstDrive&) = delete;
+    CSubstDrive& operator=(const CSubstDrive&) = delete;
+
+    //! "X:", or empty when no letter could be defined.
+    const std::wstring& Drive() const { return m_strDrive; }
+
+private:
+    std::wstring m_strFolder;
+    std::wstring m_strDrive;
+};
+
+bool Reaches(const std::wstring& strFolder)
+{
+    return ::GetFileAttributesW((strFolder + L"\\exclset.exe").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+} // namespace
+
+// Spellings of the folder that a path can carry: the lock is the file itself,
+// so there is one lock whichever is used on either side.
 TEST(ExclhostSetTest, OneLockPerFolderWhateverItsSpelling)
 {
     CHostFolder host;
-    std::wstring strFolder = host.Scratch().Path();
+    const std::wstring strFolder = host.Scratch().Path();
     std::wstring strOther = strFolder;
     for (wchar_t& ch : strOther)
-        ch = static_cast<wchar_t>(::towupper(ch));
-    std::replace(strOther.begin(), strOther.end(), L'\\', L'/');
-    EXPECT_EQ(SetLockName(strFolder), SetLockName(strOther + L"/"));
-    EXPECT_NE(SetLockName(strFolder), SetLockName(strFolder + L"\\firewall"));
-    EXPECT_EQ(SetLockName(strFolder).compare(0, 7, L"Global\\"), 0);
+        ch = ch == L'\\' ? L'/' : static_cast<wchar_t>(::towupper(ch));
+    wchar_t szShort[MAX_PATH] = {};
+    const DWORD cchShort = ::GetShortPathNameW(strFolder.c_str(), szShort, MAX_PATH);
+    ASSERT_TRUE(cchShort > 0 && cchShort < MAX_PATH) << ::GetLastError();
+    const std::wstring strShort(szShort, cchShort);
+    const CSpelling kCases[] = {
+        {"as given", strFolder, host.Exclset()},
+        {"upper case, slashes, a trailing slash", strOther + L"/", host.Exclset()},
+        {"\\\\?\\ in front", L"\\\\?\\" + strFolder, host.Exclset()},
+        {"short names", strShort, host.Exclset()},
+        {"exclset by its short names", strFolder, strShort + L"\\exclset.exe"},
+    };
+    for (const auto& c : kCases)
+        ExpectOneLock(host, c);
 }
 
-// Another host holding the folder's lock: the set waits its bound, says so,
-// and writes nothing. A host that died holding it does not block anyone.
-TEST(ExclhostSetTest, TheFoldersLockIsWaitedForBoundedAndTakenOverWhenAbandoned)
+// The spellings that other names for the folder give: a drive letter made for
+// it (subst) and the administrative share (UNC).
+TEST(ExclhostSetTest, OneLockPerFolderThroughSubstAndUnc)
 {
     CHostFolder host;
-    host.SetLists({}, {});
-    const std::wstring strLock = SetLockName(host.Scratch().Path());
-    CUniqueHandle hHeld(::CreateMutexW(nullptr, FALSE, strLock.c_str()));
-    ASSERT_TRUE(hHeld);
-    CUniqueHandle hRelease(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    CUniqueHandle hTaken(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    std::thread holder([&] {
-        ::WaitForSingleObject(hHeld.Get(), INFINITE);
-        ::SetEvent(hTaken.Get());
-        ::WaitForSingleObject(hRelease.Get(), INFINITE);
-        // Ends without ReleaseMutex: the lock is abandoned.
-    });
-    ASSERT_EQ(::WaitForSingleObject(hTaken.Get(), 10000), WAIT_OBJECT_0);
-    EXCLHOST_SET_OPTIONS options = Options();
-    options.dwLockTimeoutMs = 300;
-    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, nullptr), EXCLHOST_E_LOCK_TIMEOUT);
-    EXPECT_FALSE(FileExists(host.NameFile()));
-    EXPECT_TRUE(host.Standin().Log().empty());
-    ::SetEvent(hRelease.Get());
-    holder.join();
-    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, nullptr), S_OK);
-    EXPECT_EQ(host.Names(4), std::vector<std::wstring>{L"N"});
+    const std::wstring strFolder = host.Scratch().Path();
+    std::vector<CSpelling> cases;
+    const CSubstDrive subst(strFolder);
+    if (!subst.Drive().empty() && Reaches(subst.Drive()))
+    {
+        cases.push_back({"held through subst", subst.Drive(), host.Exclset()});
+        cases.push_back({"exclset through subst", strFolder, subst.Drive() + L"\\exclset.exe"});
+    }
+    if (strFolder.size() > 3 && strFolder[1] == L':')
+    {
+        const std::wstring strUnc = L"\\\\localhost\\" + strFolder.substr(0, 1) + L"$" + strFolder.substr(2);
+        if (Reaches(strUnc))
+            cases.push_back({"held through the administrative share", strUnc, host.Exclset()});
+    }
+    if (cases.empty())
+        GTEST_SKIP() << "neither a subst drive nor the administrative share reaches the folder here (Wine "
+                        "defines the drive letter but opens no file through it, and has no shares)";
+    for (const auto& c : cases)
+        ExpectOneLock(host, c);
+}
+
+enum class EFirstLetsGo
+{
+    TimesOut, // its set returns EXCLHOST_E_SET_TIMEOUT
+    IsKilled, // its process is ended from outside
+};
+
+struct CFirstHostCase
+{
+    const char* pszWhat;
+    EFirstLetsGo how;
+};
+
+// The first host lets go while its exclset, held up in its firewall work,
+// still runs. A second host's set on the same folder waits for that exclset
+// to end: each run acts on its own name, and the empty name arrives nowhere.
+TEST(ExclhostSetTest, ASecondHostWaitsForTheFirstHostsExclset)
+{
+    const CFirstHostCase kCases[] = {
+        {"the first set timed out", EFirstLetsGo::TimesOut},
+        {"the first host was killed", EFirstLetsGo::IsKilled},
+    };
+    CHostFolder host;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        host.SetLists({L"Home Wi-Fi"}, {L"Home Wi-Fi"});
+        CChildProcess first;
+        CChildProcess second;
+        {
+            CStandinHold hold(host.Standin());
+            if (c.how == EFirstLetsGo::TimesOut)
+            {
+                EXCLHOST_SET_OPTIONS options = Options(500);
+                DWORD dwExit = 0;
+                EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"Office LAN", FALSE, &options, &dwExit),
+                          EXCLHOST_E_SET_TIMEOUT);
+                EXPECT_EQ(dwExit, static_cast<DWORD>(STILL_ACTIVE));
+            }
+            else
+            {
+                ASSERT_TRUE(first.Start(host.Exclctl(), L"exclctl off \"Office LAN\""));
+                // Killed once its exclset has taken the name.
+                ASSERT_TRUE(WaitUntil([&] { return host.RunningExclsets() == 1 && !FileExists(host.NameFile()); },
+                                      20000));
+                first.Kill();
+            }
+            ASSERT_EQ(host.RunningExclsets(), 1u);
+            ASSERT_TRUE(second.Start(host.Exclctl(), L"exclctl on \"Home Wi-Fi\""));
+            // What must not happen has no event to wait for: the second run
+            // may not appear while the first is held, so the test watches
+            // for it for a while.
+            EXPECT_FALSE(WaitUntil([&] { return host.RunningExclsets() > 1; }, 3000)) << "two runs at once";
+            EXPECT_EQ(second.Wait(0), kNoExit) << "the second set did not wait";
+        }
+        EXPECT_EQ(second.Wait(), 0u);
+        EXPECT_TRUE(WaitUntil([&] { return host.RunningExclsets() == 0; }, 20000));
+        for (long lProfile : {4L, 2L})
+        {
+            EXPECT_EQ(host.Names(lProfile), std::vector<std::wstring>{L"Office LAN"})
+                << "profile " << lProfile << ": " << Utf8(Standin::Render(host.Standin().State().ListOf(lProfile)));
+        }
+        EXPECT_EQ(host.Names(1), std::vector<std::wstring>{L"D"});
+    }
+}
+
+// The run inherits the lock and nothing else of the host's: an inheritable
+// handle the host holds for its own ends stays the host's alone.
+TEST(ExclhostSetTest, TheRunInheritsTheLockAndNothingElse)
+{
+    CHostFolder host;
+    ASSERT_TRUE(CopyProgram(kFakeExclsetPath, host.Exclset()));
+    const std::wstring strOwn = host.Scratch().File(L"host's own.file");
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+    CUniqueFileHandle hOwn(::CreateFileW(strOwn.c_str(), GENERIC_READ, 0, &sa, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                         nullptr));
+    ASSERT_TRUE(hOwn) << ::GetLastError();
+    CScopedEnvironment mode(L"EXCLHOST_FAKE_MODE", L"hang");
+    EXCLHOST_SET_OPTIONS options = Options(300);
+    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, nullptr), EXCLHOST_E_SET_TIMEOUT);
+    ASSERT_EQ(host.RunningExclsets(), 1u);
+    hOwn.Reset();
+    const CUniqueFileHandle hLock = HoldSetLock(host.Scratch().Path());
+    EXPECT_FALSE(hLock) << "the running exclset does not hold the lock";
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    const CUniqueFileHandle hOwnAgain(
+        ::CreateFileW(strOwn.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_TRUE(hOwnAgain) << "exclset inherited a handle of the host's: " << ::GetLastError();
+    // The scratch folder can go only once the hanging fake has ended.
+    EXPECT_TRUE(WaitUntil([&] { return host.RunningExclsets() == 0; }, 20000));
 }

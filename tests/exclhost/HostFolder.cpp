@@ -1,6 +1,7 @@
 #include "HostFolder.h"
 
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
 #include <thread>
 
@@ -65,6 +66,37 @@ std::vector<std::wstring> CHostFolder::Names(long lProfile) const
     for (const auto& entry : state.ListOf(lProfile).entries)
         names.push_back(entry.strValue);
     return names;
+}
+
+size_t CHostFolder::RunningExclsets() const
+{
+    CUniqueFileHandle hSnapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!hSnapshot)
+    {
+        ADD_FAILURE() << "process snapshot: " << ::GetLastError();
+        return 0;
+    }
+    const std::wstring strImage = Exclset();
+    size_t c = 0;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL f = ::Process32FirstW(hSnapshot.Get(), &entry); f; f = ::Process32NextW(hSnapshot.Get(), &entry))
+    {
+        // Other tests run exclset.exe from their own folders: only the full path tells ours.
+        if (::lstrcmpiW(entry.szExeFile, L"exclset.exe") != 0)
+            continue;
+        CUniqueHandle hProcess(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+        wchar_t szPath[MAX_PATH] = {};
+        DWORD cch = MAX_PATH;
+        if (!hProcess || !::QueryFullProcessImageNameW(hProcess.Get(), 0, szPath, &cch))
+            continue; // it ended meanwhile
+        DWORD dwExit = 0;
+        if (::GetExitCodeProcess(hProcess.Get(), &dwExit) && dwExit == STILL_ACTIVE &&
+            ::CompareStringOrdinal(szPath, static_cast<int>(cch), strImage.c_str(), static_cast<int>(strImage.size()),
+                                   TRUE) == CSTR_EQUAL)
+            ++c;
+    }
+    return c;
 }
 
 CCaptured RunCaptured(const std::wstring& strImage, const std::wstring& strArgs)

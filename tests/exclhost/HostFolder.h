@@ -29,6 +29,8 @@ public:
     void SetLists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv) const;
     //! The names in a profile's list (strings only).
     std::vector<std::wstring> Names(long lProfile) const;
+    //! How many processes run this folder's exclset.exe now, whoever started them.
+    size_t RunningExclsets() const;
 
 private:
     CScratchDir m_scratch;

@@ -36,6 +36,12 @@ void CStandinScratch::ClearLog() const
     EXPECT_EQ(Standin::ClearLog(m_strPath), S_OK);
 }
 
+CStandinHold::CStandinHold(const CStandinScratch& standin)
+    : m_path(standin.Path()), m_pLock(new Standin::CStateLock(m_path))
+{
+    EXPECT_EQ(m_pLock->Acquire(), S_OK) << "stand-in lock " << testing::PrintToString(m_path.Path());
+}
+
 size_t CountLines(const std::vector<std::wstring>& lines, const std::wstring& strPrefix)
 {
     size_t c = 0;

@@ -7,10 +7,12 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "StandinLock.h"
 #include "StandinState.h"
 
 enum class EStandinMode
@@ -36,6 +38,24 @@ private:
     std::wstring m_strPath;
     CScopedEnvironment m_stateVariable;
     CScopedEnvironment m_memoryVariable;
+};
+
+//! The stand-in's state lock, held by this thread from construction to
+//! Release (or the holder's end): every policy call on that state, in every
+//! process, waits meanwhile, at most the stand-in's own bound of 30 s. A
+//! program held up in its firewall work, for as long as a test needs.
+class CStandinHold
+{
+public:
+    explicit CStandinHold(const CStandinScratch& standin);
+    CStandinHold(const CStandinHold&) = delete;
+    CStandinHold& operator=(const CStandinHold&) = delete;
+
+    void Release() { m_pLock.reset(); }
+
+private:
+    Standin::CStatePath m_path;
+    std::unique_ptr<Standin::CStateLock> m_pLock; // refers to m_path
 };
 
 //! How many of the log's lines start with strPrefix.
