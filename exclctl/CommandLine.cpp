@@ -83,8 +83,9 @@ private:
         if (m_fNamesOnly)
         {
             m_result.names.push_back(strArg);
+            return;
         }
-        else if (strArg == L"--")
+        if (strArg == L"--")
         {
             if (!m_fCommandSeen)
                 Fail(L"\"--\" comes after the command");

@@ -2,9 +2,11 @@
 
 const CExitStatusRow kExitStatuses[9] = {
     {kExitDone, L"done", L"done"},
-    {kExitUsage, L"usage", L"usage error: unknown command or option, misplaced option, wrong number of names; nothing ran"},
+    {kExitUsage, L"usage",
+     L"usage error: unknown command or option, misplaced option, wrong number of names; nothing ran"},
     {kExitSetFailed, L"setFailed",
-     L"set failed: exclset could not start, exited 1, did not finish, or left the name file, or another set held the lock"},
+     L"set failed: exclset could not start, exited 1, did not finish, or left the name file, or another set held "
+     L"the lock"},
     {kExitServerNotAvailable, L"serverNotAvailable",
      L"query server not available: none came up, the pipe stayed busy or could not be opened, exclprobe could not "
      L"start or serve, or the pipe is held by a program that is not the configured exclprobe"},
@@ -12,7 +14,8 @@ const CExitStatusRow kExitStatuses[9] = {
     {kExitRefusedName, L"refusedName", L"refused name: nothing was written or sent"},
     {kExitQueryFailed, L"queryFailed", L"query failed: the exchange broke off, or a list could not be read for a name"},
     {kExitOwnPathUnknown, L"ownPathUnknown",
-     L"own path unknown: exclctl's own path could not be read, so exclset and exclprobe cannot be found beside it; --exclset and --exclprobe name them"},
+     L"own path unknown: exclctl's own path could not be read, so exclset and exclprobe cannot be found beside it; "
+     L"--exclset and --exclprobe name them"},
     {kExitInternalError, L"internalError", L"internal error: an unexpected failure inside exclctl"},
 };
 
@@ -23,5 +26,5 @@ const CExitStatusRow& ExitStatusRow(EExitStatus status)
         if (row.status == status)
             return row;
     }
-    return kExitStatuses[8]; // unreachable: every status is in the table
+    return kExitStatuses[ARRAYSIZE(kExitStatuses) - 1]; // unreachable: every status is in the table
 }

@@ -72,7 +72,8 @@ std::vector<CRow> ExitTableAfter(const std::string& strText, const std::string& 
         const size_t iBar = strLine.find('|', 1);
         if (iBar == std::string::npos || strLine.back() != '|')
             break;
-        rows.push_back({Trimmed(strLine.substr(1, iBar - 1)), Trimmed(strLine.substr(iBar + 1, strLine.size() - iBar - 2))});
+        rows.push_back(
+            {Trimmed(strLine.substr(1, iBar - 1)), Trimmed(strLine.substr(iBar + 1, strLine.size() - iBar - 2))});
     }
     return rows;
 }

@@ -220,7 +220,8 @@ TEST(ExclctlTest, ShowQuotesWhatANameHolds)
     const CCaptured json = RunCaptured(host.Exclctl(), L"--json show");
     EXPECT_EQ(json.dwExit, 0u);
     EXPECT_EQ(json.strOut,
-              R"({"schema":1,"command":"show","ok":true,"exitStatus":0,"error":null,"mask":6,"currentProfiles":["public","private"],"profiles":[)"
+              R"({"schema":1,"command":"show","ok":true,"exitStatus":0,"error":null,)"
+              R"("mask":6,"currentProfiles":["public","private"],"profiles":[)"
               R"({"profile":"public","type":4,"current":true,"hr":"0x00000000","connections":["Office LAN\n",""," )"
               "\xC3\xA9"
               R"("]},{"profile":"private","type":2,"current":true,"hr":"0x00000000","connections":[]},)"

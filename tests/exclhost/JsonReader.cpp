@@ -28,8 +28,16 @@ private:
 
     void Blanks()
     {
-        while (m_i < m_str.size() && (m_str[m_i] == ' ' || m_str[m_i] == '\n' || m_str[m_i] == '\r' || m_str[m_i] == '\t'))
+        while (m_i < m_str.size() && std::string(" \n\r\t").find(m_str[m_i]) != std::string::npos)
             ++m_i;
+    }
+
+    bool Take(char ch)
+    {
+        if (m_i >= m_str.size() || m_str[m_i] != ch)
+            return false;
+        ++m_i;
+        return true;
     }
 
     bool Literal(const char* psz)
@@ -108,8 +116,8 @@ private:
         pValue->kind = CJsonValue::EKind::Array;
         ++m_i;
         Blanks();
-        if (m_i < m_str.size() && m_str[m_i] == ']')
-            return ++m_i, true;
+        if (Take(']'))
+            return true;
         for (;;)
         {
             CJsonValue item;
@@ -118,11 +126,9 @@ private:
                 return false;
             pValue->items.push_back(item);
             Blanks();
-            if (m_i < m_str.size() && m_str[m_i] == ',')
-                ++m_i;
-            else if (m_i < m_str.size() && m_str[m_i] == ']')
-                return ++m_i, true;
-            else
+            if (Take(']'))
+                return true;
+            if (!Take(','))
                 return Fail("expected , or ]");
         }
     }
@@ -132,8 +138,8 @@ private:
         pValue->kind = CJsonValue::EKind::Object;
         ++m_i;
         Blanks();
-        if (m_i < m_str.size() && m_str[m_i] == '}')
-            return ++m_i, true;
+        if (Take('}'))
+            return true;
         for (;;)
         {
             Blanks();
@@ -143,9 +149,8 @@ private:
             if (pValue->members.count(strKey))
                 return Fail("key given twice");
             Blanks();
-            if (m_i >= m_str.size() || m_str[m_i] != ':')
+            if (!Take(':'))
                 return Fail("expected :");
-            ++m_i;
             Blanks();
             CJsonValue member;
             if (!Value(&member))
@@ -153,11 +158,9 @@ private:
             pValue->members[strKey] = member;
             pValue->keys.push_back(strKey);
             Blanks();
-            if (m_i < m_str.size() && m_str[m_i] == ',')
-                ++m_i;
-            else if (m_i < m_str.size() && m_str[m_i] == '}')
-                return ++m_i, true;
-            else
+            if (Take('}'))
+                return true;
+            if (!Take(','))
                 return Fail("expected , or }");
         }
     }
