@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <sstream>
 #include <vector>
 
+#include "ExclctlRun.h"
 #include "ExitStatus.h"
 #include "HostFolder.h"
 #include "Scratch.h"
@@ -94,5 +97,100 @@ TEST(ExclctlDocsTest, ExitStatusTablesAreTheCodesTable)
         std::string strText;
         ASSERT_TRUE(ReadBytes(c.pszPath, &strText)) << ::GetLastError();
         EXPECT_EQ(ExitTableAfter(strText, c.strSection), expected);
+    }
+}
+
+namespace
+{
+// The JSON examples of a section: its lines that, indented, start an object.
+std::vector<std::string> JsonExamplesAfter(const std::string& strText, const std::string& strSection)
+{
+    std::vector<std::string> examples;
+    const size_t iSection = strText.find("\n" + strSection + "\n");
+    if (iSection == std::string::npos)
+        return examples;
+    std::istringstream lines(strText.substr(iSection + 1));
+    std::string strLine;
+    std::getline(lines, strLine);
+    while (std::getline(lines, strLine) && strLine.rfind("## ", 0) != 0)
+    {
+        const size_t iFirst = strLine.find_first_not_of(' ');
+        if (iFirst >= 4 && iFirst != std::string::npos && strLine.compare(iFirst, 2, "{\"") == 0)
+            examples.push_back(strLine.substr(iFirst));
+    }
+    return examples;
+}
+
+// Every key of a value, as paths ("error.reason", "results[].connection");
+// what the keys hold is the example's own.
+void AddKeyPaths(const CJsonValue& value, const std::string& strPrefix, std::set<std::string>* pPaths)
+{
+    for (const auto& strKey : value.keys)
+    {
+        pPaths->insert(strPrefix + strKey);
+        AddKeyPaths(value[strKey], strPrefix + strKey + ".", pPaths);
+    }
+    for (const auto& item : value.items)
+        AddKeyPaths(item, strPrefix.substr(0, strPrefix.size() - 1) + "[].", pPaths);
+}
+
+std::set<std::string> KeyPaths(const CJsonValue& value)
+{
+    std::set<std::string> paths;
+    AddKeyPaths(value, "", &paths);
+    return paths;
+}
+
+struct CExampleRun
+{
+    std::string strCommandAndStatus; // the example's "command" and "exitStatus": "off 0"
+    std::function<void(const CHostFolder&)> fnArrange;
+    std::wstring strArgs;
+};
+} // namespace
+
+// Each JSON example of the guide has the keys of a real run of its kind.
+TEST(ExclctlDocsTest, TheGuidesJsonExamplesHaveTheKeysOfRealOutput)
+{
+    const auto lists = [](const CHostFolder& host) { host.SetLists({L"Office LAN"}, {}); };
+    const CExampleRun kRuns[] = {
+        {"off 0", lists, L"off \"Office LAN\""},
+        {"query 11",
+         [](const CHostFolder& host) {
+             host.SetLists({L"Home Wi-Fi"}, {});
+             Standin::CState state = host.Standin().State();
+             // The first list the server reads.
+             state.faults.push_back({Standin::ECall::Get, 4, E_ACCESSDENIED, 0, 0});
+             host.Standin().SetState(state);
+         },
+         L"query \"Home Wi-Fi\""},
+        {"show 0", lists, L"show"},
+        {"null 2", lists, L"status"},
+    };
+    std::string strGuide;
+    ASSERT_TRUE(ReadBytes(kIntegrationGuidePath, &strGuide)) << ::GetLastError();
+    const std::vector<std::string> examples = JsonExamplesAfter(strGuide, "## 8. The command-line tool exclctl");
+    EXPECT_EQ(examples.size(), std::size(kRuns));
+    CHostFolder host;
+    for (const auto& strExample : examples)
+    {
+        SCOPED_TRACE(strExample);
+        CJsonValue example;
+        std::string strError;
+        ASSERT_TRUE(ParseJson(strExample, &example, &strError)) << strError;
+        const CJsonValue& command = example["command"];
+        const std::string strKind = (command.kind == CJsonValue::EKind::Null ? "null" : command.strText) + " " +
+                                    example["exitStatus"].strText;
+        const CExampleRun* pRun = nullptr;
+        for (const auto& run : kRuns)
+        {
+            if (run.strCommandAndStatus == strKind)
+                pRun = &run;
+        }
+        ASSERT_NE(pRun, nullptr) << "no run for an example of " << strKind;
+        pRun->fnArrange(host);
+        const CJsonValue real = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json " + pRun->strArgs),
+                                             static_cast<DWORD>(std::stoul(example["exitStatus"].strText)));
+        EXPECT_EQ(KeyPaths(example), KeyPaths(real));
     }
 }
