@@ -1,8 +1,6 @@
 #include "Console.h"
 
-#include <cwchar>
-
-#include "exclhost.h"
+#include <new>
 
 COutput::COutput(DWORD nStdHandle) : m_h(::GetStdHandle(nStdHandle)), m_fUsable(false), m_fConsole(false)
 {
@@ -14,7 +12,7 @@ COutput::COutput(DWORD nStdHandle) : m_h(::GetStdHandle(nStdHandle)), m_fUsable(
     m_fConsole = m_fUsable && ::GetConsoleMode(m_h, &dwMode);
 }
 
-void COutput::Write(const std::wstring& strText) const
+void COutput::Write(const std::wstring& strText) const noexcept
 {
     if (!m_fUsable || strText.empty())
         return;
@@ -30,69 +28,16 @@ void COutput::Write(const std::wstring& strText) const
                                          nullptr, nullptr);
     if (cb <= 0)
         return;
-    std::string strUtf8(static_cast<size_t>(cb), '\0');
+    std::string strUtf8;
+    try
+    {
+        strUtf8.assign(static_cast<size_t>(cb), '\0');
+    }
+    catch (const std::bad_alloc&)
+    {
+        return;
+    }
     ::WideCharToMultiByte(CP_UTF8, 0, strText.data(), static_cast<int>(strText.size()), &strUtf8[0], cb, nullptr,
                           nullptr);
     ::WriteFile(m_h, strUtf8.data(), static_cast<DWORD>(strUtf8.size()), &dwDone, nullptr);
-}
-
-namespace
-{
-std::wstring UnitEscape(wchar_t ch)
-{
-    wchar_t sz[8] = {};
-    _snwprintf(sz, 7, L"\\u%04X", static_cast<unsigned>(ch));
-    return sz;
-}
-
-// Quoted for a person (fReadable: NUL as \0 and DEL escaped too) or as a JSON
-// string; both escape what would otherwise not show or not parse.
-std::wstring Escaped(const std::wstring& strText, bool fReadable)
-{
-    std::wstring str = L"\"";
-    for (wchar_t ch : strText)
-    {
-        switch (ch)
-        {
-        case L'\\': str += L"\\\\"; break;
-        case L'"': str += L"\\\""; break;
-        case L'\n': str += L"\\n"; break;
-        case L'\r': str += L"\\r"; break;
-        case L'\t': str += L"\\t"; break;
-        default:
-            if (fReadable && ch == L'\0')
-                str += L"\\0";
-            else if (ch < 0x20 || (fReadable && ch == 0x7F))
-                str += UnitEscape(ch);
-            else
-                str += ch;
-        }
-    }
-    return str + L"\"";
-}
-} // namespace
-
-std::wstring Quoted(const std::wstring& strName)
-{
-    return Escaped(strName, true);
-}
-
-std::wstring JsonString(const std::wstring& strValue)
-{
-    return Escaped(strValue, false);
-}
-
-std::wstring HexCode(HRESULT hr)
-{
-    wchar_t sz[16] = {};
-    _snwprintf(sz, 15, L"0x%08lX", static_cast<unsigned long>(hr));
-    return sz;
-}
-
-std::wstring ErrorText(HRESULT hr)
-{
-    wchar_t sz[512] = {};
-    if (ExclHostFormatError(hr, sz, ARRAYSIZE(sz)) != S_OK)
-        return std::wstring();
-    return sz;
 }

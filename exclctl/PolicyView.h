@@ -33,3 +33,7 @@ struct CPolicyView
 
 //! Reads everything, changing nothing.
 CPolicyView ReadPolicy();
+
+//! Indexes into CPolicyView::profiles in the order they are shown (public,
+//! private, domain), the order the programs walk them.
+constexpr int kShowOrder[3] = {2, 1, 0};

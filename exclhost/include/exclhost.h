@@ -85,6 +85,8 @@ extern "C" {
 //! The session was closed, but the exclprobe it had started did not end within
 //! dwCloseTimeoutMs; a session opened now may meet it still leaving.
 #define EXCLHOST_E_SERVER_STILL_RUNNING   ((HRESULT)0x80040210L)
+/* The pipe is held by a program that is not the configured exclprobe. */
+#define EXCLHOST_E_SERVER_NOT_TRUSTED ((HRESULT)0x80040211L)
 
 /* ---- Names ------------------------------------------------------------ */
 

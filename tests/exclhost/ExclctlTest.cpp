@@ -1,59 +1,205 @@
-// exclctl end to end: exit statuses, what it prints, its JSON.
+// exclctl end to end: what it accepts, its exit statuses, what it prints, its JSON.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "ExclctlRun.h"
 #include "HostFolder.h"
 #include "HostTestPaths.h"
+#include "exclhost.h"
 
 namespace
 {
-struct CCommandCase
+struct CUsageCase
 {
     const char* pszWhat;
     std::wstring strArgs;
     DWORD dwExit;
-    std::string strJsonStart; // with --json: how stdout starts ("" for usage errors, which print nothing there)
+    std::string strCommand; // the JSON "command": "null" for none, else the word in quotes
 };
+
+// The set a usage case may run, seen in the stand-in's lists: nothing for a
+// usage error, the name for a set that ran.
+void ExpectNothingRan(const CHostFolder& host)
+{
+    EXPECT_EQ(host.Standin().Log(), std::vector<std::wstring>());
+    EXPECT_FALSE(FileExists(host.NameFile()));
+}
 } // namespace
 
-TEST(ExclctlTest, ExitStatusAndJsonOfEachCommand)
+// Every line either runs the command it names or is a usage error (2) that
+// runs nothing; words in any case, names exact; the same with --json, where
+// the answer is one JSON object whatever happened.
+TEST(ExclctlTest, UsageTable)
 {
     CHostFolder host;
-    const CCommandCase kCases[] = {
-        {"off", L"off \"Office LAN\"", 0, R"({"command":"off","connection":"Office LAN","ok":true,"hr":"0x00000000","message":"","exitCode":0})"},
-        {"on", L"on \"Office LAN\"", 0, R"({"command":"on","connection":"Office LAN","ok":true,"hr":"0x00000000","message":"","exitCode":0})"},
-        {"query", L"query \"Home Wi-Fi\" N", 0,
-         R"({"command":"query","connection":null,"ok":true,"hr":"0x00000000","message":"","results":[{"connection":"Home Wi-Fi","hrResult":"0x00000000","firewallOn":false},{"connection":"N","hrResult":"0x00000000","firewallOn":true}]})"},
-        {"refused set", L"off \"\u03A9\"", 3, R"({"command":"off","connection":"Ω","ok":false,"hr":"0x80040201")"},
-        {"refused query", L"query " + std::wstring(67, L'x'), 3, R"({"command":"query","connection":"xxx)"},
-        {"help", L"--help", 0, "usage: exclctl"},
-        {"no command", L"", 2, ""},
-        {"unknown command", L"toggle N", 2, ""},
-        {"two names for off", L"off A B", 2, ""},
-        {"no name for query", L"query", 2, ""},
-        {"set tool missing", L"--exclset nothing.exe off N", 4, R"({"command":"off","connection":"N","ok":false,"hr":"0x80040207")"},
-        {"server missing", L"--exclprobe nothing.exe query N", 6, R"({"command":"query","connection":null,"ok":false,"hr":"0x80040207")"},
+    const CUsageCase kCases[] = {
+        {"no command", L"", 2, "null"},
+        {"unknown command", L"status", 2, "null"},
+        {"help is no command", L"help", 2, "null"},
+        {"unknown command with a name", L"status N", 2, "null"},
+        {"unknown command with names", L"toggle A B", 2, "null"},
+        {"unknown option", L"--verbose show", 2, "\"show\""},
+        {"unknown short option after the command", L"off -x", 2, "\"off\""},
+        {"option after the command", L"show --exclprobe x.exe", 2, "\"show\""},
+        {"option after the name", L"query N --exclprobe x.exe", 2, "\"query\""},
+        {"-- before the command", L"-- off N", 2, "null"},
+        {"option given twice", L"--exclset a.exe --exclset b.exe off N", 2, "\"off\""},
+        {"path option without a path", L"off N --exclset", 2, "\"off\""},
+        {"empty path", L"--exclprobe \"\" query N", 2, "null"},
+        {"two names for off", L"off A B", 2, "\"off\""},
+        {"no name for on", L"on", 2, "\"on\""},
+        {"no name for query", L"query", 2, "\"query\""},
+        {"a name for show", L"show N", 2, "\"show\""},
+        {"no name after --", L"query --", 2, "\"query\""},
+        {"command in capitals", L"Show", 0, "\"show\""},
+        {"set in capitals", L"OFF \"Office LAN\"", 0, "\"off\""},
+        {"a name that looks like an option, after --", L"on -- --json", 0, "\"on\""},
+        {"help", L"--help", 0, "\"help\""},
+        {"help in capitals", L"--HELP", 0, "\"help\""},
+        {"short help", L"-h", 0, "\"help\""},
+        {"slash help", L"/?", 0, "\"help\""},
+        {"help after a command", L"off --help", 0, "\"help\""},
+        {"help after --  is a name", L"off -- --help", 0, "\"off\""},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        host.SetLists({}, {});
+        const CCaptured plain = RunCaptured(host.Exclctl(), c.strArgs);
+        EXPECT_EQ(plain.dwExit, c.dwExit) << plain.strOut << plain.strErr;
+        if (c.dwExit == 2)
+        {
+            EXPECT_EQ(plain.strOut, "");
+            EXPECT_EQ(plain.strErr.rfind("exclctl: ", 0), 0u) << plain.strErr;
+            EXPECT_NE(plain.strErr.find("usage: exclctl"), std::string::npos);
+            ExpectNothingRan(host);
+        }
+        else if (c.strCommand == "\"help\"")
+        {
+            EXPECT_EQ(plain.strOut.rfind("usage: exclctl", 0), 0u) << plain.strOut;
+            ExpectNothingRan(host);
+        }
+        host.SetLists({}, {});
+        // Options in any case: --JSON is --json.
+        const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--JSON " + c.strArgs), c.dwExit);
+        EXPECT_EQ(json["command"].kind == CJsonValue::EKind::Null ? "null" : "\"" + json["command"].strText + "\"",
+                  c.strCommand);
+        if (c.dwExit == 2)
+            ExpectNothingRan(host);
+    }
+    // A --json out of place is a usage error, and still answered in JSON.
+    host.SetLists({}, {});
+    const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"off N --json"), 2);
+    EXPECT_NE(json["error"]["message"].strText.find("after the command"), std::string::npos);
+    ExpectNothingRan(host);
+    // The names stay exactly as given.
+    host.SetLists({}, {});
+    EXPECT_EQ(RunCaptured(host.Exclctl(), L"OFF \"Office LAN\"").dwExit, 0u);
+    EXPECT_EQ(RunCaptured(host.Exclctl(), L"off -- --help").dwExit, 0u);
+    EXPECT_EQ(host.Names(4), (std::vector<std::wstring>{L"Office LAN", L"--help"}));
+}
+
+namespace
+{
+struct COutcomeCase
+{
+    const char* pszWhat;
+    std::function<void(const CHostFolder&)> fnArrange; // the stand-in's state beyond SetLists
+    std::wstring strArgs;
+    DWORD dwExit;
+};
+
+void Fault(const CHostFolder& host, Standin::ECall call, long lProfile, HRESULT hr)
+{
+    Standin::CState state = host.Standin().State();
+    state.faults.push_back({call, lProfile, hr, 0, 0});
+    host.Standin().SetState(state);
+}
+} // namespace
+
+// "ok" is true exactly when the exit status is 0, for every command and every
+// way it can fail here; the text run exits the same and says why on stderr.
+TEST(ExclctlTest, OkMatchesTheExitStatusForEveryOutcome)
+{
+    CHostFolder host;
+    const auto none = [](const CHostFolder&) {};
+    const COutcomeCase kCases[] = {
+        {"off", none, L"off \"Office LAN\"", 0},
+        {"on", none, L"on \"Home Wi-Fi\"", 0},
+        {"query", none, L"query \"Home Wi-Fi\" N", 0},
+        {"show", none, L"show", 0},
+        {"help", none, L"--help", 0},
+        {"usage", none, L"status", 2},
+        {"refused set name", none, L"off \"\u03A9\"", 10},
+        {"refused query name", none, L"query N " + std::wstring(67, L'x'), 10},
+        {"set tool missing", none, L"--exclset nothing.exe off N", 4},
+        {"set tool cannot write a list", [](const CHostFolder& h) { Fault(h, Standin::ECall::Put, 4, E_ACCESSDENIED); },
+         L"off N", 4},
+        {"query server missing", none, L"--exclprobe nothing.exe query N", 6},
+        {"a list the server cannot read",
+         [](const CHostFolder& h) { Fault(h, Standin::ECall::Get, 2, E_ACCESSDENIED); }, L"query \"Home Wi-Fi\" N", 11},
+        {"show without a policy", [](const CHostFolder& h) { Fault(h, Standin::ECall::Create, 0, E_ACCESSDENIED); },
+         L"show", 7},
+        {"show with a list it cannot read",
+         [](const CHostFolder& h) { Fault(h, Standin::ECall::Get, 1, E_ACCESSDENIED); }, L"show", 7},
     };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.pszWhat);
         host.SetLists({L"Home Wi-Fi"}, {});
+        c.fnArrange(host);
         const CCaptured plain = RunCaptured(host.Exclctl(), c.strArgs);
         EXPECT_EQ(plain.dwExit, c.dwExit) << plain.strErr;
-        // Failures say so on stderr, with the code in hex.
         if (c.dwExit != 0)
         {
-            EXPECT_NE(plain.strErr.find("exclctl: "), std::string::npos) << plain.strErr;
+            EXPECT_EQ(plain.strErr.rfind("exclctl: ", 0), 0u) << plain.strErr;
         }
-        const CCaptured json = RunCaptured(host.Exclctl(), L"--json " + c.strArgs);
-        EXPECT_EQ(json.dwExit, c.dwExit);
-        EXPECT_EQ(json.strOut.compare(0, c.strJsonStart.size(), c.strJsonStart), 0) << json.strOut;
-        if (!c.strJsonStart.empty())
+        else
         {
-            EXPECT_FALSE(json.strOut.empty());
-            EXPECT_EQ(json.strOut.empty() ? 0 : json.strOut.back(), '\n');
+            EXPECT_EQ(plain.strErr, "");
+        }
+        host.SetLists({L"Home Wi-Fi"}, {});
+        c.fnArrange(host);
+        const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json " + c.strArgs), c.dwExit);
+        // Stderr's sentence and the JSON's message are the same.
+        if (c.dwExit != 0 && c.dwExit != 2)
+        {
+            const std::string& strMessage = json["error"]["message"].strText;
+            EXPECT_NE(plain.strErr.find(strMessage.substr(0, strMessage.find('\\'))), std::string::npos)
+                << plain.strErr;
         }
     }
+}
+
+// What a query found is in its JSON whatever the outcome: each name's answer
+// and the server's result for it.
+TEST(ExclctlTest, QueryJsonCarriesEveryAnswer)
+{
+    CHostFolder host;
+    host.SetLists({L"Home Wi-Fi"}, {});
+    const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json query \"Home Wi-Fi\" N"), 0);
+    ASSERT_EQ(json["results"].items.size(), 2u);
+    EXPECT_EQ(json["results"].items[0]["connection"].strText, "Home Wi-Fi");
+    EXPECT_FALSE(json["results"].items[0]["firewallOn"].fValue);
+    EXPECT_EQ(json["results"].items[1]["connection"].strText, "N");
+    EXPECT_TRUE(json["results"].items[1]["firewallOn"].fValue);
+    EXPECT_EQ(json["results"].items[1]["hrResult"].strText, "0x00000000");
+}
+
+// Another client holds the server's only connection: no server is available.
+TEST(ExclctlTest, ABusyServerIsNotAvailable)
+{
+    CHostFolder host;
+    host.SetLists({}, {});
+    EXCLHOST_SESSION_OPTIONS options = {};
+    options.cbSize = sizeof(options);
+    EXCLHOST_SESSION hSession = nullptr;
+    ASSERT_EQ(ExclHostOpenSession(host.Exclprobe().c_str(), &options, &hSession), S_OK);
+    const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json query N"), 6);
+    EXPECT_EQ(json["error"]["hr"].strText, "0x8004020B");
+    EXPECT_EQ(ExclHostCloseSession(hSession), S_OK);
 }
 
 // An empty name, a trailing line feed and blanks must be visible.
@@ -74,7 +220,8 @@ TEST(ExclctlTest, ShowQuotesWhatANameHolds)
     const CCaptured json = RunCaptured(host.Exclctl(), L"--json show");
     EXPECT_EQ(json.dwExit, 0u);
     EXPECT_EQ(json.strOut,
-              R"({"command":"show","ok":true,"hr":"0x00000000","message":"","mask":6,"currentProfiles":["public","private"],"profiles":[)"
+              R"({"schema":1,"command":"show","ok":true,"exitStatus":0,"error":null,)"
+              R"("mask":6,"currentProfiles":["public","private"],"profiles":[)"
               R"({"profile":"public","type":4,"current":true,"hr":"0x00000000","connections":["Office LAN\n",""," )"
               "\xC3\xA9"
               R"("]},{"profile":"private","type":2,"current":true,"hr":"0x00000000","connections":[]},)"
@@ -93,6 +240,53 @@ TEST(ExclctlTest, ShowReportsAListItCannotRead)
     EXPECT_EQ(plain.dwExit, 7u);
     EXPECT_NE(plain.strOut.find("private (2): cannot be read"), std::string::npos) << plain.strOut;
     EXPECT_NE(plain.strErr.find("0x80070005"), std::string::npos) << plain.strErr;
+}
+
+namespace
+{
+struct CNameCase
+{
+    const char* pszWhat;
+    std::wstring strName;
+    std::string strShown; // in text and JSON alike, quotes included
+};
+} // namespace
+
+// No name can forge a line or pass for another: controls and unpaired
+// surrogates are escaped, the same way in text and in JSON.
+TEST(ExclctlTest, NamesAreShownEscapedInTextAndJson)
+{
+    const CNameCase kCases[] = {
+        {"escape", L"A\x1B[2JB", "\"A\\u001B[2JB\""},
+        {"line ends and tab", L"A\r\nB\tC", "\"A\\r\\nB\\tC\""},
+        {"delete", L"A\x7F", "\"A\\u007F\""},
+        {"C1 control", L"A\x85" L"B", "\"A\\u0085B\""},
+        {"unpaired high surrogate", L"A\xD800", "\"A\\uD800\""},
+        {"unpaired low surrogate", L"\xDC00" L"B", "\"\\uDC00B\""},
+        {"surrogates in the wrong order", L"\xDC00\xD800", "\"\\uDC00\\uD800\""},
+        {"a pair stays a character", L"\xD83D\xDE00", "\"\xF0\x9F\x98\x80\""},
+        {"quote and backslash", L"\"\\", "\"\\\"\\\\\""},
+    };
+    CHostFolder host;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        host.SetLists({c.strName}, {});
+        const CCaptured plain = RunCaptured(host.Exclctl(), L"show");
+        EXPECT_EQ(plain.dwExit, 0u) << plain.strErr;
+        EXPECT_NE(plain.strOut.find("current:\n  " + c.strShown + "\n"), std::string::npos) << plain.strOut;
+        const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json show"), 0);
+        ASSERT_EQ(json["profiles"].items.size(), 3u);
+        ASSERT_EQ(json["profiles"].items[0]["connections"].items.size(), 1u);
+        EXPECT_EQ("\"" + json["profiles"].items[0]["connections"].items[0].strText + "\"", c.strShown);
+    }
+    // A name from the command line too, in a query's answer.
+    host.SetLists({}, {});
+    const CCaptured plain = RunCaptured(host.Exclctl(), L"query \"A\x1B" L"B\"");
+    EXPECT_EQ(plain.strOut, "\"A\\u001BB\": firewall on\n") << plain.strErr;
+    const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json query \"A\x1B" L"B\""), 0);
+    ASSERT_EQ(json["results"].items.size(), 1u);
+    EXPECT_EQ(json["results"].items[0]["connection"].strText, "A\\u001BB");
 }
 
 // The DLL as a C host uses it: copied beside the program, found by the loader.

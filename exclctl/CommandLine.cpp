@@ -1,0 +1,177 @@
+#include "CommandLine.h"
+
+#include <windows.h>
+
+#include "Escaping.h"
+
+const CCommandSpec kCommands[4] = {
+    {ECommand::Off, L"off", L"NAME", L"switch the firewall off for the connection NAME (exclset 0)", 1, 1},
+    {ECommand::On, L"on", L"NAME", L"switch it on again (exclset 1)", 1, 1},
+    {ECommand::Query, L"query", L"NAME...", L"whether the firewall is on for each NAME (one exclprobe run)", 1,
+     static_cast<size_t>(-1)},
+    {ECommand::Show, L"show", L"", L"the current profiles and every profile's excluded connections", 0, 0},
+};
+
+const wchar_t* CommandWord(ECommand command)
+{
+    if (command == ECommand::Help)
+        return L"help";
+    for (const auto& spec : kCommands)
+    {
+        if (spec.command == command)
+            return spec.pszWord;
+    }
+    return L"";
+}
+
+bool SameWord(const std::wstring& str, const wchar_t* pszWord)
+{
+    return ::CompareStringOrdinal(str.c_str(), static_cast<int>(str.size()), pszWord, -1, TRUE) == CSTR_EQUAL;
+}
+
+namespace
+{
+const CCommandSpec* FindCommand(const std::wstring& strWord)
+{
+    for (const auto& spec : kCommands)
+    {
+        if (SameWord(strWord, spec.pszWord))
+            return &spec;
+    }
+    return nullptr;
+}
+
+bool IsHelpForm(const std::wstring& strArg)
+{
+    return SameWord(strArg, L"/?") || SameWord(strArg, L"-h") || SameWord(strArg, L"--help");
+}
+
+// Walks the whole line even after its first fault, so that a --json anywhere
+// still gets its answer as JSON.
+class CParser
+{
+public:
+    explicit CParser(const std::vector<std::wstring>& args) : m_args(args) {}
+
+    CCommand Parse()
+    {
+        for (m_i = 0; m_i < m_args.size(); ++m_i)
+            Take(m_args[m_i]);
+        if (m_fHelp)
+        {
+            m_result.command = ECommand::Help;
+            m_result.names.clear();
+        }
+        else if (!m_result.IsUsageError())
+        {
+            CheckNames();
+        }
+        return m_result;
+    }
+
+private:
+    bool Decided() const { return m_fHelp || m_result.IsUsageError(); }
+
+    void Fail(const std::wstring& strWhy)
+    {
+        if (!Decided())
+            m_result.strUsageError = strWhy;
+    }
+
+    void Take(const std::wstring& strArg)
+    {
+        if (m_fNamesOnly)
+        {
+            m_result.names.push_back(strArg);
+            return;
+        }
+        if (strArg == L"--")
+        {
+            if (!m_fCommandSeen)
+                Fail(L"\"--\" comes after the command");
+            m_fNamesOnly = true;
+        }
+        else if (IsHelpForm(strArg))
+        {
+            if (!Decided())
+                m_fHelp = true;
+        }
+        else if (SameWord(strArg, L"--json"))
+        {
+            TakeOption(strArg, m_result.fJson);
+            m_result.fJson = true;
+        }
+        else if (SameWord(strArg, L"--exclset"))
+        {
+            TakePathOption(strArg, &m_result.strExclset);
+        }
+        else if (SameWord(strArg, L"--exclprobe"))
+        {
+            TakePathOption(strArg, &m_result.strExclprobe);
+        }
+        else if (!strArg.empty() && strArg[0] == L'-')
+        {
+            Fail(L"unknown option " + Quoted(strArg) +
+                 (m_fCommandSeen ? L" (a name that starts with \"-\" follows \"--\")" : L""));
+        }
+        else if (!m_fCommandSeen)
+        {
+            m_fCommandSeen = true;
+            m_pSpec = FindCommand(strArg);
+            if (m_pSpec)
+                m_result.command = m_pSpec->command;
+            else
+                Fail(L"unknown command " + Quoted(strArg));
+        }
+        else
+        {
+            m_result.names.push_back(strArg);
+        }
+    }
+
+    void TakeOption(const std::wstring& strArg, bool fAlreadyGiven)
+    {
+        if (m_fCommandSeen)
+            Fail(L"option " + Quoted(strArg) + L" after the command: options come before it");
+        else if (fAlreadyGiven)
+            Fail(L"option " + Quoted(strArg) + L" given twice");
+    }
+
+    void TakePathOption(const std::wstring& strArg, std::wstring* pstrPath)
+    {
+        if (m_i + 1 >= m_args.size() || m_args[m_i + 1].empty())
+        {
+            Fail(L"option " + Quoted(strArg) + L" needs a path");
+            return;
+        }
+        TakeOption(strArg, !pstrPath->empty());
+        *pstrPath = m_args[++m_i];
+    }
+
+    void CheckNames()
+    {
+        if (!m_pSpec)
+        {
+            Fail(L"no command");
+            return;
+        }
+        const size_t cNames = m_result.names.size();
+        if (cNames < m_pSpec->cMinNames || cNames > m_pSpec->cMaxNames)
+            Fail(std::wstring(L"wrong number of names for ") + m_pSpec->pszWord + L": " + std::to_wstring(cNames) +
+                 L" given");
+    }
+
+    const std::vector<std::wstring>& m_args;
+    size_t m_i = 0;
+    CCommand m_result;
+    const CCommandSpec* m_pSpec = nullptr;
+    bool m_fCommandSeen = false;
+    bool m_fNamesOnly = false;
+    bool m_fHelp = false;
+};
+} // namespace
+
+CCommand ParseCommandLine(const std::vector<std::wstring>& args)
+{
+    return CParser(args).Parse();
+}

@@ -1,0 +1,30 @@
+#include "ExitStatus.h"
+
+const CExitStatusRow kExitStatuses[9] = {
+    {kExitDone, L"done", L"done"},
+    {kExitUsage, L"usage",
+     L"usage error: unknown command or option, misplaced option, wrong number of names; nothing ran"},
+    {kExitSetFailed, L"setFailed",
+     L"set failed: exclset could not start, exited 1, did not finish, or left the name file, or another set held "
+     L"the lock"},
+    {kExitServerNotAvailable, L"serverNotAvailable",
+     L"query server not available: none came up, the pipe stayed busy or could not be opened, exclprobe could not "
+     L"start or serve, or the pipe is held by a program that is not the configured exclprobe"},
+    {kExitShowFailed, L"showFailed", L"show: the firewall policy object or a list could not be read"},
+    {kExitRefusedName, L"refusedName", L"refused name: nothing was written or sent"},
+    {kExitQueryFailed, L"queryFailed", L"query failed: the exchange broke off, or a list could not be read for a name"},
+    {kExitOwnPathUnknown, L"ownPathUnknown",
+     L"own path unknown: exclctl's own path could not be read, so exclset and exclprobe cannot be found beside it; "
+     L"--exclset and --exclprobe name them"},
+    {kExitInternalError, L"internalError", L"internal error: an unexpected failure inside exclctl"},
+};
+
+const CExitStatusRow& ExitStatusRow(EExitStatus status)
+{
+    for (const auto& row : kExitStatuses)
+    {
+        if (row.status == status)
+            return row;
+    }
+    return kExitStatuses[ARRAYSIZE(kExitStatuses) - 1]; // unreachable: every status is in the table
+}

@@ -1,0 +1,35 @@
+#pragma once
+// exclctl's exit statuses: the one table that the help text, the JSON and the
+// README's table are made from.
+
+#include <windows.h>
+
+// No value is one the runtime or the loader also gives a process: 1 and 255
+// are generic, 3 is abort's, and a crash's NTSTATUS cut to 8 bits (as Wine
+// reports it) gives 5 for an access violation, 9 for a stack buffer overrun,
+// 53 for a missing DLL.
+enum EExitStatus
+{
+    kExitDone = 0,
+    kExitUsage = 2,
+    kExitSetFailed = 4,
+    kExitServerNotAvailable = 6,
+    kExitShowFailed = 7,
+    kExitRefusedName = 10,
+    kExitQueryFailed = 11,
+    kExitOwnPathUnknown = 12,
+    kExitInternalError = 13,
+};
+
+struct CExitStatusRow
+{
+    EExitStatus status;
+    const wchar_t* pszReason;  //!< the JSON "reason" of a failure with this status
+    const wchar_t* pszMeaning; //!< one line, as the help text and the README give it
+};
+
+//! Every status, ascending.
+extern const CExitStatusRow kExitStatuses[9];
+
+//! The row of a status (every EExitStatus has one).
+const CExitStatusRow& ExitStatusRow(EExitStatus status);
