@@ -21,12 +21,12 @@
 #include "BenchStats.h"
 #include "BenchTable.h"
 #include "ChildProcess.h"
+#include "DbsViewerContract.h"
 
 namespace
 {
 constexpr int kDefaultLines = 10000;
 constexpr UINT kSendTimeoutMs = 10000;
-constexpr int kListId = 120;
 
 struct CSubject
 {
@@ -37,8 +37,8 @@ struct CSubject
 
 HWND ViewerWindowOf(DWORD dwPid)
 {
-    for (HWND hWnd = ::FindWindowExW(nullptr, nullptr, L"Dbs", nullptr); hWnd;
-         hWnd = ::FindWindowExW(nullptr, hWnd, L"Dbs", nullptr))
+    for (HWND hWnd = ::FindWindowExW(nullptr, nullptr, DbsViewer::kWindowClass, nullptr); hWnd;
+         hWnd = ::FindWindowExW(nullptr, hWnd, DbsViewer::kWindowClass, nullptr))
     {
         DWORD dwOwner = 0;
         ::GetWindowThreadProcessId(hWnd, &dwOwner);
@@ -70,7 +70,7 @@ bool RunOnce(const std::wstring& strImage, CSubject* pSubject)
             break;
         hWnd = ViewerWindowOf(dwPid);
     }
-    HWND hList = hWnd ? ::GetDlgItem(hWnd, kListId) : nullptr;
+    HWND hList = hWnd ? ::GetDlgItem(hWnd, DbsViewer::kListId) : nullptr;
     if (!hList)
     {
         BenchTable::Note(L"dbsview showed no list box (process status %lu after %llu ms)", viewer.Wait(0),
