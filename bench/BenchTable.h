@@ -19,6 +19,21 @@ namespace BenchTable
 void Row(LPCWSTR pszBenchmark, LPCWSTR pszSubject, const std::wstring& strMedian,
          const std::wstring& strRange, const std::wstring& strRatio);
 
+//! The usual row: the subject's median and Q1 - Q3 with cDigits decimals, and
+//! its figure against the baseline ("baseline" on the baseline's own row).
+void Row(LPCWSTR pszBenchmark, LPCWSTR pszSubject, const CSamples& samples, int cDigits,
+         const std::wstring& strAgainst);
+
+//! "peak working set, MiB" of a subject, against the baseline's peaks
+//! (pszBaseline) round by round; pszRounds names a round ("starts").
+void PeakRow(LPCWSTR pszSubject, const CSamples& mib, const CSamples& baselineMiB, LPCWSTR pszBaseline,
+             LPCWSTR pszRounds = L"rounds");
+//! The same row for the baseline itself.
+void PeakBaselineRow(LPCWSTR pszSubject, const CSamples& mib);
+
+//! "<Q1> - <Q3>" with cDigits decimals.
+std::wstring Quartiles(const CSamples& samples, int cDigits);
+
 //! "<median>x (<min>x - <max>x over <n> <rounds>)" of per-round ratios
 //! (PerRoundRatios), with cDigits decimals; pszRounds names a round ("starts").
 std::wstring Ratio(const CSamples& perRound, int cDigits = 2, LPCWSTR pszRounds = L"rounds");
