@@ -1,6 +1,7 @@
 #pragma once
-// The bench's one output: rows of a Markdown table that scripts/bench prints
-// under a single header, so that the result can go into the README as it is.
+// The bench's one output: rows of a Markdown table, one table per driver,
+// under the header that scripts/bench prints above each and writes with them
+// into bench/README.md.
 //
 //   | Benchmark | Subject | Median | Q1 - Q3 | Against the baseline |
 //

@@ -1,7 +1,7 @@
 // bench_roundtrip: microseconds per request through exclprobe, started as the
 // host starts it and asked as the host asks, against bench_echo, which answers
-// the same 140-byte records over a pipe with the same parameters and does no
-// firewall work. exclprobe runs three times per round: with an agile policy
+// the same 140-byte records over a pipe with the same parameters through the
+// query server's own serve loop, with no firewall work. exclprobe runs three times per round: with an agile policy
 // object, which its worker calls directly; with one that lives in the main
 // thread's apartment, which the worker calls through a proxy that the main
 // thread serves; and with the agile object again, asked through the host
