@@ -38,3 +38,11 @@ CSamples PerRoundDifferences(const CSamples& subject, const CSamples& baseline)
 {
     return PerRound(subject, baseline, [](double dSubject, double dBase) { return dSubject - dBase; });
 }
+
+CSamples Scaled(const CSamples& samples, double dFactor)
+{
+    CSamples scaled;
+    for (size_t i = 0; i < samples.Count(); ++i)
+        scaled.Add(samples.At(i) * dFactor);
+    return scaled;
+}

@@ -32,3 +32,11 @@ private:
 CSamples PerRoundRatios(const CSamples& subject, const CSamples& baseline);
 //! The same, the subject's figure less the baseline's.
 CSamples PerRoundDifferences(const CSamples& subject, const CSamples& baseline);
+
+//! Every measurement times dFactor, in the same order.
+CSamples Scaled(const CSamples& samples, double dFactor);
+//! Byte counts as MiB.
+inline CSamples Mebibytes(const CSamples& bytes)
+{
+    return Scaled(bytes, 1.0 / 1048576.0);
+}

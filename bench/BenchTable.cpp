@@ -13,6 +13,30 @@ void Row(LPCWSTR pszBenchmark, LPCWSTR pszSubject, const std::wstring& strMedian
     fflush(stdout);
 }
 
+void Row(LPCWSTR pszBenchmark, LPCWSTR pszSubject, const CSamples& samples, int cDigits,
+         const std::wstring& strAgainst)
+{
+    Row(pszBenchmark, pszSubject, Format(L"%.*f", cDigits, samples.Median()), Quartiles(samples, cDigits),
+        strAgainst);
+}
+
+void PeakRow(LPCWSTR pszSubject, const CSamples& mib, const CSamples& baselineMiB, LPCWSTR pszBaseline,
+             LPCWSTR pszRounds)
+{
+    Row(L"peak working set, MiB", pszSubject, mib, 1,
+        Difference(PerRoundDifferences(mib, baselineMiB), L"MiB", 1, pszRounds) + L" vs " + pszBaseline);
+}
+
+void PeakBaselineRow(LPCWSTR pszSubject, const CSamples& mib)
+{
+    Row(L"peak working set, MiB", pszSubject, mib, 1, L"baseline");
+}
+
+std::wstring Quartiles(const CSamples& samples, int cDigits)
+{
+    return Format(L"%.*f - %.*f", cDigits, samples.Lower(), cDigits, samples.Upper());
+}
+
 std::wstring Format(LPCWSTR pszFormat, ...)
 {
     WCHAR szText[512] = {};

@@ -1,6 +1,7 @@
 #pragma once
-// The bench's one output: rows of a Markdown table that scripts/bench prints
-// under a single header, so that the result can go into the README as it is.
+// The bench's one output: rows of a Markdown table, one table per driver,
+// under the header that scripts/bench prints above each and writes with them
+// into bench/README.md.
 //
 //   | Benchmark | Subject | Median | Q1 - Q3 | Against the baseline |
 //
@@ -18,6 +19,21 @@ namespace BenchTable
 {
 void Row(LPCWSTR pszBenchmark, LPCWSTR pszSubject, const std::wstring& strMedian,
          const std::wstring& strRange, const std::wstring& strRatio);
+
+//! The usual row: the subject's median and Q1 - Q3 with cDigits decimals, and
+//! its figure against the baseline ("baseline" on the baseline's own row).
+void Row(LPCWSTR pszBenchmark, LPCWSTR pszSubject, const CSamples& samples, int cDigits,
+         const std::wstring& strAgainst);
+
+//! "peak working set, MiB" of a subject, against the baseline's peaks
+//! (pszBaseline) round by round; pszRounds names a round ("starts").
+void PeakRow(LPCWSTR pszSubject, const CSamples& mib, const CSamples& baselineMiB, LPCWSTR pszBaseline,
+             LPCWSTR pszRounds = L"rounds");
+//! The same row for the baseline itself.
+void PeakBaselineRow(LPCWSTR pszSubject, const CSamples& mib);
+
+//! "<Q1> - <Q3>" with cDigits decimals.
+std::wstring Quartiles(const CSamples& samples, int cDigits);
 
 //! "<median>x (<min>x - <max>x over <n> <rounds>)" of per-round ratios
 //! (PerRoundRatios), with cDigits decimals; pszRounds names a round ("starts").

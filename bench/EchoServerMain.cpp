@@ -1,14 +1,13 @@
 // bench_echo: the floor under the query server's round trip. One message-mode
 // pipe of its own name, created with the query pipe's parameters, one client,
-// and for each 140-byte request the reply written and flushed exactly as the
-// query server's worker does it, through the worker's own CPipeIo (overlapped
-// read, overlapped write, flush), with no firewall work between.
+// served by the query server's own serve loop (ServeRequests: overlapped read,
+// overlapped write, flush) with a fixed answer in place of the firewall's.
 
 #include <windows.h>
 
 #include "EchoPipe.h"
-#include "PipeIo.h"
 #include "QueryPipeProtocol.h"
+#include "ServeLoop.h"
 #include "ServerParameters.h"
 #include "UniqueHandle.h"
 
@@ -24,24 +23,12 @@ bool AwaitClient(HANDLE hPipe, HANDLE hEvent)
     return ::GetLastError() == ERROR_IO_PENDING && ::GetOverlappedResult(hPipe, &ov, &cbUnused, TRUE);
 }
 
-// The worker's loop (ServeConnection) with the firewall's answer fixed.
-void Echo(HANDLE hPipe)
+// What the firewall answers for a name in no list.
+bool AnswerFixed(void* /*pvContext*/, FirewallPipeMessage* pMessage)
 {
-    CPipeIo pipe(hPipe);
-    FirewallPipeMessage message;
-    ::ZeroMemory(&message, sizeof(message));
-    for (;;)
-    {
-        DWORD cbRead = 0;
-        if (FAILED(pipe.Read(&message, sizeof(message), &cbRead)) || cbRead == 0)
-            return;
-        message.hrResult = S_OK;
-        message.bFirewallOn = 1;
-        // As in the worker: a lost reply shows up as a failed read next.
-        DWORD cbWritten = 0;
-        pipe.Write(&message, sizeof(message), &cbWritten);
-        pipe.Flush();
-    }
+    pMessage->hrResult = S_OK;
+    pMessage->bFirewallOn = 1;
+    return true;
 }
 } // namespace
 
@@ -55,7 +42,7 @@ int wmain()
         return 1;
     if (!AwaitClient(hPipe.Get(), hEvent.Get()))
         return 1;
-    Echo(hPipe.Get());
+    ServeRequests(hPipe.Get(), AnswerFixed, nullptr);
     ::DisconnectNamedPipe(hPipe.Get()); // the client has gone; nothing to do if this fails
     return 0;
 }

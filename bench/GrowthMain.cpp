@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchArgs.h"
 #include "BenchClock.h"
 #include "BenchLists.h"
 #include "BenchStats.h"
@@ -105,22 +106,17 @@ bool MeasureBatch(CFirewall* pFirewall, INetFwPolicy2* pSetter, BSTR bstrName, C
 
 void PrintFigures(const std::vector<CGrowth>& growth)
 {
-    auto fnRange = [](const CSamples& us) {
-        return BenchTable::Format(L"%.2f - %.2f", us.Lower(), us.Upper());
-    };
     for (const CGrowth& g : growth)
     {
         const double dEntries = static_cast<double>(g.cEntries);
         const std::wstring strSubject = BenchTable::Format(L"%u entries", static_cast<unsigned>(g.cEntries));
         const double dQuery = g.queryUs.Median();
         const double dGet = g.getUs.Median();
-        BenchTable::Row(L"growth: query, us", strSubject.c_str(), BenchTable::Format(L"%.2f", dQuery),
-                        fnRange(g.queryUs), BenchTable::Format(L"%.0f ns/entry", dQuery * 1e3 / dEntries));
-        BenchTable::Row(L"growth: turn, us", strSubject.c_str(),
-                        BenchTable::Format(L"%.2f", g.turnUs.Median()), fnRange(g.turnUs),
+        BenchTable::Row(L"growth: query, us", strSubject.c_str(), g.queryUs, 2,
+                        BenchTable::Format(L"%.0f ns/entry", dQuery * 1e3 / dEntries));
+        BenchTable::Row(L"growth: turn, us", strSubject.c_str(), g.turnUs, 2,
                         BenchTable::Format(L"%.0f ns/entry", g.turnUs.Median() * 1e3 / dEntries));
-        BenchTable::Row(L"growth: the stand-in's get alone, us", strSubject.c_str(),
-                        BenchTable::Format(L"%.2f", dGet), fnRange(g.getUs),
+        BenchTable::Row(L"growth: the stand-in's get alone, us", strSubject.c_str(), g.getUs, 2,
                         BenchTable::Format(L"%.0f ns/entry; query less get: %.0f ns/entry",
                                            dGet * 1e3 / dEntries, (dQuery - dGet) * 1e3 / dEntries));
     }
@@ -187,11 +183,8 @@ int Run(int cBatches)
 
 int wmain(int argc, wchar_t** argv)
 {
-    const int cBatches = argc > 1 ? _wtoi(argv[1]) : 11;
-    if (cBatches < 1)
-    {
-        fwprintf(stderr, L"usage: bench_growth [batches]\n");
-        return 2;
-    }
+    int cBatches = 0;
+    if (!CountArgument(argc, argv, 1, 11, 1, &cBatches))
+        return UsageError(L"bench_growth [batches]");
     return Run(cBatches);
 }

@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <string>
 
+#include "BenchArgs.h"
 #include "BenchClock.h"
 #include "BenchLists.h"
 #include "BenchPaths.h"
@@ -78,26 +79,13 @@ bool PeakOf(const std::wstring& strImage, const std::wstring& strCommandLine, DW
     pMiB->Add(static_cast<double>(cbPeak) / 1048576.0);
     return true;
 }
-
-void PeakRow(LPCWSTR pszSubject, const CSamples& mib, const CSamples& nothingMiB)
-{
-    BenchTable::Row(L"peak working set, MiB", pszSubject, BenchTable::Format(L"%.1f", mib.Median()),
-                    BenchTable::Format(L"%.1f - %.1f", mib.Lower(), mib.Upper()),
-                    &mib == &nothingMiB
-                        ? std::wstring(L"baseline")
-                        : BenchTable::Difference(PerRoundDifferences(mib, nothingMiB), L"MiB") +
-                              L" vs bench_nothing");
-}
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    const int cRuns = argc > 1 ? _wtoi(argv[1]) : 100;
-    if (cRuns < 1)
-    {
-        fwprintf(stderr, L"usage: bench_host [sets]\n");
-        return 2;
-    }
+    int cRuns = 0;
+    if (!CountArgument(argc, argv, 1, 100, 1, &cRuns))
+        return UsageError(L"bench_host [sets]");
     CExclsetRun run;
     run.SetState(BenchState(NET_FW_PROFILE2_PUBLIC | NET_FW_PROFILE2_PRIVATE, BenchNames(L"Bench Other", 3)));
 
@@ -113,10 +101,8 @@ int wmain(int argc, wchar_t** argv)
             fOn = !fOn;
         }
     }
-    BenchTable::Row(L"host whole set, ms", L"exclset bare", BenchTable::Format(L"%.2f", bareSetMs.Median()),
-                    BenchTable::Format(L"%.2f - %.2f", bareSetMs.Lower(), bareSetMs.Upper()), L"baseline");
-    BenchTable::Row(L"host whole set, ms", L"exclhost", BenchTable::Format(L"%.2f", librarySetMs.Median()),
-                    BenchTable::Format(L"%.2f - %.2f", librarySetMs.Lower(), librarySetMs.Upper()),
+    BenchTable::Row(L"host whole set, ms", L"exclset bare", bareSetMs, 2, L"baseline");
+    BenchTable::Row(L"host whole set, ms", L"exclhost", librarySetMs, 2,
                     BenchTable::Ratio(PerRoundRatios(librarySetMs, bareSetMs), 3, L"pairs") + L", " +
                         BenchTable::Difference(PerRoundDifferences(librarySetMs, bareSetMs), L"ms", 2, L"pairs"));
 
@@ -130,8 +116,8 @@ int wmain(int argc, wchar_t** argv)
             !PeakOf(strExclctl, L"exclctl show", 0, &showMiB))
             return 1;
     }
-    PeakRow(L"bench_nothing", nothingMiB, nothingMiB);
-    PeakRow(L"exclctl query", queryMiB, nothingMiB);
-    PeakRow(L"exclctl show", showMiB, nothingMiB);
+    BenchTable::PeakBaselineRow(L"bench_nothing", nothingMiB);
+    BenchTable::PeakRow(L"exclctl query", queryMiB, nothingMiB, L"bench_nothing");
+    BenchTable::PeakRow(L"exclctl show", showMiB, nothingMiB, L"bench_nothing");
     return 0;
 }

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "DbsViewerContract.h"
+
 namespace
 {
 const long kProfileTypes[3] = {NET_FW_PROFILE2_PUBLIC, NET_FW_PROFILE2_PRIVATE, NET_FW_PROFILE2_DOMAIN};
@@ -20,10 +22,10 @@ const long kProfileTypes[3] = {NET_FW_PROFILE2_PUBLIC, NET_FW_PROFILE2_PRIVATE, 
 // The trace sink's search for a viewer, made by exclset at start-up and at exit.
 void LookForViewer()
 {
-    HWND hViewer = ::FindWindowW(L"Dbs", nullptr);
+    HWND hViewer = ::FindWindowW(DbsViewer::kWindowClass, nullptr);
     // Only the cost of the lookup is measured; the list box is not used.
     if (hViewer)
-        static_cast<void>(::GetDlgItem(hViewer, 120));
+        static_cast<void>(::GetDlgItem(hViewer, DbsViewer::kListId));
 }
 
 // The name file: path beside the program, one line read, file deleted.

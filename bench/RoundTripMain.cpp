@@ -1,7 +1,7 @@
 // bench_roundtrip: microseconds per request through exclprobe, started as the
 // host starts it and asked as the host asks, against bench_echo, which answers
-// the same 140-byte records over a pipe with the same parameters and does no
-// firewall work. exclprobe runs three times per round: with an agile policy
+// the same 140-byte records over a pipe with the same parameters through the
+// query server's own serve loop, with no firewall work. exclprobe runs three times per round: with an agile policy
 // object, which its worker calls directly; with one that lives in the main
 // thread's apartment, which the worker calls through a proxy that the main
 // thread serves; and with the agile object again, asked through the host
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchArgs.h"
 #include "BenchClock.h"
 #include "BenchLists.h"
 #include "BenchPaths.h"
@@ -213,20 +214,6 @@ bool WholeSession(bool fLibrary, CSamples* pMs)
     return fOk;
 }
 
-std::wstring Quartiles(const CSamples& samples, double dScale = 1.0, LPCWSTR pszFormat = L"%.1f - %.1f")
-{
-    return BenchTable::Format(pszFormat, samples.Lower() * dScale, samples.Upper() * dScale);
-}
-
-// Working set figures in MiB, round by round.
-CSamples Scaled(const CSamples& bytes)
-{
-    CSamples mib;
-    for (size_t i = 0; i < bytes.Count(); ++i)
-        mib.Add(bytes.At(i) / 1048576.0);
-    return mib;
-}
-
 void PrintRoundTrips(const std::vector<const CServer*>& servers)
 {
     const CServer& echo = *servers[0];
@@ -237,8 +224,7 @@ void PrintRoundTrips(const std::vector<const CServer*>& servers)
     {
         const CSamples& us = pServer->microseconds;
         const bool fProbe = pServer != &echo;
-        BenchTable::Row(L"query round trip, us", pServer->pszLabel, BenchTable::Format(L"%.1f", us.Median()),
-                        Quartiles(us),
+        BenchTable::Row(L"query round trip, us", pServer->pszLabel, us, 1,
                         fProbe ? BenchTable::Ratio(PerRoundRatios(us, echo.microseconds)) +
                                      L" echo (aim: within 1.30x)"
                                : L"baseline");
@@ -250,7 +236,8 @@ void PrintRoundTrips(const std::vector<const CServer*>& servers)
     }
     const CSamples proxyUs = PerRoundDifferences(marshaled.microseconds, agile.microseconds);
     BenchTable::Row(L"query through the proxy, us per query", L"marshaled less agile",
-                    BenchTable::Format(L"%+.1f", proxyUs.Median()), Quartiles(proxyUs, 1.0, L"%+.1f - %+.1f"),
+                    BenchTable::Format(L"%+.1f", proxyUs.Median()),
+                    BenchTable::Format(L"%+.1f - %+.1f", proxyUs.Lower(), proxyUs.Upper()),
                     BenchTable::Difference(proxyUs, L"us") + L"; " +
                         BenchTable::Ratio(PerRoundRatios(marshaled.microseconds, agile.microseconds)) +
                         L" agile");
@@ -261,40 +248,30 @@ void PrintRoundTrips(const std::vector<const CServer*>& servers)
                         BenchTable::Ratio(PerRoundRatios(agile.microseconds, reference.microseconds)) +
                             L" reference (aim: within 1.05x)");
     }
-    BenchTable::Row(L"host query in a session, us", L"raw exchange (agile object)",
-                    BenchTable::Format(L"%.2f", agile.microseconds.Median()),
-                    Quartiles(agile.microseconds, 1.0, L"%.2f - %.2f"), L"baseline");
-    BenchTable::Row(L"host query in a session, us", L"ExclHostQuery (agile object)",
-                    BenchTable::Format(L"%.2f", library.microseconds.Median()),
-                    Quartiles(library.microseconds, 1.0, L"%.2f - %.2f"),
+    BenchTable::Row(L"host query in a session, us", L"raw exchange (agile object)", agile.microseconds, 2,
+                    L"baseline");
+    BenchTable::Row(L"host query in a session, us", L"ExclHostQuery (agile object)", library.microseconds, 2,
                     BenchTable::Ratio(PerRoundRatios(library.microseconds, agile.microseconds), 3) +
                         L" raw (aim: within 1.05x)");
+    const CSamples echoMiB = Mebibytes(echo.peakBytes);
+    BenchTable::PeakBaselineRow(echo.pszLabel, echoMiB);
     for (const CServer* pServer : servers)
     {
-        if (pServer->fLibrary)
-            continue;
-        const CSamples mib = Scaled(pServer->peakBytes);
-        BenchTable::Row(L"peak working set, MiB", pServer->pszLabel, BenchTable::Format(L"%.1f", mib.Median()),
-                        Quartiles(mib),
-                        pServer == &echo ? std::wstring(L"baseline")
-                                         : BenchTable::Difference(PerRoundDifferences(mib, Scaled(echo.peakBytes)),
-                                                                  L"MiB") +
-                                               L" vs echo");
+        if (pServer != &echo && !pServer->fLibrary)
+            BenchTable::PeakRow(pServer->pszLabel, Mebibytes(pServer->peakBytes), echoMiB, L"echo");
     }
 }
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    const int cRounds = argc > 1 ? _wtoi(argv[1]) : 11;
-    const DWORD cRequests = argc > 2 ? static_cast<DWORD>(_wtoi(argv[2])) : 5000;
-    const int cSessions = argc > 3 ? _wtoi(argv[3]) : 100;
-    if (cRounds < 1 || cRequests < 1 || cSessions < 1)
-    {
-        fwprintf(stderr, L"usage: bench_roundtrip [rounds] [requests per round] [whole sessions]"
-                         L" [reference exclprobe.exe]\n");
-        return 2;
-    }
+    int cRounds = 0;
+    int nRequests = 0;
+    int cSessions = 0;
+    if (!CountArgument(argc, argv, 1, 11, 1, &cRounds) || !CountArgument(argc, argv, 2, 5000, 1, &nRequests) ||
+        !CountArgument(argc, argv, 3, 100, 1, &cSessions) || argc > 5)
+        return UsageError(L"bench_roundtrip [rounds] [requests per round] [whole sessions] [reference exclprobe.exe]");
+    const DWORD cRequests = static_cast<DWORD>(nRequests);
 
     // A small state, kept in memory: a file read per call would measure the stand-in.
     CScratchDir scratch;
@@ -331,10 +308,8 @@ int wmain(int argc, wchar_t** argv)
             !WholeSession(!fLibraryFirst, fLibraryFirst ? &rawMs : &libraryMs))
             return 1;
     }
-    BenchTable::Row(L"host whole session, ms", L"by hand", BenchTable::Format(L"%.2f", rawMs.Median()),
-                    Quartiles(rawMs, 1.0, L"%.2f - %.2f"), L"baseline");
-    BenchTable::Row(L"host whole session, ms", L"exclhost", BenchTable::Format(L"%.2f", libraryMs.Median()),
-                    Quartiles(libraryMs, 1.0, L"%.2f - %.2f"),
+    BenchTable::Row(L"host whole session, ms", L"by hand", rawMs, 2, L"baseline");
+    BenchTable::Row(L"host whole session, ms", L"exclhost", libraryMs, 2,
                     BenchTable::Ratio(PerRoundRatios(libraryMs, rawMs), 3, L"pairs") + L", " +
                         BenchTable::Difference(PerRoundDifferences(libraryMs, rawMs), L"ms", 2, L"pairs"));
     return 0;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchArgs.h"
 #include "BenchClock.h"
 #include "BenchLists.h"
 #include "BenchPaths.h"
@@ -118,16 +119,6 @@ bool CheckEveryRunWrote(const CStandinScratch& standin, size_t cWritingRuns)
     return false;
 }
 
-std::wstring Milliseconds(const CSamples& samples)
-{
-    return BenchTable::Format(L"%.1f", samples.Median());
-}
-
-std::wstring Range(const CSamples& samples, double dScale)
-{
-    return BenchTable::Format(L"%.1f - %.1f", samples.Lower() * dScale, samples.Upper() * dScale);
-}
-
 std::wstring StartsLabel(const CProgram& program)
 {
     return BenchTable::Format(L"%s, %u starts", program.pszLabel,
@@ -141,47 +132,31 @@ void PrintFigures(const CProgram& nothing, const CProgram& platform, const CProg
                              : dExclset > platform.milliseconds.Upper() ? L"above"
                                                                         : L"inside";
     const std::wstring strSubject = StartsLabel(exclset);
-    BenchTable::Row(L"set tool run, ms", StartsLabel(nothing).c_str(), Milliseconds(nothing.milliseconds),
-                    Range(nothing.milliseconds, 1.0), L"baseline (a)");
-    BenchTable::Row(L"set tool run, ms", StartsLabel(platform).c_str(), Milliseconds(platform.milliseconds),
-                    Range(platform.milliseconds, 1.0),
+    BenchTable::Row(L"set tool run, ms", StartsLabel(nothing).c_str(), nothing.milliseconds, 1, L"baseline (a)");
+    BenchTable::Row(L"set tool run, ms", StartsLabel(platform).c_str(), platform.milliseconds, 1,
                     L"baseline (b); " +
                         BenchTable::Difference(PerRoundDifferences(platform.milliseconds, nothing.milliseconds),
                                                L"ms", 1, L"starts") +
                         L" over (a)");
-    BenchTable::Row(L"set tool run, ms", strSubject.c_str(), Milliseconds(exclset.milliseconds),
-                    Range(exclset.milliseconds, 1.0),
+    BenchTable::Row(L"set tool run, ms", strSubject.c_str(), exclset.milliseconds, 1,
                     BenchTable::Ratio(PerRoundRatios(exclset.milliseconds, platform.milliseconds), 2, L"starts") +
                         L" (b), " +
                         BenchTable::Difference(PerRoundDifferences(exclset.milliseconds, platform.milliseconds),
                                                L"ms", 1, L"starts") +
                         BenchTable::Format(L"; median %s (b)'s Q1 - Q3", pszWhere));
-    CSamples nothingMiB;
-    for (size_t i = 0; i < nothing.peakBytes.Count(); ++i)
-        nothingMiB.Add(nothing.peakBytes.At(i) / 1048576.0);
-    for (const CProgram* pProgram : {&nothing, &platform, &exclset})
-    {
-        CSamples mib;
-        for (size_t i = 0; i < pProgram->peakBytes.Count(); ++i)
-            mib.Add(pProgram->peakBytes.At(i) / 1048576.0);
-        BenchTable::Row(L"peak working set, MiB", pProgram->pszLabel, BenchTable::Format(L"%.1f", mib.Median()),
-                        Range(mib, 1.0),
-                        pProgram == &nothing
-                            ? std::wstring(L"baseline")
-                            : BenchTable::Difference(PerRoundDifferences(mib, nothingMiB), L"MiB", 1, L"starts") +
-                                  L" vs " + nothing.pszLabel);
-    }
+    const CSamples nothingMiB = Mebibytes(nothing.peakBytes);
+    BenchTable::PeakBaselineRow(nothing.pszLabel, nothingMiB);
+    for (const CProgram* pProgram : {&platform, &exclset})
+        BenchTable::PeakRow(pProgram->pszLabel, Mebibytes(pProgram->peakBytes), nothingMiB, nothing.pszLabel,
+                            L"starts");
 }
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    const int cStarts = argc > 1 ? _wtoi(argv[1]) : 200;
-    if (cStarts < 2 || cStarts % 2)
-    {
-        fwprintf(stderr, L"usage: bench_starts [starts per program, even]\n");
-        return 2;
-    }
+    int cStarts = 0;
+    if (!CountArgument(argc, argv, 1, 200, 2, &cStarts) || cStarts % 2)
+        return UsageError(L"bench_starts [starts per program, even]");
 
     // The programs run from one folder of their own, as the host installs
     // exclset, and share its name file in turn.

@@ -16,17 +16,18 @@
 
 #include <string>
 
+#include "BenchArgs.h"
 #include "BenchPaths.h"
 #include "BenchProcess.h"
 #include "BenchStats.h"
 #include "BenchTable.h"
 #include "ChildProcess.h"
+#include "DbsViewerContract.h"
 
 namespace
 {
 constexpr int kDefaultLines = 10000;
 constexpr UINT kSendTimeoutMs = 10000;
-constexpr int kListId = 120;
 
 struct CSubject
 {
@@ -37,8 +38,8 @@ struct CSubject
 
 HWND ViewerWindowOf(DWORD dwPid)
 {
-    for (HWND hWnd = ::FindWindowExW(nullptr, nullptr, L"Dbs", nullptr); hWnd;
-         hWnd = ::FindWindowExW(nullptr, hWnd, L"Dbs", nullptr))
+    for (HWND hWnd = ::FindWindowExW(nullptr, nullptr, DbsViewer::kWindowClass, nullptr); hWnd;
+         hWnd = ::FindWindowExW(nullptr, hWnd, DbsViewer::kWindowClass, nullptr))
     {
         DWORD dwOwner = 0;
         ::GetWindowThreadProcessId(hWnd, &dwOwner);
@@ -70,7 +71,7 @@ bool RunOnce(const std::wstring& strImage, CSubject* pSubject)
             break;
         hWnd = ViewerWindowOf(dwPid);
     }
-    HWND hList = hWnd ? ::GetDlgItem(hWnd, kListId) : nullptr;
+    HWND hList = hWnd ? ::GetDlgItem(hWnd, DbsViewer::kListId) : nullptr;
     if (!hList)
     {
         BenchTable::Note(L"dbsview showed no list box (process status %lu after %llu ms)", viewer.Wait(0),
@@ -114,26 +115,17 @@ bool RunOnce(const std::wstring& strImage, CSubject* pSubject)
 std::wstring FullAgainstEmpty(const CSubject& full, const CSubject& empty)
 {
     const CSamples perRound = PerRoundDifferences(full.peakBytes, empty.peakBytes);
-    CSamples mib, perLine;
-    for (size_t i = 0; i < perRound.Count(); ++i)
-    {
-        mib.Add(perRound.At(i) / 1048576.0);
-        perLine.Add(perRound.At(i) / full.cLines);
-    }
-    return BenchTable::Difference(mib, L"MiB") + L" vs 0 lines, " +
-           BenchTable::Difference(perLine, L"bytes", 0) + L" per line";
+    return BenchTable::Difference(Mebibytes(perRound), L"MiB") + L" vs 0 lines, " +
+           BenchTable::Difference(Scaled(perRound, 1.0 / full.cLines), L"bytes", 0) + L" per line";
 }
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    const int cRounds = argc > 1 ? _wtoi(argv[1]) : 3;
-    const int cLines = argc > 2 ? _wtoi(argv[2]) : kDefaultLines;
-    if (cRounds < 1 || cLines < 1)
-    {
-        fwprintf(stderr, L"usage: bench_viewer [rounds] [lines]\n");
-        return 2;
-    }
+    int cRounds = 0;
+    int cLines = 0;
+    if (!CountArgument(argc, argv, 1, 3, 1, &cRounds) || !CountArgument(argc, argv, 2, kDefaultLines, 1, &cLines))
+        return UsageError(L"bench_viewer [rounds] [lines]");
     const std::wstring strImage = std::wstring(kBenchDir) + L"\\..\\dbsview\\dbsview.exe";
     CSubject empty{L"dbsview, 0 lines", 0, {}};
     const std::wstring strFull = BenchTable::Format(L"dbsview, %d lines", cLines);
@@ -146,14 +138,8 @@ int wmain(int argc, wchar_t** argv)
         if (!RunOnce(strImage, pFirst) || !RunOnce(strImage, pSecond))
             return 1;
     }
-    for (const CSubject* pSubject : {&empty, &full})
-    {
-        const double dMiB = pSubject->peakBytes.Median() / 1048576.0;
-        const std::wstring strRange = BenchTable::Format(L"%.1f - %.1f", pSubject->peakBytes.Lower() / 1048576.0,
-                                                         pSubject->peakBytes.Upper() / 1048576.0);
-        BenchTable::Row(L"viewer peak working set, MiB", pSubject->pszLabel, BenchTable::Format(L"%.1f", dMiB),
-                        strRange,
-                        pSubject == &empty ? std::wstring(L"baseline") : FullAgainstEmpty(full, empty));
-    }
+    BenchTable::Row(L"viewer peak working set, MiB", empty.pszLabel, Mebibytes(empty.peakBytes), 1, L"baseline");
+    BenchTable::Row(L"viewer peak working set, MiB", full.pszLabel, Mebibytes(full.peakBytes), 1,
+                    FullAgainstEmpty(full, empty));
     return 0;
 }

@@ -5,16 +5,17 @@
 #include "ComHolders.h"
 #include "FirewallShare.h"
 #include "PipeClient.h"
-#include "PipeIo.h"
 #include "QueryPipeProtocol.h"
+#include "ServeLoop.h"
 #include "ServerGlobals.h"
 
 namespace
 {
-// Fills in the reply around the name, which stays as it stands. false when the
-// name cannot be allocated: that request gets no reply.
-bool AnswerRequest(CFirewall* pFirewall, FirewallPipeMessage* pMessage)
+// The firewall's answer, for the serve loop; pvFirewall is the worker's
+// CFirewall. false when the name cannot be allocated.
+bool AnswerWithFirewall(void* pvFirewall, FirewallPipeMessage* pMessage)
 {
+    CFirewall* pFirewall = static_cast<CFirewall*>(pvFirewall);
     const size_t cchName = wcsnlen(pMessage->szConnection, kConnectionChars);
     CUniqueBstr bstrName(::SysAllocStringLen(pMessage->szConnection, static_cast<UINT>(cchName)));
     if (!bstrName.Get())
@@ -25,29 +26,6 @@ bool AnswerRequest(CFirewall* pFirewall, FirewallPipeMessage* pMessage)
     pMessage->hrResult = hr;
     pMessage->bFirewallOn = bState == VARIANT_TRUE ? 1 : 0;
     return true;
-}
-
-// Returns when the client has gone or the connection cannot go on.
-void ServeConnection(HANDLE hPipe, CFirewall* pFirewall)
-{
-    CPipeIo pipe(hPipe);
-
-    // Zeroed once: a short request finds the previous reply's bytes behind it.
-    FirewallPipeMessage message;
-    ::ZeroMemory(&message, sizeof(message));
-    for (;;)
-    {
-        DWORD cbRead = 0;
-        if (FAILED(pipe.Read(&message, sizeof(message), &cbRead)) || cbRead == 0)
-            return;
-        if (!AnswerRequest(pFirewall, &message))
-            return;
-        // Neither result is looked at: a reply that did not get through shows
-        // up as a failed read next.
-        DWORD cbWritten = 0;
-        pipe.Write(&message, sizeof(message), &cbWritten);
-        pipe.Flush();
-    }
 }
 
 // The worker's own view of the main thread's firewall, over a pointer valid
@@ -70,7 +48,7 @@ void ServeWithSharedFirewall(HANDLE hPipe, const PipeClient& client)
     CFirewall firewall(pPolicy, hr);
     if (pPolicy)
         pPolicy->Release(); // the view holds its own reference
-    ServeConnection(hPipe, &firewall);
+    ServeRequests(hPipe, AnswerWithFirewall, &firewall);
     // The view, and with it the worker's last reference, goes before the
     // apartment does.
 }
