@@ -14,10 +14,13 @@
 #include <cwchar>
 
 #include "DbsViewerContract.h"
+#include "NameFileProtocol.h"
+#include "ProfileTypes.h"
 
 namespace
 {
-const long kProfileTypes[3] = {NET_FW_PROFILE2_PUBLIC, NET_FW_PROFILE2_PRIVATE, NET_FW_PROFILE2_DOMAIN};
+constexpr size_t kNameBytes = NameFileProtocol::kNameBufferBytes;
+constexpr size_t kPathChars = 255; // the set tool's path buffer
 
 // The trace sink's search for a viewer, made by exclset at start-up and at exit.
 void LookForViewer()
@@ -29,18 +32,18 @@ void LookForViewer()
 }
 
 // The name file: path beside the program, one line read, file deleted.
-bool ReadNameFile(char (&szName)[255])
+bool ReadNameFile(char (&szName)[kNameBytes])
 {
-    WCHAR szPath[255] = {};
-    const DWORD cch = ::GetModuleFileNameW(nullptr, szPath, 255);
+    WCHAR szPath[kPathChars] = {};
+    const DWORD cch = ::GetModuleFileNameW(nullptr, szPath, kPathChars);
     WCHAR* pszSlash = wcsrchr(szPath, L'\\');
-    if (cch == 0 || cch >= 255 || !pszSlash)
+    if (cch == 0 || cch >= kPathChars || !pszSlash)
         return false;
-    wcscpy(pszSlash + 1, L"connect name.dat"); // the driver's folder is short
+    wcscpy(pszSlash + 1, NameFileProtocol::kFileName); // the driver's folder is short
     FILE* pFile = _wfopen(szPath, L"r+t");
     if (!pFile)
         return false;
-    const bool fRead = fgets(szName, 255, pFile) != nullptr;
+    const bool fRead = fgets(szName, static_cast<int>(kNameBytes), pFile) != nullptr;
     fclose(pFile);
     return fRead && ::DeleteFileW(szPath);
 }
@@ -159,7 +162,7 @@ bool Run(int argc, wchar_t** argv)
     if (argc != 1)
         return false;
     const bool fAdd = _wtoi(argv[0]) == 0;
-    char szName[255] = {};
+    char szName[kNameBytes] = {};
     if (!ReadNameFile(szName))
         return false;
 
@@ -169,19 +172,19 @@ bool Run(int argc, wchar_t** argv)
         return false;
 
     bool fDone = false;
-    WCHAR szWide[255] = {};
+    WCHAR szWide[kNameBytes] = {};
     BSTR bstrName = nullptr;
-    if (::MultiByteToWideChar(CP_ACP, 0, szName, -1, nullptr, 0) &&
-        ::MultiByteToWideChar(CP_ACP, 0, szName, -1, szWide, 255))
+    if (::MultiByteToWideChar(NameFileProtocol::kCodePage, 0, szName, -1, nullptr, 0) &&
+        ::MultiByteToWideChar(NameFileProtocol::kCodePage, 0, szName, -1, szWide, kNameBytes))
         bstrName = ::SysAllocString(szWide);
     if (bstrName)
     {
         long lMask = 0;
         fDone = SUCCEEDED(pPolicy->get_CurrentProfileTypes(&lMask));
-        for (long lProfile : kProfileTypes)
+        for (const CProfileType& profile : g_ProfileTable)
         {
-            if (fDone && (lMask & lProfile))
-                fDone = Turn(pPolicy, lProfile, bstrName, fAdd);
+            if (fDone && (lMask & profile.lType))
+                fDone = Turn(pPolicy, profile.lType, bstrName, fAdd);
         }
     }
     ::SysFreeString(bstrName);
