@@ -19,7 +19,7 @@ bool IsNameRefusal(HRESULT hr)
 bool IsServerUnavailable(HRESULT hr)
 {
     return hr == EXCLHOST_E_SERVER_NOT_AVAILABLE || hr == EXCLHOST_E_PIPE_BUSY || hr == EXCLHOST_E_START_FAILED ||
-           hr == EXCLHOST_E_SERVER_ENDED;
+           hr == EXCLHOST_E_SERVER_ENDED || hr == EXCLHOST_E_SERVER_NOT_TRUSTED;
 }
 
 // "what failed: text (0x...)" on stderr.

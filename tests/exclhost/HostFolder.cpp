@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "HostTestPaths.h"
 #include "TestPaths.h"
@@ -110,4 +111,12 @@ std::string Utf8(const std::wstring& str)
     std::string strOut(static_cast<size_t>(cb), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, str.data(), static_cast<int>(str.size()), &strOut[0], cb, nullptr, nullptr);
     return strOut;
+}
+
+std::wstring OwnImage()
+{
+    std::vector<wchar_t> buffer(32768);
+    const DWORD cch = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    EXPECT_TRUE(cch > 0 && cch < buffer.size()) << ::GetLastError();
+    return std::wstring(buffer.data(), cch < buffer.size() ? cch : 0);
 }
