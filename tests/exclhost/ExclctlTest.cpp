@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HostFolder.h"
+#include "HostSession.h"
 #include "HostTestPaths.h"
 
 namespace
@@ -93,6 +94,44 @@ TEST(ExclctlTest, ShowReportsAListItCannotRead)
     EXPECT_EQ(plain.dwExit, 7u);
     EXPECT_NE(plain.strOut.find("private (2): cannot be read"), std::string::npos) << plain.strOut;
     EXPECT_NE(plain.strErr.find("0x80070005"), std::string::npos) << plain.strErr;
+}
+
+struct CQueryFailureCase
+{
+    const char* pszWhat;
+    bool fBusy;             // else a list that cannot be read
+    DWORD dwExit;
+    const char* pszSaid;    // what the text says, on stdout or stderr
+};
+
+// A server someone else is using is no server for exclctl (6); a list the
+// server cannot read is a failed query (5), and the answer says why.
+TEST(ExclctlTest, QueryExitsByWhatWentWrong)
+{
+    const CQueryFailureCase kCases[] = {
+        {"busy server", true, 6, "0x8004020B"},
+        {"list read fails", false, 5, "not every list could be read"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CHostFolder host;
+        host.SetLists({}, {});
+        CHostSession holder;
+        if (c.fBusy)
+        {
+            ASSERT_EQ(holder.Open(host.Exclprobe().c_str()), S_OK);
+        }
+        else
+        {
+            Standin::CState state = host.Standin().State();
+            state.faults.push_back({Standin::ECall::Get, 4, E_ACCESSDENIED, 0, 0});
+            host.Standin().SetState(state);
+        }
+        const CCaptured run = RunCaptured(host.Exclctl(), L"query N");
+        EXPECT_EQ(run.dwExit, c.dwExit) << run.strOut << run.strErr;
+        EXPECT_NE((run.strOut + run.strErr).find(c.pszSaid), std::string::npos) << run.strOut << run.strErr;
+    }
 }
 
 // The DLL as a C host uses it: copied beside the program, found by the loader.

@@ -17,11 +17,15 @@ CFakeServer::~CFakeServer()
 {
     // A server still waiting for its client (the test failed before it
     // connected, or no host could open it) is released by a client that asks
-    // only for what every mode grants; otherwise the session's close has ended
+    // only for what its mode grants; otherwise the session's close has ended
     // its last read, and this open fails, as it may.
-    CUniqueFileHandle hClient(
-        ::CreateFileW(QueryPipe::kName, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    hClient.Reset();
+    for (const DWORD dwAccess : {static_cast<DWORD>(GENERIC_READ), static_cast<DWORD>(GENERIC_WRITE)})
+    {
+        const CUniqueFileHandle hClient(
+            ::CreateFileW(QueryPipe::kName, dwAccess, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (hClient)
+            break;
+    }
     m_thread.join();
 }
 

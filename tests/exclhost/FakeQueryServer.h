@@ -22,7 +22,7 @@ class CFakeServer
 {
 public:
     //! dwOpenMode: PIPE_ACCESS_DUPLEX as a server has it, or a mode no host can
-    //! open (PIPE_ACCESS_OUTBOUND).
+    //! open (PIPE_ACCESS_INBOUND).
     explicit CFakeServer(EFakeReply reply, DWORD dwOpenMode = PIPE_ACCESS_DUPLEX);
     ~CFakeServer();
     CFakeServer(const CFakeServer&) = delete;
