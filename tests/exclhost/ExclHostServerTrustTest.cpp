@@ -76,7 +76,7 @@ TEST(ExclhostServerTrustTest, OnlyTheConfiguredExclprobeIsBelieved)
         std::wstring strHolderImage = OwnImage();
         if (c.holder == EHolder::ThisTest)
         {
-            fake = std::make_unique<CFakeServer>(EFakeReply::Hangup);
+            fake = std::make_unique<CFakeServer>(EFakeReply::AnswersOn);
         }
         else
         {
@@ -119,8 +119,9 @@ TEST(ExclhostServerTrustTest, OnlyTheConfiguredExclprobeIsBelieved)
     }
 }
 
-// exclctl, as an operator runs it, against a pipe another program holds:
-// "query server not available", with the reason in text and JSON.
+// exclctl, as an operator runs it, against a pipe another program holds and
+// answers "on" for every name: "query server not available", with the reason
+// in text and JSON, and no answer of the impostor's.
 TEST(ExclhostServerTrustTest, ExclctlRefusesAForeignServer)
 {
     CHostFolder host;
@@ -129,11 +130,12 @@ TEST(ExclhostServerTrustTest, ExclctlRefusesAForeignServer)
     {
         SCOPED_TRACE(Utf8(pszArgs));
         // A refused client leaves the fake's one instance used up: one per run.
-        const CFakeServer fake(EFakeReply::Hangup);
+        const CFakeServer fake(EFakeReply::AnswersOn);
         const CCaptured run = RunCaptured(host.Exclctl(), pszArgs);
         EXPECT_EQ(run.dwExit, 6u) << run.strOut << run.strErr;
         EXPECT_NE((run.strOut + run.strErr).find("0x80040211"), std::string::npos) << run.strOut << run.strErr;
         EXPECT_EQ(run.strOut.find("firewall on"), std::string::npos) << run.strOut;
+        EXPECT_EQ(run.strOut.find("\"firewallOn\":true"), std::string::npos) << run.strOut;
     }
 }
 

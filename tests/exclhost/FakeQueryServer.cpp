@@ -80,6 +80,11 @@ void CFakeServer::Serve()
         LookAtClient();
     if (m_reply == EFakeReply::OtherName)
         msg.szConnection[0] = L'X';
+    if (m_reply == EFakeReply::AnswersOn)
+    {
+        msg.hrResult = S_OK;
+        msg.bFirewallOn = 1;
+    }
     const DWORD cbReply = m_reply == EFakeReply::Short ? 100 : sizeof(msg);
     ::WriteFile(m_hPipe.Get(), &msg, cbReply, &cb, nullptr);
     if (m_reply == EFakeReply::Short)

@@ -16,6 +16,7 @@ enum class EFakeReply
     OtherName,   // a whole reply for another name
     Hangup,      // no reply, the pipe disconnected
     Impersonate, // looks at the client's token as the server may, then replies in full
+    AnswersOn,   // "the firewall is on", whatever the name
 };
 
 class CFakeServer
