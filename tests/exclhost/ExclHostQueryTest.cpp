@@ -214,8 +214,15 @@ TEST(ExclhostQueryTest, AServerStartedAndNeverServedIsEnded)
         EXCLHOST_SESSION hSession = nullptr;
         EXPECT_EQ(ExclHostOpenSession(host.Exclprobe().c_str(), &options, &hSession),
                   EXCLHOST_E_SERVER_NOT_AVAILABLE);
-        // The guard goes with the process.
+        // The guard goes with the process, once the system has closed its
+        // handles; the bound only keeps a server that stays from hanging the test.
+        const ULONGLONG ullEnd = ::GetTickCount64() + 5000;
         fLeftRunning = GuardExists();
+        while (fLeftRunning && ::GetTickCount64() < ullEnd)
+        {
+            ::Sleep(20);
+            fLeftRunning = GuardExists();
+        }
         EXPECT_FALSE(fLeftRunning) << "the started exclprobe still runs";
     }
     if (fLeftRunning)
