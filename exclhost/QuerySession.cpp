@@ -174,6 +174,7 @@ void CQuerySession::EndStartedServer()
             // Only the process this session started, by its own handle. A failure
             // means it has just ended by itself.
             ::TerminateProcess(m_hServer.Get(), kEndedExitCode);
+            // Ended or ending either way; the wait only lets its guard go first.
             ::WaitForSingleObject(m_hServer.Get(), kReleaseTimeoutMs);
         }
     }
