@@ -124,7 +124,9 @@ extern "C" HRESULT WINAPI ExclHostOpenSession(LPCWSTR pszExclprobePath, EXCLHOST
         }
         else
         {
-            delete pSession; // a server it started and that never served is left to end by itself
+            // Open has ended any server it started; RefusedServer() names what
+            // held the pipe when that was the reason.
+            delete pSession;
         }
     }
     catch (const std::bad_alloc&)

@@ -29,6 +29,7 @@ const COwnText kOwnTexts[] = {
     {EXCLHOST_E_REPLY_TIMEOUT, L"The query server did not reply in time."},
     {EXCLHOST_E_SESSION_OVER, L"The query session ended after an earlier failure."},
     {EXCLHOST_E_SERVER_STILL_RUNNING, L"The query server this session started did not end in time."},
+    {EXCLHOST_E_SERVER_NOT_TRUSTED, L"The query pipe is held by a program that is not the configured exclprobe, or by another account; it was not asked."},
 };
 
 void CopyTruncated(const wchar_t* pszText, LPWSTR pszBuffer, DWORD cchBuffer)

@@ -13,4 +13,8 @@ HRESULT Full(LPCWSTR pszPath, std::wstring* pstrFull);
 //! The folder of a full path, without the trailing backslash ("C:\" stays "C:\").
 std::wstring FolderOf(const std::wstring& strFullPath);
 
+//! One spelling per folder or file: long names, upper case (invariant), no
+//! trailing backslash, no "\\?\" in front. Two paths of one folder or one file
+//! give the same text.
+std::wstring Canonical(const std::wstring& strFolder);
 } // namespace ProgramPath

@@ -13,11 +13,37 @@ namespace
 // How often the pipe is looked for while a server starts: a server is up in
 // some tens of milliseconds, and an open that fails costs next to nothing.
 constexpr DWORD kPollMs = 2;
+// While a server that is not ours holds the guard, whether it has gone is
+// looked at less often: each look holds the guard's name open for a moment.
+constexpr DWORD kGuardPollMs = 20;
+// How long a started server may take to end once its connection is closed or
+// it has been ended; it has made nothing that needs longer.
+constexpr DWORD kReleaseTimeoutMs = 2000;
+// The exit status of an exclprobe the session had to end.
+constexpr UINT kEndedExitCode = 0xE0;
 
 DWORD Remaining(ULONGLONG ullDeadline)
 {
     const ULONGLONG ullNow = ::GetTickCount64();
     return ullNow >= ullDeadline ? 0 : static_cast<DWORD>(ullDeadline - ullNow);
+}
+
+// Whoever holds the pipe's name may identify the host but never act as it.
+CUniqueFileHandle OpenPipe()
+{
+    return CUniqueFileHandle(::CreateFileW(QueryPipe::kName, QueryPipe::kHostAccess, 0, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                                           nullptr));
+}
+
+// Whether no query server holds its single-instance guard. The look holds
+// the name open for a moment, in which a server starting elsewhere takes
+// itself for a second instance and exits 0, as if it had lost to this one;
+// its session then finds the guard free and starts another.
+bool IsGuardFree()
+{
+    const CUniqueHandle hGuard(::OpenMutexW(SYNCHRONIZE, FALSE, kSingleInstanceMutexName));
+    return !hGuard && ::GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 bool IsEndOfConnection(DWORD dwError)
@@ -51,16 +77,32 @@ HRESULT CQuerySession::Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error)
             return EXCLHOST_E_START_FAILED;
         }
     }
+    const HRESULT hr = Connect(strImage, pdwWin32Error);
+    if (FAILED(hr))
+    {
+        m_hPipe.Reset();
+        EndStartedServer();
+    }
+    return hr;
+}
+
+HRESULT CQuerySession::Connect(const std::wstring& strImage, DWORD* pdwWin32Error)
+{
     const ULONGLONG ullStartDeadline = ::GetTickCount64() + m_params.dwStartTimeoutMs;
     ULONGLONG ullBusyDeadline = 0;
+    unsigned cStarts = 0;
     for (;;)
     {
-        // Whoever holds the pipe's name may identify the host but never act as it.
-        m_hPipe.Reset(::CreateFileW(QueryPipe::kName, QueryPipe::kHostAccess, 0, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                                    nullptr));
+        m_hPipe = OpenPipe();
         if (m_hPipe)
-            return S_OK;
+        {
+            // Any program can create the pipe's name first; nothing is asked of it
+            // until it has shown itself to be ours.
+            const HRESULT hr = ServerIdentity::Check(m_hPipe.Get(), strImage, &m_refusedServer, pdwWin32Error);
+            if (SUCCEEDED(hr))
+                m_refusedServer = CServerIdentity();
+            return hr;
+        }
         const DWORD dwError = ::GetLastError();
         if (dwError == ERROR_PIPE_BUSY)
         {
@@ -74,11 +116,12 @@ HRESULT CQuerySession::Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error)
             ::WaitNamedPipeW(QueryPipe::kName, dwLeft);
             continue;
         }
-        // A pipe whose server is just leaving counts as none.
+        // A pipe whose server is just leaving counts as none. Any other failure
+        // (access denied, too many instances) is a server this host cannot use.
         if (dwError != ERROR_FILE_NOT_FOUND && dwError != ERROR_PIPE_NOT_CONNECTED)
         {
             *pdwWin32Error = dwError;
-            return HRESULT_FROM_WIN32(dwError);
+            return EXCLHOST_E_SERVER_NOT_AVAILABLE;
         }
         // No pipe: no server, one still starting, or one just leaving.
         if (m_hServer && ::WaitForSingleObject(m_hServer.Get(), 0) == WAIT_OBJECT_0)
@@ -86,23 +129,56 @@ HRESULT CQuerySession::Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error)
             DWORD dwExit = 0;
             if (::GetExitCodeProcess(m_hServer.Get(), &dwExit) && dwExit != 0)
                 return EXCLHOST_E_SERVER_ENDED; // it could not serve at all
-            // 0 at once: another instance held the guard; it may be ending. Try again.
+            // 0 at once: another instance holds the guard, and its pipe may yet come.
             m_hServer.Reset();
         }
         if (Remaining(ullStartDeadline) == 0)
             return EXCLHOST_E_SERVER_NOT_AVAILABLE;
-        if (!m_hServer && !strImage.empty())
+        // One start; a second only when the instance that kept ours out has
+        // ended since, so that a guard held without a pipe costs one start.
+        if (!m_hServer && !strImage.empty() && (cStarts == 0 || (cStarts == 1 && IsGuardFree())))
         {
             const HRESULT hr = StartServer(strImage, pdwWin32Error);
             if (FAILED(hr))
                 return hr;
+            ++cStarts;
         }
         // A server of ours that ends meanwhile cuts the wait short.
         if (m_hServer)
             ::WaitForSingleObject(m_hServer.Get(), kPollMs);
         else
-            ::Sleep(kPollMs);
+            ::Sleep(cStarts == 0 ? kPollMs : kGuardPollMs);
     }
+}
+
+void CQuerySession::EndStartedServer()
+{
+    if (!m_hServer)
+        return;
+    if (::WaitForSingleObject(m_hServer.Get(), 0) != WAIT_OBJECT_0)
+    {
+        // Where its pipe is there for us, a connection closed at once ends its
+        // run as any client's does; the pipe's server must be that very process.
+        bool fReleased = false;
+        CUniqueFileHandle hPipe = OpenPipe();
+        DWORD dwServerId = 0;
+        if (hPipe && ::GetNamedPipeServerProcessId(hPipe.Get(), &dwServerId) &&
+            dwServerId == ::GetProcessId(m_hServer.Get()))
+        {
+            hPipe.Reset();
+            fReleased = ::WaitForSingleObject(m_hServer.Get(), kReleaseTimeoutMs) == WAIT_OBJECT_0;
+        }
+        hPipe.Reset();
+        if (!fReleased)
+        {
+            // Only the process this session started, by its own handle. A failure
+            // means it has just ended by itself.
+            ::TerminateProcess(m_hServer.Get(), kEndedExitCode);
+            // Ended or ending either way; the wait only lets its guard go first.
+            ::WaitForSingleObject(m_hServer.Get(), kReleaseTimeoutMs);
+        }
+    }
+    m_hServer.Reset();
 }
 
 HRESULT CQuerySession::Transfer(bool fWrite, BYTE* pb, DWORD cb, ULONGLONG ullDeadline, DWORD* pcbDone)

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ServerIdentity.h"
 #include "UniqueHandle.h"
 
 struct CSessionParameters
@@ -28,6 +29,9 @@ public:
     //! (null: none is started). What ExclHostOpenSession documents.
     HRESULT Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error);
 
+    //! After EXCLHOST_E_SERVER_NOT_TRUSTED: the process that held the pipe.
+    const CServerIdentity& RefusedServer() const { return m_refusedServer; }
+
     //! One request and its reply. Any failure of the exchange ends the session.
     HRESULT Query(LPCWSTR pszConnection, HRESULT* phrResult, BOOL* pfFirewallOn);
 
@@ -35,7 +39,11 @@ public:
     HRESULT Close();
 
 private:
+    HRESULT Connect(const std::wstring& strImage, DWORD* pdwWin32Error);
     HRESULT StartServer(const std::wstring& strImage, DWORD* pdwWin32Error);
+    //! Ends the exclprobe this session started, which no one else may ever
+    //! connect to once the session has given up on it.
+    void EndStartedServer();
     //! One overlapped transfer on the pipe, bounded by what is left of dwDeadline.
     HRESULT Transfer(bool fWrite, BYTE* pb, DWORD cb, ULONGLONG ullDeadline, DWORD* pcbDone);
     HRESULT Exchange(BYTE* pbRequest, BYTE* pbReply, DWORD cb);
@@ -44,5 +52,6 @@ private:
     CUniqueFileHandle m_hPipe;
     CUniqueHandle m_hIoEvent;
     CUniqueHandle m_hServer; // the exclprobe this session started, while it may be the one serving
+    CServerIdentity m_refusedServer;
     bool m_fOver = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Every parameter the query pipe and the single-instance guard are created
-// with. What a host must know of the pipe is in QueryPipeProtocol.h.
+// with. What a host must know of the pipe and the guard is in QueryPipeProtocol.h.
 
 #include <windows.h>
 
@@ -22,6 +22,3 @@ static_assert(kOpenMode == 0x40080003, "open mode the host's installation expect
 static_assert(kPipeMode == 14, "message pipe, local clients only");
 static_assert(kMaxInstances == 255, "the maximum, although only one instance is ever made");
 } // namespace QueryPipe
-
-//! Its existence marks a running query server.
-constexpr wchar_t kSingleInstanceMutexName[] = L"Oskavel_Wendra_FireWall_x64_Pack_Mutex";

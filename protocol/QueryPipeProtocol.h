@@ -1,7 +1,7 @@
 #pragma once
 // What the query server and its host must agree on, and nothing else: the
-// pipe's name, the one record that is both request and reply, and the access
-// a host asks for when it opens the pipe.
+// pipe's name, the one record that is both request and reply, the access a
+// host asks for when it opens the pipe, and the server's single-instance guard.
 
 #include <windows.h>
 
@@ -38,3 +38,7 @@ constexpr wchar_t kName[] = L"\\\\.\\pipe\\qvrfirewallPipe";
 //! it reads each 140-byte reply in byte mode.
 constexpr DWORD kHostAccess = GENERIC_READ | FILE_WRITE_DATA;
 } // namespace QueryPipe
+
+//! Its existence marks a running query server. A host looks for it only to
+//! know whether the server that held it has ended.
+constexpr wchar_t kSingleInstanceMutexName[] = L"Oskavel_Wendra_FireWall_x64_Pack_Mutex";

@@ -66,7 +66,8 @@ extern "C" {
 //! ended from outside); the code is in *pdwExitCode. Lists may be half changed.
 #define EXCLHOST_E_SET_ABNORMAL_EXIT      ((HRESULT)0x80040209L)
 //! No query server's pipe appeared within dwStartTimeoutMs (none was running and
-//! none could be brought up, or no exclprobe path was given).
+//! none could be brought up, or no exclprobe path was given), or the pipe could
+//! not be opened (the Win32 error is in dwWin32Error).
 #define EXCLHOST_E_SERVER_NOT_AVAILABLE   ((HRESULT)0x8004020AL)
 //! Another client holds the query server's only connection, for longer than
 //! dwBusyTimeoutMs. Try again when that client has finished.
@@ -85,7 +86,11 @@ extern "C" {
 //! The session was closed, but the exclprobe it had started did not end within
 //! dwCloseTimeoutMs; a session opened now may meet it still leaving.
 #define EXCLHOST_E_SERVER_STILL_RUNNING   ((HRESULT)0x80040210L)
-/* The pipe is held by a program that is not the configured exclprobe. */
+//! The query pipe is held by a process that is not the exclprobe at the path
+//! the session was given (or no path was given), or that runs under another
+//! account than the host's own or the local system's. Nothing was sent to it;
+//! the session is not opened. dwWin32Error says why, when the server could not
+//! be examined at all.
 #define EXCLHOST_E_SERVER_NOT_TRUSTED ((HRESULT)0x80040211L)
 
 /* ---- Names ------------------------------------------------------------ */
@@ -137,8 +142,13 @@ typedef struct EXCLHOST_SESSION_OPTIONS
 } EXCLHOST_SESSION_OPTIONS;
 
 //! Connects to the query server: to a running one, or else to the exclprobe it
-//! starts from pszExclprobePath (NULL: never start one). *phSession is NULL on
-//! failure. One session is one run of the server; only one client at a time.
+//! starts from pszExclprobePath (at most once, and once more if a server that
+//! held the single-instance guard has ended meanwhile). A server is believed
+//! only when it runs the image at pszExclprobePath under the host's own account
+//! or LocalSystem; NULL starts none and believes none (every server found is
+//! EXCLHOST_E_SERVER_NOT_TRUSTED). On failure *phSession is NULL and an
+//! exclprobe the call started is ended. One session is one run of the server;
+//! only one client at a time.
 EXCLHOST_API HRESULT WINAPI ExclHostOpenSession(LPCWSTR pszExclprobePath,
                                                 EXCLHOST_SESSION_OPTIONS* pOptions,
                                                 EXCLHOST_SESSION* phSession);

@@ -3,13 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <thread>
+#include <string>
 
+#include "FakeQueryServer.h"
 #include "HostFolder.h"
+#include "HostSession.h"
 #include "HostTestPaths.h"
 #include "QueryPipeProtocol.h"
-#include "RawQueryPipe.h"
+#include "Scratch.h"
+#include "StandinLock.h"
 #include "UniqueHandle.h"
 #include "exclhost.h"
 
@@ -25,80 +27,6 @@ EXCLHOST_SESSION_OPTIONS Options(DWORD dwStartMs = 0, DWORD dwBusyMs = 0, DWORD 
     return options;
 }
 
-// A server on the query pipe's name that does what the test says with each
-// request: nothing (never replies), a short reply, or a reply for another name.
-enum class EFakeReply
-{
-    None,
-    Short,
-    OtherName,
-    Hangup,
-};
-
-class CFakeServer
-{
-public:
-    explicit CFakeServer(EFakeReply reply) : m_reply(reply)
-    {
-        m_hPipe.Reset(::CreateNamedPipeW(QueryPipe::kName, PIPE_ACCESS_DUPLEX,
-                                         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 2000, 2000, 0,
-                                         nullptr));
-        EXPECT_TRUE(m_hPipe) << ::GetLastError();
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~CFakeServer()
-    {
-        // A server still waiting for its client (the test failed before it
-        // connected) is released by a client of our own; otherwise the session's
-        // close has ended its last read.
-        CRawQueryPipe client;
-        client.Open(); // fails, as it may, when the session's close already ended the wait
-        client.Close();
-        m_thread.join();
-    }
-    CFakeServer(const CFakeServer&) = delete;
-    CFakeServer& operator=(const CFakeServer&) = delete;
-
-private:
-    void Serve()
-    {
-        if (!::ConnectNamedPipe(m_hPipe.Get(), nullptr) && ::GetLastError() != ERROR_PIPE_CONNECTED)
-            return;
-        FirewallPipeMessage msg = {};
-        DWORD cb = 0;
-        if (!::ReadFile(m_hPipe.Get(), &msg, sizeof(msg), &cb, nullptr))
-            return;
-        if (m_reply == EFakeReply::Hangup)
-        {
-            ::DisconnectNamedPipe(m_hPipe.Get());
-            return;
-        }
-        if (m_reply == EFakeReply::None)
-        {
-            // Holds the request without an answer until the client goes.
-            ::ReadFile(m_hPipe.Get(), &msg, sizeof(msg), &cb, nullptr);
-            return;
-        }
-        if (m_reply == EFakeReply::OtherName)
-            msg.szConnection[0] = L'X';
-        const DWORD cbReply = m_reply == EFakeReply::Short ? 100 : sizeof(msg);
-        ::WriteFile(m_hPipe.Get(), &msg, cbReply, &cb, nullptr);
-        if (m_reply == EFakeReply::Short)
-        {
-            // Only once the client has read the short reply: a disconnect
-            // throws away what is still unread, and the client would then
-            // see a server that ended without replying.
-            ::FlushFileBuffers(m_hPipe.Get());
-            ::DisconnectNamedPipe(m_hPipe.Get());
-        }
-        else
-            ::ReadFile(m_hPipe.Get(), &msg, sizeof(msg), &cb, nullptr);
-    }
-
-    EFakeReply m_reply;
-    CUniqueFileHandle m_hPipe;
-    std::thread m_thread;
-};
 } // namespace
 
 // One session started from the path: answers for names in and out of the
@@ -210,11 +138,98 @@ TEST(ExclhostQueryTest, ABadServerEndsTheSession)
         CFakeServer server(c.reply);
         EXCLHOST_SESSION_OPTIONS options = Options(0, 0, 1000);
         EXCLHOST_SESSION hSession = nullptr;
-        ASSERT_EQ(ExclHostOpenSession(nullptr, &options, &hSession), S_OK);
+        // The fake is this very program: the image the session is told to trust.
+        ASSERT_EQ(ExclHostOpenSession(OwnImage().c_str(), &options, &hSession), S_OK);
         HRESULT hrResult = E_FAIL;
         BOOL fOn = FALSE;
         EXPECT_EQ(ExclHostQuery(hSession, L"Office LAN", &hrResult, &fOn), c.hrExpected);
         EXPECT_EQ(ExclHostQuery(hSession, L"Office LAN", &hrResult, &fOn), EXCLHOST_E_SESSION_OVER);
         EXPECT_EQ(ExclHostCloseSession(hSession), S_OK);
+    }
+}
+
+struct CStartCountCase
+{
+    const char* pszWhat;
+    bool fGuardHeld;
+    size_t cStarts;
+};
+
+// A server that exits 0 at once (a second instance) is not started again
+// while its guard is held by an instance with no pipe; when the guard is
+// free, that instance has ended, and one more start is allowed.
+TEST(ExclhostQueryTest, TheServerIsStartedOnceWhileItsGuardIsHeld)
+{
+    const CStartCountCase kCases[] = {
+        {"guard held, no pipe", true, 1},
+        {"guard free", false, 2},
+    };
+    CHostFolder host;
+    const std::wstring strFake = host.Scratch().File(L"fakeprobe.exe");
+    ASSERT_TRUE(CopyProgram(kFakeExclprobePath, strFake));
+    CScopedEnvironment mode(L"EXCLHOST_FAKE_MODE", L"0");
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        const std::wstring strStarts = host.Scratch().File(std::wstring(L"starts-") + (c.fGuardHeld ? L"1" : L"2"));
+        CScopedEnvironment starts(L"EXCLHOST_FAKE_STARTS", strStarts.c_str());
+        CUniqueHandle hGuard;
+        if (c.fGuardHeld)
+        {
+            hGuard.Reset(::CreateMutexW(nullptr, TRUE, kSingleInstanceMutexName));
+            ASSERT_TRUE(hGuard) << ::GetLastError();
+            ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a query server is running";
+        }
+        EXCLHOST_SESSION_OPTIONS options = Options(1500);
+        EXCLHOST_SESSION hSession = nullptr;
+        EXPECT_EQ(ExclHostOpenSession(strFake.c_str(), &options, &hSession), EXCLHOST_E_SERVER_NOT_AVAILABLE);
+        std::string strCount;
+        ASSERT_TRUE(ReadBytes(strStarts, &strCount));
+        EXPECT_EQ(strCount.size(), c.cStarts);
+    }
+}
+
+namespace
+{
+bool GuardExists()
+{
+    const CUniqueHandle hGuard(::OpenMutexW(SYNCHRONIZE, FALSE, kSingleInstanceMutexName));
+    return hGuard || ::GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+} // namespace
+
+// The exclprobe a session started is held up before its pipe (the firewall
+// stand-in's state is locked) past the start bound: the session ends it before
+// it returns, so no server is left waiting for a client that never comes.
+TEST(ExclhostQueryTest, AServerStartedAndNeverServedIsEnded)
+{
+    CHostFolder host;
+    host.SetLists({}, {});
+    const Standin::CStatePath statePath(host.Standin().Path());
+    bool fLeftRunning = false;
+    {
+        Standin::CStateLock stateLock(statePath);
+        ASSERT_EQ(stateLock.Acquire(), S_OK);
+        EXCLHOST_SESSION_OPTIONS options = Options(1000);
+        EXCLHOST_SESSION hSession = nullptr;
+        EXPECT_EQ(ExclHostOpenSession(host.Exclprobe().c_str(), &options, &hSession),
+                  EXCLHOST_E_SERVER_NOT_AVAILABLE);
+        // The guard goes with the process, once the system has closed its
+        // handles; the bound only keeps a server that stays from hanging the test.
+        const ULONGLONG ullEnd = ::GetTickCount64() + 5000;
+        fLeftRunning = GuardExists();
+        while (fLeftRunning && ::GetTickCount64() < ullEnd)
+        {
+            ::Sleep(20);
+            fLeftRunning = GuardExists();
+        }
+        EXPECT_FALSE(fLeftRunning) << "the started exclprobe still runs";
+    }
+    if (fLeftRunning)
+    {
+        // Released as a client would, so that it does not hold the pipe for
+        // the tests that follow.
+        CHostSession stray;
+        EXPECT_EQ(stray.Open(host.Exclprobe().c_str(), 10000), S_OK);
     }
 }

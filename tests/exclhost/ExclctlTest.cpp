@@ -6,6 +6,7 @@
 
 #include "ExclctlRun.h"
 #include "HostFolder.h"
+#include "HostSession.h"
 #include "HostTestPaths.h"
 #include "exclhost.h"
 
@@ -287,6 +288,44 @@ TEST(ExclctlTest, NamesAreShownEscapedInTextAndJson)
     const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json query \"A\x1B" L"B\""), 0);
     ASSERT_EQ(json["results"].items.size(), 1u);
     EXPECT_EQ(json["results"].items[0]["connection"].strText, "A\\u001BB");
+}
+
+struct CQueryFailureCase
+{
+    const char* pszWhat;
+    bool fBusy;             // else a list that cannot be read
+    DWORD dwExit;
+    const char* pszSaid;    // what the text says, on stdout or stderr
+};
+
+// A server someone else is using is no server for exclctl (6); a list the
+// server cannot read is a failed query (11), and the answer says why.
+TEST(ExclctlTest, QueryExitsByWhatWentWrong)
+{
+    const CQueryFailureCase kCases[] = {
+        {"busy server", true, 6, "0x8004020B"},
+        {"list read fails", false, 11, "not every list could be read"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CHostFolder host;
+        host.SetLists({}, {});
+        CHostSession holder;
+        if (c.fBusy)
+        {
+            ASSERT_EQ(holder.Open(host.Exclprobe().c_str()), S_OK);
+        }
+        else
+        {
+            Standin::CState state = host.Standin().State();
+            state.faults.push_back({Standin::ECall::Get, 4, E_ACCESSDENIED, 0, 0});
+            host.Standin().SetState(state);
+        }
+        const CCaptured run = RunCaptured(host.Exclctl(), L"query N");
+        EXPECT_EQ(run.dwExit, c.dwExit) << run.strOut << run.strErr;
+        EXPECT_NE((run.strOut + run.strErr).find(c.pszSaid), std::string::npos) << run.strOut << run.strErr;
+    }
 }
 
 // The DLL as a C host uses it: copied beside the program, found by the loader.

@@ -4,6 +4,7 @@
 #include <tlhelp32.h>
 
 #include <thread>
+#include <vector>
 
 #include "HostTestPaths.h"
 #include "TestPaths.h"
@@ -142,4 +143,12 @@ std::string Utf8(const std::wstring& str)
     std::string strOut(static_cast<size_t>(cb), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, str.data(), static_cast<int>(str.size()), &strOut[0], cb, nullptr, nullptr);
     return strOut;
+}
+
+std::wstring OwnImage()
+{
+    std::vector<wchar_t> buffer(32768);
+    const DWORD cch = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    EXPECT_TRUE(cch > 0 && cch < buffer.size()) << ::GetLastError();
+    return std::wstring(buffer.data(), cch < buffer.size() ? cch : 0);
 }

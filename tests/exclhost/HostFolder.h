@@ -50,3 +50,6 @@ struct CCaptured
 CCaptured RunCaptured(const std::wstring& strImage, const std::wstring& strArgs);
 
 std::string Utf8(const std::wstring& str);
+
+//! The full path of this test program, the image of its in-process fake servers.
+std::wstring OwnImage();

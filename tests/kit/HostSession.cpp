@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "QueryPipeProtocol.h"
 #include "TraceViewer.h"
 
 HRESULT CHostSession::Open(LPCWSTR pszExclprobePath, DWORD dwStartTimeoutMs, DWORD dwBusyTimeoutMs)
@@ -38,13 +41,24 @@ HRESULT CHostSession::Close()
 
 ::testing::AssertionResult OpenOnStartedServer(CHostSession* pSession, HANDLE hChild, DWORD dwTimeoutMs)
 {
+    // The session believes only the image it is given: the child's own.
+    std::vector<wchar_t> image(32768);
+    DWORD cchImage = static_cast<DWORD>(image.size());
+    if (!::QueryFullProcessImageNameW(hChild, 0, image.data(), &cchImage))
+        return ::testing::AssertionFailure() << "the child's image cannot be read, error " << ::GetLastError();
+    const std::wstring strImage(image.data(), cchImage);
     const ULONGLONG ullEnd = ::GetTickCount64() + dwTimeoutMs;
     HRESULT hr = E_FAIL;
     while (::GetTickCount64() < ullEnd)
     {
-        hr = pSession->Open(nullptr, 50);
-        if (SUCCEEDED(hr))
-            return ::testing::AssertionSuccess();
+        // Only once the child listens: a session that found no pipe would
+        // start a copy of its own, which could take the child's guard.
+        if (::WaitNamedPipeW(QueryPipe::kName, 50))
+        {
+            hr = pSession->Open(strImage.c_str(), 50);
+            if (SUCCEEDED(hr))
+                return ::testing::AssertionSuccess();
+        }
         if (CTraceViewer::PumpUntil(hChild, 50))
         {
             DWORD dwExit = ~0u;

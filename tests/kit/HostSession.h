@@ -2,7 +2,8 @@
 // A query session as the host has it, through the host library
 // (ExclHostOpenSession, ExclHostQuery, ExclHostCloseSession), closed when the
 // holder goes. Tests that start exclprobe themselves, to watch its run and
-// exit status, open it without a path: the session then only connects.
+// exit status, open it on the child's image once its pipe is there
+// (OpenOnStartedServer): the session then only connects.
 
 #include <windows.h>
 
@@ -36,8 +37,9 @@ private:
     EXCLHOST_SESSION m_hSession = nullptr;
 };
 
-//! Opens pSession on the server that the test started as hChild, trying again
-//! until dwTimeoutMs has passed; between tries this thread's windows are
-//! served (a trace viewer of the test's may be waiting). Fails when the child
-//! ends first or no session opens in time.
+//! Opens pSession on the server that the test started as hChild (trusting
+//! the child's image), once its pipe is there, trying again until dwTimeoutMs
+//! has passed; between tries this thread's windows are served (a trace viewer
+//! of the test's may be waiting). Fails when the child ends first or no
+//! session opens in time.
 ::testing::AssertionResult OpenOnStartedServer(CHostSession* pSession, HANDLE hChild, DWORD dwTimeoutMs);
