@@ -10,7 +10,8 @@ const wchar_t kCaption[] = L"Trace viewer";
 
 bool WriteToHandle(HANDLE hOut, const std::wstring& strText)
 {
-    if (!hOut || hOut == INVALID_HANDLE_VALUE)
+    // No handle at all; INVALID_HANDLE_VALUE (GetStdHandle's failure) fails the write below.
+    if (!hOut)
         return false;
     const std::wstring strLine = strText + L"\r\n";
     DWORD dwMode = 0;
