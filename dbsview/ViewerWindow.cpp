@@ -321,9 +321,14 @@ void CViewerWindow::ShowDebugOutput()
     const std::wstring strStamp = LineStamp(st);
     for (const SDebugText& text : m_debugOutput.Take())
     {
-        const std::wstring strImage = text.strImage.empty() ? L"?" : text.strImage;
-        AddLine(strStamp + L"  [debug output " + std::to_wstring(text.dwPid) + L" " + strImage + L"] " +
-                text.strText);
+        std::wstring strLine = strStamp;
+        strLine += L"  [debug output ";
+        strLine += std::to_wstring(text.dwPid);
+        strLine += L' ';
+        strLine += text.strImage.empty() ? L"?" : text.strImage;
+        strLine += L"] ";
+        strLine += text.strText;
+        AddLine(strLine);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "DbsViewProtocol.h"
+#include "DebugOutputListener.h"
 #include "ExclsetRun.h"
 #include "HungViewer.h"
 #include "Scratch.h"
@@ -67,13 +68,17 @@ void PrintTo(const CMissedLineCase& c, std::ostream* pos)
     *pos << c.pszName;
 }
 
-class DbsviewDebugOutputTest : public ::testing::TestWithParam<CMissedLineCase>
+class CNoViewerFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(CountViewerWindows(), 0u) << "a foreign trace viewer is open";
     }
+};
+
+class DbsviewDebugOutputTest : public CNoViewerFixture, public ::testing::WithParamInterface<CMissedLineCase>
+{
 };
 
 TEST_P(DbsviewDebugOutputTest, TheSetToolsLineThatMissedTheListIsShownAndLogged)
@@ -134,4 +139,33 @@ TEST_P(DbsviewDebugOutputTest, TheSetToolsLineThatMissedTheListIsShownAndLogged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbsview, DbsviewDebugOutputTest, ::testing::ValuesIn(kMissedLineCases));
+
+class DbsviewDebugOutputBufferTest : public CNoViewerFixture
+{
+};
+
+TEST_F(DbsviewDebugOutputBufferTest, SaysWhenAnotherMonitorHoldsTheDebuggerOutputAndTakesItWhenAskedAgain)
+{
+    CScratchDir scratch;
+    const std::wstring strLog = scratch.File(L"log.txt");
+    std::optional<CDebugOutputListener> other;
+    other.emplace();
+    ASSERT_EQ(other->Error(), "");
+    CViewerProcess viewer;
+    ASSERT_TRUE(viewer.Start(L"--debug-output --log \"" + strLog + L"\""));
+    ASSERT_TRUE(viewer.AwaitWindow());
+    std::string strLogged;
+    EXPECT_TRUE(AwaitCondition([&] {
+        return ReadBytes(strLog, &strLogged) &&
+               strLogged.find("  [dbsview] the debugger output is not shown: another debugger output monitor of "
+                              "this session holds it") != std::string::npos;
+    })) << strLogged;
+
+    // Once the other has let go, the menu's toggle takes the buffer.
+    other.reset();
+    ASSERT_TRUE(::PostMessageW(viewer.Window(), WM_COMMAND, DbsView::kCmdDebugOutput, 0));
+    EXPECT_TRUE(AwaitCondition([&] { return ReadBytes(strLog, &strLogged) && strLogged.find(kReading) != std::string::npos; }))
+        << strLogged;
+    EXPECT_FALSE(CDebugOutputListener().Error().empty()) << "the viewer does not hold the buffer";
+}
 } // namespace
