@@ -123,6 +123,8 @@ std::vector<SDebugText> CDebugOutputReader::Take()
 
 void CDebugOutputReader::Read()
 {
+    // SetEvent on an event of our own fails only with a broken handle, which
+    // the wait below then reports by ending the loop.
     const HANDLE handles[] = {m_hDataReady.Get(), m_hStop.Get()};
     ::SetEvent(m_hBufferReady.Get());
     while (::WaitForMultipleObjects(_countof(handles), handles, FALSE, INFINITE) == WAIT_OBJECT_0)

@@ -153,6 +153,7 @@ void CViewerWindow::SetDpi(UINT uDpi)
     HFONT hFont = ::CreateFontIndirectW(&lf);
     if (!hFont)
         return; // the list keeps the font it has
+    // WM_SETFONT and LB_SETHORIZONTALEXTENT answer nothing to check.
     ::SendMessageW(m_hList, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), TRUE);
     m_font.Reset(hFont);
 
@@ -224,6 +225,8 @@ LRESULT CViewerWindow::OnMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_DPICHANGED:
     {
         SetDpi(HIWORD(wParam));
+        // The platform's suggestion for the new DPI; a window that keeps its
+        // old size is still usable, so a refusal is left alone.
         const RECT* prc = reinterpret_cast<const RECT*>(lParam);
         ::SetWindowPos(m_hWnd, nullptr, prc->left, prc->top, prc->right - prc->left, prc->bottom - prc->top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
@@ -301,6 +304,7 @@ void CViewerWindow::StartDebugOutput()
         AddOwnLine(L"the debugger output is not shown: " + PlatformText(dwError));
         break;
     }
+    // The check mark only mirrors the state, which the line above has said.
     ::CheckMenuItem(::GetMenu(m_hWnd), DbsView::kCmdDebugOutput,
                     MF_BYCOMMAND | (m_debugOutput.IsReading() ? MF_CHECKED : MF_UNCHECKED));
 }
