@@ -7,48 +7,111 @@
 #include <shellapi.h>
 
 #include "DbsViewProtocol.h"
+#include "MemoryHolders.h"
 #include "UniqueHandle.h"
+#include "ViewerMessages.h"
 #include "ViewerOptions.h"
 #include "ViewerWindow.h"
 
 namespace
 {
 // A viewer that holds the instance mutex creates its window at once; this
-// only bounds the wait for one that was started a moment before us.
-constexpr DWORD kRunningWindowTimeoutMs = 10000;
+// bounds the wait for one that was started a moment before us.
+constexpr DWORD kRunningViewerTimeoutMs = 10000;
+// How long one window may take to answer; ours answer at once.
+constexpr UINT kAnswerTimeoutMs = 1000;
+constexpr DWORD kRetryMs = 50;
 
-//! Asks the running viewer to come forward. Posted to every window of the
-//! class, since any program may have one: a window that does not know the
-//! message ignores it, and a post never waits for the window's thread.
-void BringRunningViewerForward()
+enum class EInstance
+{
+    Ours,     // this start holds the instance: it is the viewer
+    Answered, // the running viewer came forward
+    NoViewer, // the instance is held, but no viewer answered in time
+    Failed,
+};
+
+//! Asks every window of the class to come forward, each within a bound; true
+//! when one of them is a viewer of ours and answered so.
+bool AskRunningViewerForward(UINT uBringForward)
+{
+    bool fAnswered = false;
+    for (HWND hWnd = ::FindWindowExW(nullptr, nullptr, DbsView::kWindowClass, nullptr); hWnd;
+         hWnd = ::FindWindowExW(nullptr, hWnd, DbsView::kWindowClass, nullptr))
+    {
+        DWORD dwPid = 0;
+        ::GetWindowThreadProcessId(hWnd, &dwPid);
+        // This start came from the user; the running one may take the
+        // foreground in its place. Refused harmlessly when we may not.
+        ::AllowSetForegroundWindow(dwPid);
+        DWORD_PTR dwAnswer = 0;
+        if (::SendMessageTimeoutW(hWnd, uBringForward, 0, 0, SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &dwAnswer) &&
+            static_cast<LRESULT>(dwAnswer) == DbsView::kBringForwardAnswer)
+            fAnswered = true;
+    }
+    return fAnswered;
+}
+
+//! Takes the instance or finds the viewer that has it. The mutex, not the
+//! window, decides: two starts at the same moment both find no window yet,
+//! but only one of them owns the mutex. A holder that gives up (its start
+//! failed) leaves the instance to whoever waits here.
+EInstance ClaimInstance(HANDLE hMutex)
 {
     const UINT uBringForward = ::RegisterWindowMessageW(DbsView::kBringForwardMessage);
     if (!uBringForward)
-        return;
-    const ULONGLONG ullEnd = ::GetTickCount64() + kRunningWindowTimeoutMs;
+        return EInstance::Failed;
+    const ULONGLONG ullEnd = ::GetTickCount64() + kRunningViewerTimeoutMs;
     for (;;)
     {
-        bool fFound = false;
-        for (HWND hWnd = ::FindWindowExW(nullptr, nullptr, DbsView::kWindowClass, nullptr); hWnd;
-             hWnd = ::FindWindowExW(nullptr, hWnd, DbsView::kWindowClass, nullptr))
+        switch (::WaitForSingleObject(hMutex, 0))
         {
-            fFound = true;
-            DWORD dwPid = 0;
-            ::GetWindowThreadProcessId(hWnd, &dwPid);
-            // This start came from the user; the running one may take the
-            // foreground in its place. Refused harmlessly when we may not.
-            ::AllowSetForegroundWindow(dwPid);
-            ::PostMessageW(hWnd, uBringForward, 0, 0);
+        case WAIT_OBJECT_0:
+        case WAIT_ABANDONED: // its holder ended without a word: no viewer runs
+            return EInstance::Ours;
+        case WAIT_TIMEOUT:
+            break;
+        default:
+            return EInstance::Failed;
         }
-        if (fFound || ::GetTickCount64() >= ullEnd)
-            return;
-        ::Sleep(50);
+        if (AskRunningViewerForward(uBringForward))
+            return EInstance::Answered;
+        if (::GetTickCount64() >= ullEnd)
+            return EInstance::NoViewer;
+        ::Sleep(kRetryMs);
     }
 }
 
-void ShowError(LPCWSTR pszText)
+//! Releases the instance when the viewer is done with it.
+class CInstanceOwnership
 {
-    ::MessageBoxW(nullptr, pszText, L"Trace viewer", MB_OK | MB_ICONERROR);
+public:
+    explicit CInstanceOwnership(HANDLE hMutex) : m_hMutex(hMutex) {}
+    ~CInstanceOwnership() { Release(); }
+    CInstanceOwnership(const CInstanceOwnership&) = delete;
+    CInstanceOwnership& operator=(const CInstanceOwnership&) = delete;
+    void Release()
+    {
+        if (m_hMutex)
+            ::ReleaseMutex(m_hMutex); // owned by this thread since the claim: cannot fail
+        m_hMutex = nullptr;
+    }
+
+private:
+    HANDLE m_hMutex;
+};
+
+int RunMessageLoop(const CViewerWindow& viewer)
+{
+    MSG msg;
+    BOOL fGot;
+    while ((fGot = ::GetMessageW(&msg, nullptr, 0, 0)) != 0 && fGot != -1)
+    {
+        if (viewer.TranslateKeys(&msg))
+            continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return fGot == -1 ? static_cast<int>(DbsView::kExitFailed) : static_cast<int>(msg.wParam);
 }
 } // namespace
 
@@ -57,62 +120,66 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
     SViewerOptions options;
     {
         int argc = 0;
-        LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
-        if (!argv)
-            return 1;
+        const CUniqueLocal<LPWSTR*> argv(::CommandLineToArgvW(::GetCommandLineW(), &argc));
+        if (!argv.Get())
+        {
+            ShowViewerText(EViewerText::Error, L"dbsview: the command line cannot be read: " +
+                                                   PlatformText(::GetLastError()));
+            return DbsView::kExitFailed;
+        }
         std::wstring strError;
-        const bool fParsed = ParseViewerOptions(argc, argv, &options, &strError);
-        ::LocalFree(argv);
-        if (!fParsed)
+        if (!ParseViewerOptions(argc, argv.Get(), &options, &strError))
         {
-            ShowError((strError + L"\n" + kViewerUsage).c_str());
-            return 2;
+            ShowViewerText(EViewerText::Error, L"dbsview: " + strError + L"\r\n" + kViewerUsage);
+            return DbsView::kExitUsage;
         }
     }
+    if (options.fHelp)
+    {
+        ShowViewerText(EViewerText::Usage, kViewerUsage);
+        return DbsView::kExitOk;
+    }
 
-    // The mutex, not the window, decides: two starts at the same moment both
-    // find no window yet, but only one of them creates the mutex owned.
-    CUniqueHandle hInstanceMutex(::CreateMutexW(nullptr, TRUE, DbsView::kInstanceMutex));
+    const CUniqueHandle hInstanceMutex(::CreateMutexW(nullptr, FALSE, DbsView::kInstanceMutex));
     if (!hInstanceMutex)
-        return 1;
-    if (::GetLastError() == ERROR_ALREADY_EXISTS)
     {
-        // Not ours yet. Free or abandoned: no viewer runs, this one is it.
-        const DWORD dwWait = ::WaitForSingleObject(hInstanceMutex.Get(), 0);
-        if (dwWait == WAIT_TIMEOUT)
+        ShowViewerText(EViewerText::Error, L"dbsview: the instance mutex cannot be created: " +
+                                               PlatformText(::GetLastError()));
+        return DbsView::kExitFailed;
+    }
+    switch (ClaimInstance(hInstanceMutex.Get()))
+    {
+    case EInstance::Ours:
+        break;
+    case EInstance::Answered:
+        if (options.AsksForMoreThanAWindow())
         {
-            BringRunningViewerForward();
-            return 0;
+            std::wstring strText = L"dbsview: a trace viewer already runs in this session and was brought forward; "
+                                   L"it keeps its own log and options";
+            if (!options.strLogPath.empty())
+                strText += L", and \"" + options.strLogPath + L"\" is not written";
+            ShowViewerText(EViewerText::Notice, strText + L".");
         }
-        if (dwWait == WAIT_FAILED)
-            return 1;
+        return DbsView::kExitOk;
+    case EInstance::NoViewer:
+        ShowViewerText(EViewerText::Error, L"dbsview: another start holds this session's trace viewer, but no "
+                                           L"viewer answered within " +
+                                               std::to_wstring(kRunningViewerTimeoutMs / 1000) + L" s.");
+        return DbsView::kExitNoViewer;
+    case EInstance::Failed:
+        ShowViewerText(EViewerText::Error, L"dbsview: the instance mutex cannot be waited for: " +
+                                               PlatformText(::GetLastError()));
+        return DbsView::kExitFailed;
     }
 
-    int iExit = 1;
+    CInstanceOwnership ownership(hInstanceMutex.Get());
+    CViewerWindow viewer(options);
+    if (!viewer.Create(nShowCmd))
     {
-        CViewerWindow viewer(options);
-        if (!viewer.Create(nShowCmd))
-        {
-            const DWORD dwError = ::GetLastError();
-            wchar_t szText[128];
-            _snwprintf_s(szText, _countof(szText), _TRUNCATE, L"The viewer could not start (error %lu).", dwError);
-            // The log named on the command line is the likely cause.
-            ShowError(szText);
-        }
-        else
-        {
-            MSG msg;
-            BOOL fGot;
-            while ((fGot = ::GetMessageW(&msg, nullptr, 0, 0)) != 0 && fGot != -1)
-            {
-                if (viewer.TranslateKeys(&msg))
-                    continue;
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-            iExit = fGot == -1 ? 1 : static_cast<int>(msg.wParam);
-        }
+        // Another start may take the instance while this one says why it failed.
+        ownership.Release();
+        ShowViewerText(EViewerText::Error, L"dbsview: " + viewer.StartError());
+        return DbsView::kExitFailed;
     }
-    ::ReleaseMutex(hInstanceMutex.Get());
-    return iExit;
+    return RunMessageLoop(viewer);
 }

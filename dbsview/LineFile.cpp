@@ -1,27 +1,10 @@
 #include "LineFile.h"
 
-std::string FileLine(LPCWSTR pszLine)
+#include "LineText.h"
+
+std::string FileLine(const std::wstring& strLine)
 {
-    std::wstring strLine(pszLine);
-    for (wchar_t& ch : strLine)
-    {
-        if (ch == L'\r' || ch == L'\n')
-            ch = L' ';
-    }
-    std::string strUtf8;
-    if (!strLine.empty())
-    {
-        const int cch = static_cast<int>(strLine.size());
-        // Unpaired surrogates become U+FFFD rather than failing the line.
-        const int cb = ::WideCharToMultiByte(CP_UTF8, 0, strLine.data(), cch, nullptr, 0, nullptr, nullptr);
-        if (cb > 0)
-        {
-            strUtf8.resize(static_cast<size_t>(cb));
-            ::WideCharToMultiByte(CP_UTF8, 0, strLine.data(), cch, &strUtf8[0], cb, nullptr, nullptr);
-        }
-    }
-    strUtf8 += "\r\n";
-    return strUtf8;
+    return Utf8(VisibleLine(strLine)) + "\r\n";
 }
 
 namespace
@@ -42,13 +25,13 @@ bool CLineLog::Open(const std::wstring& strPath)
     return m_hFile.IsValid();
 }
 
-void CLineLog::Append(LPCWSTR pszLine)
+void CLineLog::Append(const std::wstring& strLine)
 {
     if (!m_hFile)
         return;
     // A failed write (disk full, say) cannot be shown anywhere better than the
     // list itself, which has the line: deliberately ignored.
-    WriteAll(m_hFile.Get(), FileLine(pszLine));
+    WriteAll(m_hFile.Get(), FileLine(strLine));
 }
 
 bool SaveLines(const std::wstring& strPath, const std::vector<std::wstring>& lines)
@@ -59,6 +42,6 @@ bool SaveLines(const std::wstring& strPath, const std::vector<std::wstring>& lin
         return false;
     std::string strAll;
     for (const std::wstring& strLine : lines)
-        strAll += FileLine(strLine.c_str());
+        strAll += FileLine(strLine);
     return WriteAll(hFile.Get(), strAll);
 }

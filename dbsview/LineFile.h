@@ -9,10 +9,9 @@
 
 #include "UniqueHandle.h"
 
-//! The line as one line of a file: UTF-8, carriage returns and line feeds
-//! inside it turned to blanks (no other program's text can make two lines
-//! of one), CRLF at the end.
-std::string FileLine(LPCWSTR pszLine);
+//! The line as one line of a file: its controls made visible (VisibleLine),
+//! UTF-8, CRLF at the end.
+std::string FileLine(const std::wstring& strLine);
 
 class CLineLog
 {
@@ -24,7 +23,7 @@ public:
     //! One write per line, so nothing waits in this process: a reader sees the
     //! line at once, and a viewer that is ended loses none. Does nothing when
     //! no log is open.
-    void Append(LPCWSTR pszLine);
+    void Append(const std::wstring& strLine);
 
 private:
     CUniqueFileHandle m_hFile;

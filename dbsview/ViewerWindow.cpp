@@ -1,76 +1,105 @@
 #include "ViewerWindow.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
+#include "ClipboardText.h"
 #include "DbsViewProtocol.h"
+#include "LineText.h"
+#include "ViewerMessages.h"
+#include "ViewerResources.h"
 
 namespace
 {
-HMENU CreateViewerMenu()
+const wchar_t kTitle[] = L"Trace viewer";
+
+// Sizes in device-independent pixels (at kBaseDpi), scaled to the window's DPI.
+constexpr int kBaseDpi = 96;
+constexpr int kInitialWidthDip = 720;
+constexpr int kInitialHeightDip = 420;
+constexpr int kFontPoints = 9;
+constexpr int kPointsPerInch = 72;
+// Room for the longest line a sink makes (1067 characters) with a debugger
+// output mark before it.
+constexpr int kWidestLineChars = 1100;
+
+constexpr UINT_PTR kListSubclassId = 1;
+//! The list box's id until it is ready for the sinks.
+constexpr int kListBuildingId = DbsView::kListId + 1;
+//! Posted by the debugger output reader when texts wait.
+constexpr UINT kMsgDebugOutput = WM_APP + 1;
+
+//! The window's DPI where the platform tells it per window (Windows 10
+//! 1607 on), else the system's.
+UINT DpiOf(HWND hWnd)
 {
-    HMENU hFile = ::CreatePopupMenu();
-    ::AppendMenuW(hFile, MF_STRING, DbsView::kCmdSave, L"&Save all lines...\tCtrl+S");
-    ::AppendMenuW(hFile, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(hFile, MF_STRING, DbsView::kCmdExit, L"E&xit");
-    HMENU hEdit = ::CreatePopupMenu();
-    ::AppendMenuW(hEdit, MF_STRING, DbsView::kCmdCopy, L"&Copy selected lines\tCtrl+C");
-    ::AppendMenuW(hEdit, MF_STRING, DbsView::kCmdSelectAll, L"Select &all\tCtrl+A");
-    ::AppendMenuW(hEdit, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(hEdit, MF_STRING, DbsView::kCmdClear, L"C&lear\tCtrl+L");
-    HMENU hMenu = ::CreateMenu();
-    ::AppendMenuW(hMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(hFile), L"&File");
-    ::AppendMenuW(hMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(hEdit), L"&Edit");
-    return hMenu;
+    using PfnGetDpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto pfnGetDpiForWindow = reinterpret_cast<PfnGetDpiForWindow>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (pfnGetDpiForWindow && hWnd)
+    {
+        const UINT uDpi = pfnGetDpiForWindow(hWnd);
+        if (uDpi)
+            return uDpi;
+    }
+    HDC hdc = ::GetDC(nullptr);
+    const int iDpi = hdc ? ::GetDeviceCaps(hdc, LOGPIXELSY) : 0;
+    if (hdc)
+        ::ReleaseDC(nullptr, hdc);
+    return iDpi > 0 ? static_cast<UINT>(iDpi) : static_cast<UINT>(kBaseDpi);
 }
 
-HACCEL CreateViewerKeys()
+int Scale(int iDip, UINT uDpi)
 {
-    ACCEL keys[] = {
-        {FVIRTKEY | FCONTROL, 'S', DbsView::kCmdSave},
-        {FVIRTKEY | FCONTROL, 'C', DbsView::kCmdCopy},
-        {FVIRTKEY | FCONTROL, 'A', DbsView::kCmdSelectAll},
-        {FVIRTKEY | FCONTROL, 'L', DbsView::kCmdClear},
-    };
-    return ::CreateAcceleratorTableW(keys, static_cast<int>(sizeof(keys) / sizeof(keys[0])));
+    return ::MulDiv(iDip, static_cast<int>(uDpi), kBaseDpi);
 }
 } // namespace
-
-CViewerWindow::~CViewerWindow()
-{
-    if (m_hAccel)
-        ::DestroyAcceleratorTable(m_hAccel);
-}
 
 bool CViewerWindow::Create(int nCmdShow)
 {
     if (!m_options.strLogPath.empty() && !m_log.Open(m_options.strLogPath))
+    {
+        m_strStartError = PathErrorText(L"The viewer cannot open its log", m_options.strLogPath, ::GetLastError());
         return false;
+    }
+    const HINSTANCE hInstance = ::GetModuleHandleW(nullptr);
     m_uBringForward = ::RegisterWindowMessageW(DbsView::kBringForwardMessage);
-    m_hAccel = CreateViewerKeys();
-    if (!m_uBringForward || !m_hAccel)
+    m_hAccel = ::LoadAcceleratorsW(hInstance, MAKEINTRESOURCEW(IDR_DBSVIEW_KEYS));
+    HMENU hMenu = ::LoadMenuW(hInstance, MAKEINTRESOURCEW(IDR_DBSVIEW_MENU));
+    if (!m_uBringForward || !m_hAccel || !hMenu)
+    {
+        m_strStartError = L"The viewer cannot load its resources: " + PlatformText(::GetLastError());
+        if (hMenu)
+            ::DestroyMenu(hMenu);
         return false;
+    }
 
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = WindowProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hInstance = hInstance;
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = DbsView::kWindowClass;
-    if (!::RegisterClassExW(&wc))
-        return false;
     // Topmost while open: the sinks take it out of the band as their program
     // ends, which is how a user sees that a traced program has finished.
-    HMENU hMenu = CreateViewerMenu();
-    m_hWnd = ::CreateWindowExW(WS_EX_TOPMOST, DbsView::kWindowClass, L"Trace viewer", WS_OVERLAPPEDWINDOW,
-                               CW_USEDEFAULT, CW_USEDEFAULT, 720, 420, nullptr, hMenu, wc.hInstance, this);
-    if (!m_hWnd)
+    const UINT uSystemDpi = DpiOf(nullptr);
+    if (!::RegisterClassExW(&wc) ||
+        !::CreateWindowExW(WS_EX_TOPMOST, DbsView::kWindowClass, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                           CW_USEDEFAULT, Scale(kInitialWidthDip, uSystemDpi), Scale(kInitialHeightDip, uSystemDpi),
+                           nullptr, hMenu, hInstance, this))
     {
+        m_strStartError = L"The viewer cannot create its window: " + PlatformText(::GetLastError());
+        // A menu that a failed window took is gone with it; this then fails harmlessly.
         ::DestroyMenu(hMenu);
         return false;
     }
-    ::ShowWindow(m_hWnd, nCmdShow);
+    // The window's monitor may have another DPI than the system's that sized it.
+    SetDpi(DpiOf(m_hWnd));
+    ::ShowWindow(m_hWnd, nCmdShow); // returns the previous visibility, not an error
+    if (m_options.fDebugOutput)
+        StartDebugOutput();
     return true;
 }
 
@@ -91,30 +120,55 @@ LRESULT CALLBACK CViewerWindow::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, 
     return pThis ? pThis->OnMessage(uMsg, wParam, lParam) : ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
 }
 
-LRESULT CALLBACK CViewerWindow::ListProc(HWND hList, UINT uMsg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK CViewerWindow::ListProc(HWND /*hList*/, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR /*uIdSubclass*/, DWORD_PTR dwRefData)
 {
-    auto* pThis = reinterpret_cast<CViewerWindow*>(::GetWindowLongPtrW(hList, GWLP_USERDATA));
-    return pThis->OnListMessage(uMsg, wParam, lParam);
+    return reinterpret_cast<CViewerWindow*>(dwRefData)->OnListMessage(uMsg, wParam, lParam);
 }
 
 bool CViewerWindow::CreateList()
 {
     // Not sorted: a line's index is its place in time. Several lines may be
-    // selected, for copying.
+    // selected, for copying. Made under another id, and given the sinks' id
+    // once subclassed: a sink that finds it by that id finds it logging.
     m_hList = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", nullptr,
                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT |
                                     LBS_EXTENDEDSEL | LBS_NOTIFY,
-                                0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(DbsView::kListId)),
+                                0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListBuildingId)),
                                 ::GetModuleHandleW(nullptr), nullptr);
-    if (!m_hList)
+    if (!m_hList || !::SetWindowSubclass(m_hList, ListProc, kListSubclassId, reinterpret_cast<DWORD_PTR>(this)))
         return false;
-    ::SendMessageW(m_hList, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(ANSI_FIXED_FONT)), FALSE);
-    // Room for lines as long as a sink makes them (1067 characters).
-    ::SendMessageW(m_hList, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(1100) * 8, 0);
-    ::SetWindowLongPtrW(m_hList, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    m_pfnListProc = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(m_hList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProc)));
-    return m_pfnListProc != nullptr;
+    ::SetLastError(ERROR_SUCCESS);
+    return ::SetWindowLongPtrW(m_hList, GWLP_ID, DbsView::kListId) != 0 || ::GetLastError() == ERROR_SUCCESS;
+}
+
+void CViewerWindow::SetDpi(UINT uDpi)
+{
+    m_uDpi = uDpi;
+    LOGFONTW lf = {};
+    lf.lfHeight = -::MulDiv(kFontPoints, static_cast<int>(uDpi), kPointsPerInch);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    HFONT hFont = ::CreateFontIndirectW(&lf);
+    if (!hFont)
+        return; // the list keeps the font it has
+    // WM_SETFONT and LB_SETHORIZONTALEXTENT answer nothing to check.
+    ::SendMessageW(m_hList, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), TRUE);
+    m_font.Reset(hFont);
+
+    int cxChar = 0;
+    if (HDC hdc = ::GetDC(m_hList))
+    {
+        const HGDIOBJ hOld = ::SelectObject(hdc, hFont);
+        TEXTMETRICW tm = {};
+        if (::GetTextMetricsW(hdc, &tm))
+            cxChar = tm.tmAveCharWidth;
+        ::SelectObject(hdc, hOld);
+        ::ReleaseDC(m_hList, hdc);
+    }
+    if (cxChar > 0)
+        ::SendMessageW(m_hList, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(kWidestLineChars) * cxChar, 0);
 }
 
 LRESULT CViewerWindow::OnListMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -124,7 +178,7 @@ LRESULT CViewerWindow::OnListMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     case LB_ADDSTRING:
     case LB_INSERTSTRING:
     {
-        const LRESULT lIndex = ::CallWindowProcW(m_pfnListProc, m_hList, uMsg, wParam, lParam);
+        const LRESULT lIndex = ::DefSubclassProc(m_hList, uMsg, wParam, lParam);
         // Only what the list box took; lParam is its copy's source, a string
         // (the list box keeps strings and is not owner-drawn).
         if (lIndex >= 0 && lParam)
@@ -135,23 +189,23 @@ LRESULT CViewerWindow::OnListMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     {
         // A list that allows several selected lines refuses LB_SETCURSEL; a
         // sink means "this line alone, scrolled to", which it gets.
-        const LRESULT cLines = ::CallWindowProcW(m_pfnListProc, m_hList, LB_GETCOUNT, 0, 0);
+        const LRESULT cLines = ::DefSubclassProc(m_hList, LB_GETCOUNT, 0, 0);
         const int iLine = static_cast<int>(wParam);
-        ::CallWindowProcW(m_pfnListProc, m_hList, LB_SETSEL, FALSE, -1);
+        ::DefSubclassProc(m_hList, LB_SETSEL, FALSE, -1);
         if (iLine < 0 || iLine >= cLines)
             return LB_ERR;
-        ::CallWindowProcW(m_pfnListProc, m_hList, LB_SETSEL, TRUE, iLine);
-        ::CallWindowProcW(m_pfnListProc, m_hList, LB_SETANCHORINDEX, static_cast<WPARAM>(iLine), 0);
-        ::CallWindowProcW(m_pfnListProc, m_hList, LB_SETCARETINDEX, static_cast<WPARAM>(iLine), FALSE);
+        ::DefSubclassProc(m_hList, LB_SETSEL, TRUE, iLine);
+        ::DefSubclassProc(m_hList, LB_SETANCHORINDEX, static_cast<WPARAM>(iLine), 0);
+        ::DefSubclassProc(m_hList, LB_SETCARETINDEX, static_cast<WPARAM>(iLine), FALSE);
         return iLine;
     }
     case WM_NCDESTROY:
-        ::SetWindowLongPtrW(m_hList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnListProc));
+        ::RemoveWindowSubclass(m_hList, ListProc, kListSubclassId);
         break;
     default:
         break;
     }
-    return ::CallWindowProcW(m_pfnListProc, m_hList, uMsg, wParam, lParam);
+    return ::DefSubclassProc(m_hList, uMsg, wParam, lParam);
 }
 
 LRESULT CViewerWindow::OnMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -159,7 +213,7 @@ LRESULT CViewerWindow::OnMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     if (uMsg == m_uBringForward && m_uBringForward)
     {
         BringForward();
-        return 0;
+        return DbsView::kBringForwardAnswer;
     }
     switch (uMsg)
     {
@@ -168,13 +222,27 @@ LRESULT CViewerWindow::OnMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         ::MoveWindow(m_hList, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
         return 0;
+    case WM_DPICHANGED:
+    {
+        SetDpi(HIWORD(wParam));
+        // The platform's suggestion for the new DPI; a window that keeps its
+        // old size is still usable, so a refusal is left alone.
+        const RECT* prc = reinterpret_cast<const RECT*>(lParam);
+        ::SetWindowPos(m_hWnd, nullptr, prc->left, prc->top, prc->right - prc->left, prc->bottom - prc->top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_SETFOCUS:
         ::SetFocus(m_hList);
         return 0;
     case WM_COMMAND:
         OnCommand(LOWORD(wParam));
         return 0;
+    case kMsgDebugOutput:
+        ShowDebugOutput();
+        return 0;
     case WM_DESTROY:
+        m_debugOutput.Stop();
         ::PostQuitMessage(0);
         return 0;
     default:
@@ -198,6 +266,12 @@ void CViewerWindow::OnCommand(WORD wCommand)
     case DbsView::kCmdClear:
         ::SendMessageW(m_hList, LB_RESETCONTENT, 0, 0);
         break;
+    case DbsView::kCmdDebugOutput:
+        if (m_debugOutput.IsReading())
+            StopDebugOutput();
+        else
+            StartDebugOutput();
+        break;
     case DbsView::kCmdExit:
         ::DestroyWindow(m_hWnd);
         break;
@@ -212,6 +286,68 @@ void CViewerWindow::BringForward()
     if (::IsIconic(m_hWnd))
         ::ShowWindow(m_hWnd, SW_RESTORE);
     ::SetForegroundWindow(m_hWnd);
+}
+
+void CViewerWindow::StartDebugOutput()
+{
+    DWORD dwError = ERROR_SUCCESS;
+    switch (m_debugOutput.Start(m_hWnd, kMsgDebugOutput, &dwError))
+    {
+    case CDebugOutputReader::EStart::Reading:
+        AddOwnLine(L"showing the debugger output of this session");
+        break;
+    case CDebugOutputReader::EStart::HeldByAnother:
+        AddOwnLine(L"the debugger output is not shown: another debugger output monitor of this session holds it "
+                   L"(only one can); close it and choose View > Debugger output again");
+        break;
+    case CDebugOutputReader::EStart::Failed:
+        AddOwnLine(L"the debugger output is not shown: " + PlatformText(dwError));
+        break;
+    }
+    // The check mark only mirrors the state, which the line above has said.
+    ::CheckMenuItem(::GetMenu(m_hWnd), DbsView::kCmdDebugOutput,
+                    MF_BYCOMMAND | (m_debugOutput.IsReading() ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void CViewerWindow::StopDebugOutput()
+{
+    m_debugOutput.Stop();
+    // What arrived before the stop is still shown.
+    ShowDebugOutput();
+    AddOwnLine(L"the debugger output is no longer shown");
+    ::CheckMenuItem(::GetMenu(m_hWnd), DbsView::kCmdDebugOutput, MF_BYCOMMAND | MF_UNCHECKED);
+}
+
+void CViewerWindow::ShowDebugOutput()
+{
+    SYSTEMTIME st;
+    ::GetLocalTime(&st);
+    const std::wstring strStamp = LineStamp(st);
+    for (const SDebugText& text : m_debugOutput.Take())
+    {
+        std::wstring strLine = strStamp;
+        strLine += L"  [debug output ";
+        strLine += std::to_wstring(text.dwPid);
+        strLine += L' ';
+        strLine += text.strImage.empty() ? L"?" : text.strImage;
+        strLine += L"] ";
+        strLine += text.strText;
+        AddLine(strLine);
+    }
+}
+
+void CViewerWindow::AddOwnLine(const std::wstring& strText)
+{
+    SYSTEMTIME st;
+    ::GetLocalTime(&st);
+    AddLine(LineStamp(st) + L"  [dbsview] " + strText);
+}
+
+void CViewerWindow::AddLine(const std::wstring& strLine)
+{
+    const LRESULT lIndex = ::SendMessageW(m_hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strLine.c_str()));
+    if (lIndex >= 0)
+        ::SendMessageW(m_hList, LB_SETCURSEL, static_cast<WPARAM>(lIndex), 0);
 }
 
 std::wstring CViewerWindow::Line(LRESULT iLine) const
@@ -251,31 +387,11 @@ void CViewerWindow::CopySelected() const
     {
         if (!strText.empty())
             strText += L"\r\n";
-        strText += Line(iLine);
+        // As in the log: a line of the clipboard is one line of the list.
+        strText += VisibleLine(Line(iLine));
     }
-
-    const SIZE_T cb = (strText.size() + 1) * sizeof(wchar_t);
-    HGLOBAL hText = ::GlobalAlloc(GMEM_MOVEABLE, cb);
-    if (!hText)
-        return;
-    void* pText = ::GlobalLock(hText);
-    if (!pText)
-    {
-        ::GlobalFree(hText);
-        return;
-    }
-    memcpy(pText, strText.c_str(), cb);
-    ::GlobalUnlock(hText);
-    if (!::OpenClipboard(m_hWnd))
-    {
-        ::GlobalFree(hText);
-        return;
-    }
-    ::EmptyClipboard();
-    // The clipboard owns the text once it took it.
-    if (!::SetClipboardData(CF_UNICODETEXT, hText))
-        ::GlobalFree(hText);
-    ::CloseClipboard();
+    if (!PutClipboardText(m_hWnd, strText))
+        ShowError(L"The selected lines could not be copied: " + PlatformText(::GetLastError()));
 }
 
 void CViewerWindow::Save()
@@ -297,12 +413,11 @@ void CViewerWindow::Save()
         strPath = szPath;
     }
     if (!SaveLines(strPath, AllLines()))
-        ShowError(L"The lines could not be saved", ::GetLastError());
+        ShowError(PathErrorText(L"The lines could not be saved to", strPath, ::GetLastError()));
 }
 
-void CViewerWindow::ShowError(LPCWSTR pszWhat, DWORD dwError) const
+void CViewerWindow::ShowError(const std::wstring& strText) const
 {
-    wchar_t szText[256];
-    _snwprintf_s(szText, _countof(szText), _TRUNCATE, L"%s (error %lu).", pszWhat, dwError);
-    ::MessageBoxW(m_hWnd, szText, L"Trace viewer", MB_OK | MB_ICONERROR);
+    // The window is what the user looks at while it runs, not where it was started from.
+    ::MessageBoxW(m_hWnd, strText.c_str(), kTitle, MB_OK | MB_ICONERROR);
 }

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Dbs.h"
 #include "DbsViewProtocol.h"
 #include "ExclsetRun.h"
 #include "Scratch.h"
+#include "TraceViewer.h"
+#include "UniqueHandle.h"
 #include "ViewerProcess.h"
 
 namespace
@@ -87,8 +91,9 @@ TEST_F(DbsviewTest, EachSinkLineIsTheOneSelectedAndLoggedAsUtf8)
     sink.Trace(L"first");
     ASSERT_EQ(viewer.Send(LB_SETSEL, TRUE, -1), 0);
     sink.Trace(L"Netz \u00e4\u00df \u4e2d");
-    // Another program's line cannot make two lines of the log.
-    sink.Trace(L"two\r\nlines");
+    // Another program's line cannot make two lines of the log, nor drive a
+    // terminal that shows it.
+    sink.Trace(L"two\r\nlines\x1b[2J\x01\t");
 
     const std::vector<std::wstring> lines = viewer.Lines();
     ASSERT_EQ(lines.size(), 3u);
@@ -102,7 +107,7 @@ TEST_F(DbsviewTest, EachSinkLineIsTheOneSelectedAndLoggedAsUtf8)
     const std::string strStamp1(lines[1].begin(), lines[1].begin() + kStampChars);
     const std::string strStamp2(lines[2].begin(), lines[2].begin() + kStampChars);
     EXPECT_EQ(strLogged, strStamp0 + "  first\r\n" + strStamp1 + "  Netz \xc3\xa4\xc3\x9f \xe4\xb8\xad\r\n" +
-                             strStamp2 + "  two  lines\r\n");
+                             strStamp2 + "  two\\r\\nlines\\x1B[2J\\x01\\t\r\n");
 }
 
 TEST_F(DbsviewTest, CopiesSelectedLinesSavesAllAndClears)
@@ -112,7 +117,9 @@ TEST_F(DbsviewTest, CopiesSelectedLinesSavesAllAndClears)
     CViewerProcess viewer;
     ASSERT_TRUE(viewer.Start(L"--save-to " + strSaved));
     ASSERT_TRUE(viewer.AwaitWindow());
-    for (const wchar_t* pszLine : {L"zero", L"one", L"two"})
+    // The clipboard and the file get the controls inside a line as the log
+    // does: visible, so that no line pasted or saved becomes two.
+    for (const wchar_t* pszLine : {L"zero", L"one", L"two\r\nforged\x1b"})
         ASSERT_GE(viewer.Send(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pszLine)), 0);
     ASSERT_EQ(viewer.Send(LB_SETSEL, FALSE, -1), 0);
     ASSERT_EQ(viewer.Send(LB_SETSEL, TRUE, 0), 0);
@@ -132,12 +139,12 @@ TEST_F(DbsviewTest, CopiesSelectedLinesSavesAllAndClears)
             }
         }
         ::CloseClipboard();
-        return strClip == L"zero\r\ntwo";
+        return strClip == L"zero\r\ntwo\\r\\nforged\\x1B";
     })) << "clipboard holds: " << std::string(strClip.begin(), strClip.end());
 
     ::PostMessageW(viewer.Window(), WM_COMMAND, DbsView::kCmdSave, 0);
     std::string strFile;
-    EXPECT_TRUE(AwaitCondition([&] { return ReadBytes(strSaved, &strFile) && strFile == "zero\r\none\r\ntwo\r\n"; }))
+    EXPECT_TRUE(AwaitCondition([&] { return ReadBytes(strSaved, &strFile) && strFile == "zero\r\none\r\ntwo\\r\\nforged\\x1B\r\n"; }))
         << strFile;
 
     ::PostMessageW(viewer.Window(), WM_COMMAND, DbsView::kCmdClear, 0);
@@ -194,4 +201,125 @@ TEST_P(DbsviewInstanceTest, OneWindowAndTheOtherStartEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dbsview, DbsviewInstanceTest, ::testing::ValuesIn(kInstanceCases));
+
+std::string Narrow(const std::wstring& str)
+{
+    return std::string(str.begin(), str.end()); // the paths and words of these tests are ASCII
+}
+
+// A start that fails, and one that finds another start holding the instance,
+// say so where their starter reads (here: the captured standard handles) and
+// exit with a status of their own. {dir} stands for the test's folder.
+
+struct CCommandLineCase
+{
+    const char* pszName;
+    const wchar_t* pszArguments;
+    DWORD dwExit;
+    const char* pszSaid; // found in the output, {dir} replaced
+    const char* pszThen; // found after it
+};
+
+const CCommandLineCase kCommandLineCases[] = {
+    {"Help", L"--help", DbsView::kExitOk, "usage: dbsview [--log FILE]", "--debug-output"},
+    {"UnknownOption", L"--logs x", DbsView::kExitUsage, "unknown argument: --logs", "usage: dbsview"},
+    {"LogWithoutFile", L"--log", DbsView::kExitUsage, "--log needs a file name", "usage: dbsview"},
+    // The path, then the platform's sentence for error 3 (the folder is missing):
+    // the number comes in brackets only after a sentence.
+    {"LogThatCannotBeOpened", L"--log {dir}\\missing\\log.txt", DbsView::kExitFailed,
+     "\"{dir}\\missing\\log.txt\": ", " (error 3)"},
+};
+
+void PrintTo(const CCommandLineCase& c, std::ostream* pos)
+{
+    *pos << c.pszName;
+}
+
+std::string Replace(std::string str, const std::string& strWhat, const std::string& strWith)
+{
+    for (size_t i = str.find(strWhat); i != std::string::npos; i = str.find(strWhat, i + strWith.size()))
+        str.replace(i, strWhat.size(), strWith);
+    return str;
+}
+
+class DbsviewCommandLineTest : public DbsviewTest, public ::testing::WithParamInterface<CCommandLineCase>
+{
+};
+
+TEST_P(DbsviewCommandLineTest, SaysWhatItDidWhereItWasStartedAndExitsWithItsStatus)
+{
+    CScratchDir scratch;
+    const std::string strDir = Narrow(scratch.Path());
+    std::wstring strArgs = GetParam().pszArguments;
+    for (size_t i = strArgs.find(L"{dir}"); i != std::wstring::npos; i = strArgs.find(L"{dir}"))
+        strArgs.replace(i, wcslen(L"{dir}"), scratch.Path());
+    std::string strOutput;
+    EXPECT_EQ(RunCapturedViewer(strArgs, scratch.File(L"output.txt"), &strOutput), GetParam().dwExit)
+        << "said: " << strOutput;
+    const size_t iSaid = strOutput.find(Replace(GetParam().pszSaid, "{dir}", strDir));
+    ASSERT_NE(iSaid, std::string::npos) << strOutput;
+    EXPECT_NE(strOutput.find(GetParam().pszThen, iSaid), std::string::npos) << strOutput;
+    EXPECT_EQ(CountViewerWindows(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dbsview, DbsviewCommandLineTest, ::testing::ValuesIn(kCommandLineCases));
+
+TEST_F(DbsviewTest, AStartWhoseLogFailsLeavesTheInstanceToTheNextStart)
+{
+    CScratchDir scratch;
+    // Not captured: it says why where it can, a message box at worst, and
+    // that must not keep the instance from the next start.
+    CViewerProcess failed;
+    ASSERT_TRUE(failed.Start(L"--log \"" + scratch.File(L"missing\\log.txt") + L"\""));
+    CViewerProcess next;
+    ASSERT_TRUE(next.Start());
+    EXPECT_TRUE(next.AwaitWindow()) << "exit " << next.Child().Wait(0);
+}
+
+// Another start holds the instance (here: the test) but no viewer of ours
+// answers: with no window at all, or with a window of the class that is not
+// ours and does not answer.
+class DbsviewNoAnswerTest : public DbsviewTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(DbsviewNoAnswerTest, ASecondStartThatFindsNoAnsweringViewerFails)
+{
+    const CUniqueHandle hInstance(::CreateMutexW(nullptr, TRUE, DbsView::kInstanceMutex));
+    ASSERT_TRUE(hInstance) << ::GetLastError();
+    ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a viewer runs";
+    std::optional<CTraceViewer> foreign;
+    if (GetParam())
+        foreign.emplace();
+
+    CScratchDir scratch;
+    std::string strOutput;
+    EXPECT_EQ(RunCapturedViewer(L"", scratch.File(L"output.txt"), &strOutput), DbsView::kExitNoViewer) << strOutput;
+    EXPECT_NE(strOutput.find("no viewer answered"), std::string::npos) << strOutput;
+    ::ReleaseMutex(hInstance.Get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dbsview, DbsviewNoAnswerTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ForeignWindow" : "NoWindow";
+                         });
+
+TEST_F(DbsviewTest, ASecondStartWithItsOwnLogSaysTheRunningViewerKeepsItsLog)
+{
+    CScratchDir scratch;
+    const std::wstring strFirstLog = scratch.File(L"first.txt");
+    const std::wstring strSecondLog = scratch.File(L"second.txt");
+    CViewerProcess first;
+    ASSERT_TRUE(first.Start(L"--log \"" + strFirstLog + L"\""));
+    ASSERT_TRUE(first.AwaitWindow());
+
+    std::string strOutput;
+    EXPECT_EQ(RunCapturedViewer(L"--log \"" + strSecondLog + L"\"", scratch.File(L"output.txt"), &strOutput),
+              DbsView::kExitOk);
+    EXPECT_NE(strOutput.find("keeps its own log"), std::string::npos) << strOutput;
+    EXPECT_NE(strOutput.find("\"" + Narrow(strSecondLog) + "\" is not written"), std::string::npos) << strOutput;
+    EXPECT_FALSE(FileExists(strSecondLog));
+    EXPECT_EQ(first.Child().Wait(0), kNoExit);
+    EXPECT_EQ(CountViewerWindows(), 1u);
+}
 } // namespace

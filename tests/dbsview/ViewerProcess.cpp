@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "DbsViewPaths.h"
-#include "DbsViewProtocol.h"
+#include "Scratch.h"
+#include "UniqueHandle.h"
 
 size_t CountViewerWindows()
 {
@@ -41,7 +42,7 @@ bool CViewerProcess::AwaitWindow()
     while (::GetTickCount64() < ullEnd)
     {
         m_hWnd = ViewerWindowOf(m_child.Id());
-        if (m_hWnd)
+        if (m_hWnd && ::GetDlgItem(m_hWnd, DbsView::kListId))
             return true;
         if (::WaitForSingleObject(m_child.Handle(), 20) == WAIT_OBJECT_0)
             return false;
@@ -53,11 +54,11 @@ void CViewerProcess::Close()
 {
     if (!m_child.Handle())
         return;
+    // Kill ends it by its handle if WM_CLOSE did not, or at once when it has
+    // no window to close (a start that stopped at a message).
     HWND hWnd = ViewerWindowOf(m_child.Id());
-    if (hWnd)
-        ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
-    // Kill ends it by its handle if WM_CLOSE did not.
-    m_child.Wait(kViewerTimeoutMs);
+    if (hWnd && ::PostMessageW(hWnd, WM_CLOSE, 0, 0))
+        m_child.Wait(kViewerTimeoutMs);
     m_child.Kill();
     m_hWnd = nullptr;
 }
@@ -88,4 +89,37 @@ std::vector<std::wstring> CViewerProcess::Lines() const
         lines.push_back(strLine);
     }
     return lines;
+}
+
+DWORD RunCapturedViewer(const std::wstring& strArguments, const std::wstring& strOutputPath,
+                        std::string* pstrOutput)
+{
+    pstrOutput->clear();
+    PROCESS_INFORMATION pi = {};
+    {
+        SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+        const CUniqueFileHandle hOutput(::CreateFileW(strOutputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa,
+                                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!hOutput)
+            return kNoExit;
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = hOutput.Get();
+        si.hStdError = hOutput.Get();
+        if (!CreateChild(kDbsviewPath, L"dbsview.exe " + strArguments, std::wstring(), 0, TRUE, &si, &pi))
+            return kNoExit;
+    }
+    const CUniqueHandle hProcess(pi.hProcess);
+    const CUniqueHandle hThread(pi.hThread);
+    DWORD dwExit = kNoExit;
+    if (::WaitForSingleObject(hProcess.Get(), kViewerTimeoutMs) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(hProcess.Get(), &dwExit);
+    else
+    {
+        ::TerminateProcess(hProcess.Get(), kNoExit);
+        ::WaitForSingleObject(hProcess.Get(), kViewerTimeoutMs);
+    }
+    ReadBytes(strOutputPath, pstrOutput);
+    return dwExit;
 }

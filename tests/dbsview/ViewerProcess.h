@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "DbsViewProtocol.h"
 
 constexpr DWORD kViewerTimeoutMs = 20000;
 
@@ -17,7 +18,8 @@ class CViewerProcess
 public:
     //! Starts dbsview with strArguments after its name; false on failure.
     bool Start(const std::wstring& strArguments = std::wstring());
-    //! Waits for the process's own "Dbs" window.
+    //! Waits for the process's own "Dbs" window with its list box: a viewer
+    //! whose window is there but still being made is no viewer yet.
     bool AwaitWindow();
     //! WM_CLOSE, then the exit; ended by its handle if it does not go.
     void Close();
@@ -25,7 +27,7 @@ public:
 
     CChildProcess& Child() { return m_child; }
     HWND Window() const { return m_hWnd; }
-    HWND List() const { return ::GetDlgItem(m_hWnd, 120); }
+    HWND List() const { return ::GetDlgItem(m_hWnd, DbsView::kListId); }
 
     //! The list box's lines, read back through its own messages.
     std::vector<std::wstring> Lines() const;
@@ -35,6 +37,13 @@ private:
     CChildProcess m_child;
     HWND m_hWnd = nullptr;
 };
+
+//! Runs dbsview with strArguments to its end, its standard output and error
+//! both into the file strOutputPath, whose bytes come back in *pstrOutput: what
+//! it says instead of a message box. Its exit code, or kNoExit when it did not
+//! start or did not end in time (it is ended then).
+DWORD RunCapturedViewer(const std::wstring& strArguments, const std::wstring& strOutputPath,
+                        std::string* pstrOutput);
 
 //! Top-level windows of class "Dbs" on the desktop.
 size_t CountViewerWindows();
