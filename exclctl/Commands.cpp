@@ -30,6 +30,14 @@ void Complain(const std::wstring& strWhat, HRESULT hr)
                 L")\n");
 }
 
+// The Win32 error behind the library's last call on this thread.
+DWORD LastWin32Error()
+{
+    EXCLHOST_ERROR_INFO info = {};
+    info.cbSize = sizeof(info);
+    return SUCCEEDED(ExclHostGetLastErrorInfo(&info)) ? info.dwWin32Error : 0;
+}
+
 std::wstring JsonOutcome(HRESULT hr)
 {
     return L"\"ok\":" + std::wstring(SUCCEEDED(hr) ? L"true" : L"false") + L",\"hr\":" + JsonString(HexCode(hr)) +
@@ -41,10 +49,9 @@ int RunSetCommand(const CCommandLine& cmd, bool fFirewallOn)
 {
     const std::wstring& strName = cmd.names[0];
     const wchar_t* pszState = fFirewallOn ? L"on" : L"off";
-    EXCLHOST_SET_OPTIONS options = {};
-    options.cbSize = sizeof(options);
-    DWORD dwExit = 0;
-    const HRESULT hr = ExclHostSetFirewall(cmd.strExclset.c_str(), strName.c_str(), fFirewallOn, &options, &dwExit);
+    EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+    const HRESULT hr = ExclHostSetFirewall(cmd.strExclset.c_str(), strName.c_str(), fFirewallOn, nullptr, &result);
+    const DWORD dwExit = result.dwExitCode;
     if (cmd.fJson)
     {
         g_out.Write(L"{\"command\":" + JsonString(pszState) + L",\"connection\":" + JsonString(strName) + L"," +
@@ -59,7 +66,7 @@ int RunSetCommand(const CCommandLine& cmd, bool fFirewallOn)
     {
         std::wstring strWhat = L"cannot switch the firewall " + std::wstring(pszState) + L" for " + Quoted(strName);
         if (hr == EXCLHOST_E_START_FAILED)
-            strWhat += L" (" + cmd.strExclset + L": " + ErrorText(HRESULT_FROM_WIN32(options.dwWin32Error)) + L")";
+            strWhat += L" (" + cmd.strExclset + L": " + ErrorText(HRESULT_FROM_WIN32(LastWin32Error())) + L")";
         Complain(strWhat, hr);
     }
     if (SUCCEEDED(hr))
@@ -83,10 +90,9 @@ int RunQueryCommand(const CCommandLine& cmd)
             return kExitRefusedName;
         }
     }
-    EXCLHOST_SESSION_OPTIONS options = {};
-    options.cbSize = sizeof(options);
     EXCLHOST_SESSION hSession = nullptr;
-    HRESULT hr = ExclHostOpenSession(cmd.strExclprobe.c_str(), &options, &hSession);
+    HRESULT hr = ExclHostOpenSession(cmd.strExclprobe.c_str(), nullptr, &hSession);
+    const DWORD dwOpenWin32Error = LastWin32Error();
     std::wstring strResults;
     int iExit = kExitDone;
     std::wstring strFailedName;
@@ -137,7 +143,7 @@ int RunQueryCommand(const CCommandLine& cmd)
         {
             std::wstring strWhat = L"no query server (" + cmd.strExclprobe;
             if (hr == EXCLHOST_E_START_FAILED)
-                strWhat += L": " + ErrorText(HRESULT_FROM_WIN32(options.dwWin32Error));
+                strWhat += L": " + ErrorText(HRESULT_FROM_WIN32(dwOpenWin32Error));
             Complain(strWhat + L")", hr);
         }
         else

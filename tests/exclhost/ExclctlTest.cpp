@@ -24,15 +24,15 @@ TEST(ExclctlTest, ExitStatusAndJsonOfEachCommand)
         {"on", L"on \"Office LAN\"", 0, R"({"command":"on","connection":"Office LAN","ok":true,"hr":"0x00000000","message":"","exitCode":0})"},
         {"query", L"query \"Home Wi-Fi\" N", 0,
          R"({"command":"query","connection":null,"ok":true,"hr":"0x00000000","message":"","results":[{"connection":"Home Wi-Fi","hrResult":"0x00000000","firewallOn":false},{"connection":"N","hrResult":"0x00000000","firewallOn":true}]})"},
-        {"refused set", L"off \"\u03A9\"", 3, R"({"command":"off","connection":"Ω","ok":false,"hr":"0x80040201")"},
+        {"refused set", L"off \"\u03A9\"", 3, R"({"command":"off","connection":"Ω","ok":false,"hr":"0xA0040201")"},
         {"refused query", L"query " + std::wstring(67, L'x'), 3, R"({"command":"query","connection":"xxx)"},
         {"help", L"--help", 0, "usage: exclctl"},
         {"no command", L"", 2, ""},
         {"unknown command", L"toggle N", 2, ""},
         {"two names for off", L"off A B", 2, ""},
         {"no name for query", L"query", 2, ""},
-        {"set tool missing", L"--exclset nothing.exe off N", 4, R"({"command":"off","connection":"N","ok":false,"hr":"0x80040207")"},
-        {"server missing", L"--exclprobe nothing.exe query N", 6, R"({"command":"query","connection":null,"ok":false,"hr":"0x80040207")"},
+        {"set tool missing", L"--exclset nothing.exe off N", 4, R"({"command":"off","connection":"N","ok":false,"hr":"0xA0040207")"},
+        {"server missing", L"--exclprobe nothing.exe query N", 6, R"({"command":"query","connection":null,"ok":false,"hr":"0xA0040207")"},
     };
     for (const auto& c : kCases)
     {

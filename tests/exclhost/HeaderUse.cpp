@@ -1,0 +1,2 @@
+// The same use of the header, compiled as C++.
+#include "HeaderUse.c"
