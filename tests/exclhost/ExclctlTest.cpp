@@ -99,6 +99,7 @@ TEST(ExclctlTest, ShowReportsAListItCannotRead)
 TEST(ExclhostDllTest, AHostInCUsesTheDll)
 {
     CScratchDir scratch;
+    const CStandinScratch standin(scratch.File(L"state")); // it reads the policy
     ASSERT_TRUE(CopyProgram(kCHostPath, scratch.File(L"c_host.exe")));
     ASSERT_TRUE(CopyProgram(kExclhostDllPath, scratch.File(L"exclhost.dll")));
     const CCaptured run = RunCaptured(scratch.File(L"c_host.exe"), L"");
