@@ -7,6 +7,7 @@
 
 #include "HostTestPaths.h"
 #include "Scratch.h"
+#include "StandinLock.h"
 #include "StandinScratch.h"
 #include "UniqueHandle.h"
 #include "exclhost.h"
@@ -25,7 +26,7 @@ TPfn Export(HMODULE hModule, const char* pszName)
 }
 } // namespace
 
-// FreeLibrary with a policy read still running (it was given no time) and
+// FreeLibrary with a policy read still running (it timed out) and
 // with a thread that holds an error record: neither the reading thread nor
 // the thread's end runs code that is gone, and the module goes once the
 // reading thread is done.
@@ -53,20 +54,29 @@ TEST(ExclhostDllTest, UnloadingTheDllLeavesNothingRunningInIt)
     });
     ASSERT_EQ(::WaitForSingleObject(hRecorded.Get(), kHangMs), WAIT_OBJECT_0);
 
-    EXCLHOST_POLICY* pPolicy = nullptr;
-    const HRESULT hr = pfnReadPolicy(EXCLHOST_TIMEOUT_NONE, &pPolicy);
-    EXPECT_TRUE(hr == EXCLHOST_E_POLICY_TIMEOUT || hr == S_OK) << std::hex << hr;
-    pfnFreePolicy(pPolicy);
-    ASSERT_TRUE(::FreeLibrary(hModule));
-    ::SetEvent(hUnloaded.Get());
-    recorder.join();
+    {
+        // The stand-in's state held: the policy object cannot answer meanwhile.
+        const Standin::CStatePath statePath(standin.Path());
+        Standin::CStateLock stateLock(statePath);
+        ASSERT_EQ(stateLock.Acquire(), S_OK);
+        EXCLHOST_POLICY* pPolicy = nullptr;
+        EXPECT_EQ(pfnReadPolicy(200, &pPolicy), EXCLHOST_E_POLICY_TIMEOUT);
+        EXPECT_EQ(pPolicy, nullptr);
+        pfnFreePolicy(pPolicy);
+        ASSERT_TRUE(::FreeLibrary(hModule));
+        ::SetEvent(hUnloaded.Get());
+        recorder.join();
+    }
 
-    // The reading thread kept the module loaded; it lets go as it ends.
+    // The reading thread goes on in the module, which it kept loaded: it
+    // finishes its read (the object's last release is logged), then lets go.
+    auto isLoaded = [&strDll] {
+        HMODULE hStill = nullptr;
+        return ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, strDll.c_str(), &hStill) != FALSE;
+    };
     const ULONGLONG ullEnd = ::GetTickCount64() + kHangMs;
-    HMODULE hStill = nullptr;
-    while (::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, strDll.c_str(), &hStill) &&
-           ::GetTickCount64() < ullEnd)
+    while ((CountLines(standin.Log(), L"release") == 0 || isLoaded()) && ::GetTickCount64() < ullEnd)
         ::Sleep(20);
-    EXPECT_FALSE(::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, strDll.c_str(), &hStill))
-        << "the module stayed loaded";
+    EXPECT_EQ(CountLines(standin.Log(), L"release"), 1u) << "the read did not finish";
+    EXPECT_FALSE(isLoaded()) << "the module stayed loaded";
 }
