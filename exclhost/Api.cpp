@@ -19,6 +19,11 @@ struct EXCLHOST_SESSION_
     CQuerySession session;
 };
 
+// The sizes the integration guide's .NET declarations give.
+static_assert(sizeof(EXCLHOST_SET_OPTIONS) == 12 && sizeof(EXCLHOST_SET_RESULT) == 8 &&
+                  sizeof(EXCLHOST_SESSION_OPTIONS) == 20 && sizeof(EXCLHOST_ERROR_INFO) == 536,
+              "the version-1 structures keep their sizes");
+
 namespace
 {
 HRESULT Recorded(HRESULT hr, DWORD dwWin32Error = 0, const wchar_t* pszDetail = nullptr)
