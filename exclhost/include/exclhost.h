@@ -25,7 +25,7 @@
  * hands out the calling thread's record. The helpers (ExclHostGetVersion,
  * ExclHostFormatError, ExclHostGetLastErrorInfo, ExclHostFreePolicy) leave it
  * as it is, so a host may format a code and then ask for its details. The
- * library does not set the thread's Win32 last error on purpose.
+ * thread's Win32 last error is no part of the interface.
  *
  * Structures. Those a host fills are versioned by cbSize: set it to sizeof
  * the structure, or start from its _INIT macro. Version 1 knows one size of
@@ -146,7 +146,7 @@ typedef struct EXCLHOST_ERROR_INFO
     HRESULT hrResult;      /* what the call returned */
     DWORD dwWin32Error;    /* the Win32 error behind it (a start failure's, or that of an HRESULT_FROM_WIN32), else 0 */
     DWORD dwProcessId;     /* the process concerned (the pipe's foreign server, an exclset left running), else 0 */
-    WCHAR szDetail[MAX_PATH]; /* e.g. the path of the program concerned; "" when there is none */
+    WCHAR szDetail[MAX_PATH]; /* e.g. the path of the program concerned (cut to MAX_PATH - 1); "" when none */
 } EXCLHOST_ERROR_INFO;
 
 /* Fills *pInfo (cbSize set by the caller) with the outcome of the last call

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "ChildProcess.h"
 #include "HostTestPaths.h"
 #include "Scratch.h"
 #include "StandinLock.h"
@@ -79,4 +80,17 @@ TEST(ExclhostDllTest, UnloadingTheDllLeavesNothingRunningInIt)
         ::Sleep(20);
     EXPECT_EQ(CountLines(standin.Log(), L"release"), 1u) << "the read did not finish";
     EXPECT_FALSE(isLoaded()) << "the module stayed loaded";
+}
+
+// The C host linked with the static library by the guide's command: it
+// builds (the build links it) and it runs, with no DLL of the library.
+TEST(ExclhostDllTest, AHostInCUsesTheStaticLibrary)
+{
+    CScratchDir scratch;
+    // cppcheck-suppress unreadVariable ; held for its effect: the state the host reads
+    const CStandinScratch standin(scratch.File(L"state"));
+    ASSERT_TRUE(CopyProgram(kCHostStaticPath, scratch.File(L"c_host.exe")));
+    CChildProcess child;
+    ASSERT_TRUE(child.Start(scratch.File(L"c_host.exe"), L"c_host"));
+    EXPECT_EQ(child.Wait(), 0u) << "answers that are not the documented ones";
 }

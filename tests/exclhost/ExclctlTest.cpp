@@ -99,7 +99,8 @@ TEST(ExclctlTest, ShowReportsAListItCannotRead)
 TEST(ExclhostDllTest, AHostInCUsesTheDll)
 {
     CScratchDir scratch;
-    const CStandinScratch standin(scratch.File(L"state")); // it reads the policy
+    // cppcheck-suppress unreadVariable ; held for its effect: the state the host reads
+    const CStandinScratch standin(scratch.File(L"state"));
     ASSERT_TRUE(CopyProgram(kCHostPath, scratch.File(L"c_host.exe")));
     ASSERT_TRUE(CopyProgram(kExclhostDllPath, scratch.File(L"exclhost.dll")));
     const CCaptured run = RunCaptured(scratch.File(L"c_host.exe"), L"");

@@ -1,6 +1,6 @@
 /* Every declaration of the host library's header, used as a host would, so
- * that the build compiles the header as C89, C99 and C++ (HeaderUse.cpp).
- * Compiled only, never run. */
+ * that the build compiles the header as C89, C99 and C++. Compiled only,
+ * never run. */
 #include "exclhost.h"
 
 #if EXCLHOST_VERSION_MAJOR != 1 || EXCLHOST_VERSION != 0x00010000

@@ -1,2 +1,0 @@
-// The same use of the header, compiled as C++.
-#include "HeaderUse.c"
