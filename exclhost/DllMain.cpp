@@ -5,6 +5,7 @@
 
 #include "ErrorInfo.h"
 
+// cppcheck-suppress constParameter ; the signature is the loader's
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD dwReason, LPVOID pvReserved)
 {
     if (dwReason == DLL_PROCESS_DETACH && pvReserved == nullptr)

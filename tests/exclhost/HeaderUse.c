@@ -20,18 +20,18 @@ HRESULT ExclHostHeaderUse(void)
     HRESULT hrResult = S_OK;
     BOOL fOn = FALSE;
     WCHAR szText[64];
-    HRESULT hr = S_OK;
+    HRESULT hr;
 
     info.cbSize = sizeof(info);
     if (ExclHostGetVersion() >> 16 != EXCLHOST_VERSION_MAJOR)
         return E_FAIL;
-    hr = ExclHostCheckName(L"Office LAN", EXCLHOST_NAME_FOR_SET);
-    hr = ExclHostSetFirewall(L"exclset.exe", L"Office LAN", FALSE, &setOptions, &result);
-    hr = ExclHostOpenSession(NULL, &sessionOptions, &hSession);
-    hr = ExclHostQuery(hSession, L"Office LAN", &hrResult, &fOn);
-    hr = ExclHostCloseSession(hSession);
-    hr = ExclHostGetLastErrorInfo(&info);
-    hr = ExclHostFormatError(EXCLHOST_E_LOCK_TIMEOUT, szText, sizeof(szText) / sizeof(szText[0]));
+    if (FAILED(ExclHostCheckName(L"Office LAN", EXCLHOST_NAME_FOR_SET)) ||
+        FAILED(ExclHostSetFirewall(L"exclset.exe", L"Office LAN", FALSE, &setOptions, &result)) ||
+        FAILED(ExclHostOpenSession(NULL, &sessionOptions, &hSession)) ||
+        FAILED(ExclHostQuery(hSession, L"Office LAN", &hrResult, &fOn)) || FAILED(ExclHostCloseSession(hSession)) ||
+        FAILED(ExclHostGetLastErrorInfo(&info)) ||
+        FAILED(ExclHostFormatError(EXCLHOST_E_LOCK_TIMEOUT, szText, sizeof(szText) / sizeof(szText[0]))))
+        return E_FAIL;
     hr = ExclHostReadPolicy(EXCLHOST_DEFAULT_POLICY_TIMEOUT_MS, &pPolicy);
     if (pPolicy && pPolicy->aProfiles[0].cEntries > 0 && pPolicy->aProfiles[0].pEntries[0].pszName)
         hr = S_FALSE;
