@@ -45,3 +45,15 @@ bool ProgramPath(const CCommand& cmd, const std::wstring& strGiven, const wchar_
     *pstrPath = strFolder + L"\\" + pszFile;
     return true;
 }
+
+EXCLHOST_ERROR_INFO LastErrorInfo()
+{
+    EXCLHOST_ERROR_INFO info = {};
+    info.cbSize = sizeof(info);
+    if (ExclHostGetLastErrorInfo(&info) != S_OK)
+    {
+        info = EXCLHOST_ERROR_INFO{};
+        info.cbSize = sizeof(info);
+    }
+    return info;
+}

@@ -11,7 +11,7 @@
 //! the same way, so that no name can forge a line or hide what it holds.
 std::wstring Quoted(const std::wstring& str);
 
-//! 0x80040205 (upper-case hex, eight digits).
+//! 0xA0040205 (upper-case hex, eight digits).
 std::wstring HexCode(HRESULT hr);
 
 //! The library's or the system's sentence for hr ("" when there is none).

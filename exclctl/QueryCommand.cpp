@@ -18,14 +18,22 @@ void FailFor(CResult* pResult, EExitStatus status, HRESULT hr, const std::wstrin
     pResult->failure.fHasConnection = true;
 }
 
-// Any failure to open is about reaching a server, never about a query.
-std::wstring OpenFailure(HRESULT hr, const std::wstring& strExclprobe, const EXCLHOST_SESSION_OPTIONS& options)
+// Any failure to open is about reaching a server, never about a query. A
+// refused server is named by what the library found holding the pipe.
+std::wstring OpenFailure(HRESULT hr, const std::wstring& strExclprobe)
 {
+    const EXCLHOST_ERROR_INFO info = LastErrorInfo();
     if (hr == EXCLHOST_E_SERVER_NOT_TRUSTED)
-        return L"the pipe is held by a program that is not the configured exclprobe (" + Quoted(strExclprobe) + L")";
+    {
+        std::wstring strHolder = info.szDetail[0] ? Quoted(info.szDetail) : std::wstring(L"an unknown image");
+        if (info.dwProcessId != 0)
+            strHolder += L", process " + std::to_wstring(info.dwProcessId);
+        return L"the pipe is held by " + strHolder + L", not by the configured exclprobe (" + Quoted(strExclprobe) +
+               L")";
+    }
     std::wstring strWhat = L"no query server (" + Quoted(strExclprobe);
-    if (hr == EXCLHOST_E_START_FAILED)
-        strWhat += L": " + ErrorText(HRESULT_FROM_WIN32(options.dwWin32Error));
+    if (hr == EXCLHOST_E_START_FAILED || info.dwWin32Error != 0)
+        strWhat += L": " + ErrorText(HRESULT_FROM_WIN32(info.dwWin32Error));
     return strWhat + L")";
 }
 } // namespace
@@ -50,13 +58,11 @@ CResult RunQueryCommand(const CCommand& cmd)
     std::wstring strExclprobe;
     if (!ProgramPath(cmd, cmd.strExclprobe, L"exclprobe.exe", &strExclprobe, &result))
         return result;
-    EXCLHOST_SESSION_OPTIONS options = {};
-    options.cbSize = sizeof(options);
     EXCLHOST_SESSION hSession = nullptr;
-    const HRESULT hrOpen = ExclHostOpenSession(strExclprobe.c_str(), &options, &hSession);
+    const HRESULT hrOpen = ExclHostOpenSession(strExclprobe.c_str(), nullptr, &hSession);
     if (FAILED(hrOpen))
     {
-        Fail(&result, kExitServerNotAvailable, hrOpen, OpenFailure(hrOpen, strExclprobe, options));
+        Fail(&result, kExitServerNotAvailable, hrOpen, OpenFailure(hrOpen, strExclprobe));
         return result;
     }
     for (const auto& strName : cmd.names)

@@ -37,7 +37,7 @@ void AddHelp(CJsonObject* pJson)
 void AddSet(const CSetOutcome& set, CJsonObject* pJson)
 {
     pJson->String(L"connection", set.strName).Bool(L"firewallOn", set.fFirewallOn);
-    if (set.dwExclsetExit == 0xFFFFFFFF)
+    if (set.dwExclsetExit == EXCLHOST_EXIT_CODE_NOT_RUN)
         pJson->Null(L"exclsetExitCode");
     else
         pJson->Number(L"exclsetExitCode", set.dwExclsetExit);

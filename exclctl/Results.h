@@ -11,6 +11,7 @@
 #include "CommandLine.h"
 #include "ExitStatus.h"
 #include "PolicyView.h"
+#include "exclhost.h"
 
 //! Why a run did not succeed; status kExitDone when it did.
 struct CFailure
@@ -30,7 +31,7 @@ struct CSetOutcome
 {
     bool fFirewallOn = false;
     std::wstring strName;
-    DWORD dwExclsetExit = 0xFFFFFFFF; //!< 0xFFFFFFFF: it did not run; STILL_ACTIVE: it did not end
+    DWORD dwExclsetExit = EXCLHOST_EXIT_CODE_NOT_RUN; //!< STILL_ACTIVE: it did not end
 };
 
 struct CQueryAnswer

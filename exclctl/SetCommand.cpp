@@ -20,17 +20,17 @@ CResult RunSetCommand(const CCommand& cmd)
     CSetOutcome& set = result.outcome.emplace<CSetOutcome>();
     set.fFirewallOn = cmd.command == ECommand::On;
     set.strName = cmd.names[0];
-    EXCLHOST_SET_OPTIONS options = {};
-    options.cbSize = sizeof(options);
+    EXCLHOST_SET_RESULT setResult = EXCLHOST_SET_RESULT_INIT;
     const HRESULT hr = ExclHostSetFirewall(strExclset.c_str(), set.strName.c_str(), set.fFirewallOn ? TRUE : FALSE,
-                                           &options, &set.dwExclsetExit);
+                                           nullptr, &setResult);
+    set.dwExclsetExit = setResult.dwExitCode;
     result.command = cmd.command;
     if (FAILED(hr))
     {
         std::wstring strWhat = std::wstring(L"cannot switch the firewall ") + (set.fFirewallOn ? L"on" : L"off") +
                                L" for " + Quoted(set.strName);
         if (hr == EXCLHOST_E_START_FAILED)
-            strWhat += L" (" + Quoted(strExclset) + L": " + ErrorText(HRESULT_FROM_WIN32(options.dwWin32Error)) + L")";
+            strWhat += L" (" + Quoted(strExclset) + L": " + ErrorText(HRESULT_FROM_WIN32(LastErrorInfo().dwWin32Error)) + L")";
         result.failure.status = IsNameRefusal(hr) ? kExitRefusedName : kExitSetFailed;
         result.failure.hr = hr;
         result.failure.strWhat = strWhat;

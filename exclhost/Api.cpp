@@ -1,11 +1,14 @@
-// The C interface: argument checks, the options as far as the caller's cbSize
-// reaches, and no C++ exception across the boundary.
+// The C interface: argument checks, the options as the caller's cbSize gives
+// them, the outcome recorded for the calling thread at every exit, and no C++
+// exception across the boundary.
 
-#include <cstddef>
-#include <cstring>
+#include <memory>
 #include <new>
 
+#include "ErrorInfo.h"
 #include "NameRules.h"
+#include "PolicyBlock.h"
+#include "PolicyRead.h"
 #include "QuerySession.h"
 #include "SetRun.h"
 #include "exclhost.h"
@@ -17,40 +20,72 @@ struct EXCLHOST_SESSION_
     CQuerySession session;
 };
 
+// The sizes the integration guide's .NET declarations give.
+static_assert(sizeof(EXCLHOST_SET_OPTIONS) == 12 && sizeof(EXCLHOST_SET_RESULT) == 8 &&
+                  sizeof(EXCLHOST_SESSION_OPTIONS) == 20 && sizeof(EXCLHOST_ERROR_INFO) == 536,
+              "the version-1 structures keep their sizes");
+
 namespace
 {
-// A field is the caller's when its structure, as the caller knew it, reaches it.
-template <typename TOptions>
-bool Has(const TOptions* pOptions, size_t cbOffset)
+HRESULT Recorded(HRESULT hr, DWORD dwWin32Error = 0, const wchar_t* pszDetail = nullptr)
 {
-    return pOptions && pOptions->cbSize >= cbOffset + sizeof(DWORD);
+    ErrorInfo::Record(hr, dwWin32Error, 0, pszDetail);
+    return hr;
 }
 
-// Reads a time-out the caller gave; 0 and fields past cbSize keep the default.
-template <typename TOptions>
-void TakeTimeout(const TOptions* pOptions, size_t cbOffset, DWORD* pdwValue)
+// One bound as the caller gave it. INFINITE is refused: every wait is bounded.
+bool TakeTimeout(DWORD dwGiven, DWORD* pdwBound)
 {
-    if (!Has(pOptions, cbOffset))
-        return;
-    DWORD dw = 0;
-    std::memcpy(&dw, reinterpret_cast<const BYTE*>(pOptions) + cbOffset, sizeof(dw));
-    if (dw != 0)
-        *pdwValue = dw;
+    if (dwGiven == INFINITE)
+        return false;
+    if (dwGiven != EXCLHOST_TIMEOUT_DEFAULT)
+        *pdwBound = dwGiven;
+    return true;
 }
 
-// The smallest structure that makes sense: cbSize and one field.
-template <typename TOptions>
-bool IsValidOptions(const TOptions* pOptions)
+// Version 1 knows one size of each structure.
+bool TakeSetOptions(const EXCLHOST_SET_OPTIONS* pOptions, CSetParameters* pParams)
 {
-    return !pOptions || pOptions->cbSize >= 2 * sizeof(DWORD);
+    if (!pOptions)
+        return true;
+    return pOptions->cbSize == sizeof(*pOptions) && TakeTimeout(pOptions->dwLockTimeoutMs, &pParams->dwLockTimeoutMs) &&
+           TakeTimeout(pOptions->dwRunTimeoutMs, &pParams->dwRunTimeoutMs);
 }
 
+bool TakeSessionOptions(const EXCLHOST_SESSION_OPTIONS* pOptions, CSessionParameters* pParams)
+{
+    if (!pOptions)
+        return true;
+    return pOptions->cbSize == sizeof(*pOptions) &&
+           TakeTimeout(pOptions->dwStartTimeoutMs, &pParams->dwStartTimeoutMs) &&
+           TakeTimeout(pOptions->dwBusyTimeoutMs, &pParams->dwBusyTimeoutMs) &&
+           TakeTimeout(pOptions->dwReplyTimeoutMs, &pParams->dwReplyTimeoutMs) &&
+           TakeTimeout(pOptions->dwCloseTimeoutMs, &pParams->dwCloseTimeoutMs);
+}
+
+// The program a start failure or a run left behind is about.
+const wchar_t* ProgramDetail(HRESULT hr, LPCWSTR pszPath)
+{
+    return hr == EXCLHOST_E_START_FAILED || hr == EXCLHOST_E_SET_TIMEOUT ? pszPath : nullptr;
+}
 } // namespace
+
+extern "C" DWORD WINAPI ExclHostGetVersion(void)
+{
+    return EXCLHOST_VERSION;
+}
+
+extern "C" HRESULT WINAPI ExclHostGetLastErrorInfo(EXCLHOST_ERROR_INFO* pInfo)
+{
+    if (!pInfo || pInfo->cbSize != sizeof(*pInfo))
+        return E_INVALIDARG;
+    return ErrorInfo::Get(pInfo);
+}
 
 extern "C" HRESULT WINAPI ExclHostCheckName(LPCWSTR pszConnection, DWORD dwFor)
 {
     if (!pszConnection || dwFor == 0 || (dwFor & ~(EXCLHOST_NAME_FOR_SET | EXCLHOST_NAME_FOR_QUERY)) != 0)
-        return E_INVALIDARG;
+        return Recorded(E_INVALIDARG);
     try
     {
         if (dwFor & EXCLHOST_NAME_FOR_SET)
@@ -58,29 +93,28 @@ extern "C" HRESULT WINAPI ExclHostCheckName(LPCWSTR pszConnection, DWORD dwFor)
             std::string strAnsi;
             const HRESULT hr = NameRules::ForSet(pszConnection, &strAnsi);
             if (FAILED(hr))
-                return hr;
+                return Recorded(hr);
         }
         size_t cch = 0;
-        return (dwFor & EXCLHOST_NAME_FOR_QUERY) ? NameRules::ForQuery(pszConnection, &cch) : S_OK;
+        return Recorded((dwFor & EXCLHOST_NAME_FOR_QUERY) ? NameRules::ForQuery(pszConnection, &cch) : S_OK);
     }
     catch (...)
     {
-        return E_OUTOFMEMORY; // a std::string of 254 bytes is all that can fail
+        return Recorded(E_OUTOFMEMORY); // a std::string of 254 bytes is all that can fail
     }
 }
 
 extern "C" HRESULT WINAPI ExclHostSetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, BOOL fFirewallOn,
-                                              EXCLHOST_SET_OPTIONS* pOptions, DWORD* pdwExitCode)
+                                              const EXCLHOST_SET_OPTIONS* pOptions, EXCLHOST_SET_RESULT* pResult)
 {
-    // Written first: no path leaves without saying that exclset did not run.
-    if (pdwExitCode)
-        *pdwExitCode = kExitCodeNotRun;
-    if (!pszExclsetPath || !*pszExclsetPath || !pszConnection || !IsValidOptions(pOptions))
-        return E_INVALIDARG;
+    if (pResult && pResult->cbSize != sizeof(*pResult))
+        return Recorded(E_INVALIDARG);
+    if (pResult)
+        pResult->dwExitCode = EXCLHOST_EXIT_CODE_NOT_RUN;
     CSetParameters params;
-    TakeTimeout(pOptions, offsetof(EXCLHOST_SET_OPTIONS, dwLockTimeoutMs), &params.dwLockTimeoutMs);
-    TakeTimeout(pOptions, offsetof(EXCLHOST_SET_OPTIONS, dwRunTimeoutMs), &params.dwRunTimeoutMs);
-    DWORD dwExitCode = kExitCodeNotRun;
+    if (!pszExclsetPath || !*pszExclsetPath || !pszConnection || !TakeSetOptions(pOptions, &params))
+        return Recorded(E_INVALIDARG);
+    DWORD dwExitCode = EXCLHOST_EXIT_CODE_NOT_RUN;
     DWORD dwWin32Error = 0;
     HRESULT hr = E_UNEXPECTED;
     try
@@ -91,67 +125,95 @@ extern "C" HRESULT WINAPI ExclHostSetFirewall(LPCWSTR pszExclsetPath, LPCWSTR ps
     {
         hr = E_OUTOFMEMORY;
     }
-    if (pdwExitCode)
-        *pdwExitCode = dwExitCode;
-    if (Has(pOptions, offsetof(EXCLHOST_SET_OPTIONS, dwWin32Error)))
-        pOptions->dwWin32Error = dwWin32Error;
-    ::SetLastError(dwWin32Error);
-    return hr;
+    if (pResult)
+        pResult->dwExitCode = dwExitCode;
+    return Recorded(hr, dwWin32Error, ProgramDetail(hr, pszExclsetPath));
 }
 
-extern "C" HRESULT WINAPI ExclHostOpenSession(LPCWSTR pszExclprobePath, EXCLHOST_SESSION_OPTIONS* pOptions,
+extern "C" HRESULT WINAPI ExclHostOpenSession(LPCWSTR pszExclprobePath, const EXCLHOST_SESSION_OPTIONS* pOptions,
                                               EXCLHOST_SESSION* phSession)
 {
     if (!phSession)
-        return E_INVALIDARG;
+        return Recorded(E_INVALIDARG);
     *phSession = nullptr;
-    if (!IsValidOptions(pOptions) || (pszExclprobePath && !*pszExclprobePath))
-        return E_INVALIDARG;
     CSessionParameters params;
-    TakeTimeout(pOptions, offsetof(EXCLHOST_SESSION_OPTIONS, dwStartTimeoutMs), &params.dwStartTimeoutMs);
-    TakeTimeout(pOptions, offsetof(EXCLHOST_SESSION_OPTIONS, dwBusyTimeoutMs), &params.dwBusyTimeoutMs);
-    TakeTimeout(pOptions, offsetof(EXCLHOST_SESSION_OPTIONS, dwReplyTimeoutMs), &params.dwReplyTimeoutMs);
-    TakeTimeout(pOptions, offsetof(EXCLHOST_SESSION_OPTIONS, dwCloseTimeoutMs), &params.dwCloseTimeoutMs);
+    if (!TakeSessionOptions(pOptions, &params) || (pszExclprobePath && !*pszExclprobePath))
+        return Recorded(E_INVALIDARG);
     DWORD dwWin32Error = 0;
     HRESULT hr = E_UNEXPECTED;
     try
     {
-        auto* pSession = new EXCLHOST_SESSION_(params);
+        std::unique_ptr<EXCLHOST_SESSION_> pSession(new EXCLHOST_SESSION_(params));
         hr = pSession->session.Open(pszExclprobePath, &dwWin32Error);
         if (SUCCEEDED(hr))
         {
-            *phSession = pSession;
+            *phSession = pSession.release();
         }
-        else
+        else if (hr == EXCLHOST_E_SERVER_NOT_TRUSTED)
         {
-            // Open has ended any server it started; RefusedServer() names what
-            // held the pipe when that was the reason.
-            delete pSession;
+            // What held the pipe, for the host to say; Open has ended any
+            // server it started.
+            const CServerIdentity& refused = pSession->session.RefusedServer();
+            ErrorInfo::Record(hr, dwWin32Error, refused.dwProcessId, refused.strImage.c_str());
+            return hr;
         }
     }
     catch (const std::bad_alloc&)
     {
         hr = E_OUTOFMEMORY;
     }
-    if (Has(pOptions, offsetof(EXCLHOST_SESSION_OPTIONS, dwWin32Error)))
-        pOptions->dwWin32Error = dwWin32Error;
-    ::SetLastError(dwWin32Error);
-    return hr;
+    return Recorded(hr, dwWin32Error, ProgramDetail(hr, pszExclprobePath));
 }
 
 extern "C" HRESULT WINAPI ExclHostQuery(EXCLHOST_SESSION hSession, LPCWSTR pszConnection, HRESULT* phrResult,
                                         BOOL* pfFirewallOn)
 {
     if (!hSession || !pszConnection || !phrResult || !pfFirewallOn)
-        return E_INVALIDARG;
-    return hSession->session.Query(pszConnection, phrResult, pfFirewallOn);
+        return Recorded(E_INVALIDARG);
+    return Recorded(hSession->session.Query(pszConnection, phrResult, pfFirewallOn));
 }
 
 extern "C" HRESULT WINAPI ExclHostCloseSession(EXCLHOST_SESSION hSession)
 {
     if (!hSession)
-        return S_OK;
+        return Recorded(S_OK);
     const HRESULT hr = hSession->session.Close();
     delete hSession;
-    return hr;
+    return Recorded(hr);
+}
+
+extern "C" HRESULT WINAPI ExclHostReadPolicy(DWORD dwTimeoutMs, EXCLHOST_POLICY** ppPolicy)
+{
+    if (!ppPolicy)
+        return Recorded(E_INVALIDARG);
+    *ppPolicy = nullptr;
+    DWORD dwBound = EXCLHOST_DEFAULT_POLICY_TIMEOUT_MS;
+    if (!TakeTimeout(dwTimeoutMs, &dwBound))
+        return Recorded(E_INVALIDARG);
+    HRESULT hr = E_UNEXPECTED;
+    try
+    {
+        CPolicySnapshot snapshot;
+        hr = ReadPolicySnapshot(dwBound, &snapshot);
+        if (SUCCEEDED(hr))
+            hr = PackPolicy(snapshot, ppPolicy);
+        if (SUCCEEDED(hr))
+        {
+            for (const auto& list : snapshot.lists)
+            {
+                if (FAILED(list.hrList))
+                    hr = S_FALSE;
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        hr = E_OUTOFMEMORY;
+    }
+    return Recorded(hr);
+}
+
+extern "C" void WINAPI ExclHostFreePolicy(EXCLHOST_POLICY* pPolicy)
+{
+    FreePolicyBlock(pPolicy);
 }

@@ -1,11 +1,20 @@
-// Sentences for the library's own result codes, and the system's for the rest.
+// Sentences for the library's own result codes, the platform's for the rest.
 
 #include <cwchar>
+#include <string>
 
 #include "exclhost.h"
 
 namespace
 {
+constexpr HRESULT OwnCode(unsigned n)
+{
+    return static_cast<HRESULT>(MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, n) | 0x20000000u);
+}
+// The customer bit keeps every code of ours out of the system's message tables.
+static_assert(EXCLHOST_E_NAME_NOT_REPRESENTABLE == OwnCode(0x201), "first code");
+static_assert(EXCLHOST_E_POLICY_TIMEOUT == OwnCode(0x212), "last code");
+
 struct COwnText
 {
     HRESULT hr;
@@ -29,15 +38,66 @@ const COwnText kOwnTexts[] = {
     {EXCLHOST_E_REPLY_TIMEOUT, L"The query server did not reply in time."},
     {EXCLHOST_E_SESSION_OVER, L"The query session ended after an earlier failure."},
     {EXCLHOST_E_SERVER_STILL_RUNNING, L"The query server this session started did not end in time."},
-    {EXCLHOST_E_SERVER_NOT_TRUSTED, L"The query pipe is held by a program that is not the configured exclprobe, or by another account; it was not asked."},
+    {EXCLHOST_E_SERVER_NOT_TRUSTED, L"The query server's pipe is held by a program that is not the configured exclprobe or runs under another account; nothing was asked."},
+    {EXCLHOST_E_POLICY_TIMEOUT, L"The firewall policy object did not answer in time."},
 };
 
-void CopyTruncated(const wchar_t* pszText, LPWSTR pszBuffer, DWORD cchBuffer)
+const wchar_t* OwnText(HRESULT hr)
 {
-    const size_t cch = std::wcslen(pszText);
-    const size_t cchCopy = cch < cchBuffer ? cch : cchBuffer - 1;
+    for (const auto& own : kOwnTexts)
+    {
+        if (own.hr == hr)
+            return own.pszText;
+    }
+    return nullptr;
+}
+
+bool IsBlankOrLineEnd(wchar_t ch)
+{
+    return ch == L' ' || ch == L'\r' || ch == L'\n';
+}
+
+// The platform's text on one line: its line ends (some texts have several
+// lines) become blanks, no two blanks in a row, none at either end.
+std::wstring PlatformText(HRESULT hr)
+{
+    LPWSTR pszSystem = nullptr;
+    const DWORD cch = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                           FORMAT_MESSAGE_IGNORE_INSERTS,
+                                       nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<LPWSTR>(&pszSystem),
+                                       0, nullptr);
+    std::wstring strText;
+    for (DWORD i = 0; i < cch && pszSystem; ++i)
+    {
+        if (!IsBlankOrLineEnd(pszSystem[i]))
+            strText += pszSystem[i];
+        else if (!strText.empty() && strText.back() != L' ')
+            strText += L' ';
+    }
+    if (pszSystem)
+        ::LocalFree(pszSystem); // returns null on success; nothing to do otherwise
+    if (!strText.empty() && strText.back() == L' ')
+        strText.pop_back();
+    return strText;
+}
+
+// As much of the text as fits, never ending in a blank or half a surrogate pair.
+HRESULT CopyTruncated(const wchar_t* pszText, size_t cchText, LPWSTR pszBuffer, DWORD cchBuffer)
+{
+    if (cchText < cchBuffer)
+    {
+        std::wmemcpy(pszBuffer, pszText, cchText);
+        pszBuffer[cchText] = L'\0';
+        return S_OK;
+    }
+    size_t cchCopy = cchBuffer - 1;
+    if (cchCopy > 0 && pszText[cchCopy - 1] >= 0xD800 && pszText[cchCopy - 1] <= 0xDBFF)
+        --cchCopy;
+    while (cchCopy > 0 && pszText[cchCopy - 1] == L' ')
+        --cchCopy;
     std::wmemcpy(pszBuffer, pszText, cchCopy);
     pszBuffer[cchCopy] = L'\0';
+    return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
 }
 } // namespace
 
@@ -45,31 +105,25 @@ extern "C" HRESULT WINAPI ExclHostFormatError(HRESULT hr, LPWSTR pszBuffer, DWOR
 {
     if (!pszBuffer || cchBuffer == 0)
         return E_INVALIDARG;
-    for (const auto& own : kOwnTexts)
+    const wchar_t* pszOwn = OwnText(hr);
+    if (pszOwn)
+        return CopyTruncated(pszOwn, std::wcslen(pszOwn), pszBuffer, cchBuffer);
+    std::wstring strText;
+    try
     {
-        if (own.hr == hr)
+        strText = PlatformText(hr);
+        if (strText.empty())
         {
-            CopyTruncated(own.pszText, pszBuffer, cchBuffer);
-            return S_OK;
+            wchar_t szNone[40] = {};
+            // The platform's family: %X of a wide format as written.
+            _snwprintf(szNone, 39, L"no description for 0x%08X", static_cast<unsigned>(hr));
+            strText = szNone;
         }
     }
-    LPWSTR pszSystem = nullptr;
-    const DWORD cch = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                           FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<LPWSTR>(&pszSystem),
-                                       0, nullptr);
-    if (cch == 0 || !pszSystem)
+    catch (...)
     {
-        pszBuffer[0] = L'\0';
-        return S_FALSE;
+        static const wchar_t kNoMemory[] = L"no description: out of memory";
+        return CopyTruncated(kNoMemory, ARRAYSIZE(kNoMemory) - 1, pszBuffer, cchBuffer);
     }
-    // The system's texts end with a line end.
-    DWORD cchText = cch;
-    while (cchText > 0 && (pszSystem[cchText - 1] == L'\r' || pszSystem[cchText - 1] == L'\n' ||
-                           pszSystem[cchText - 1] == L' '))
-        --cchText;
-    pszSystem[cchText] = L'\0';
-    CopyTruncated(pszSystem, pszBuffer, cchBuffer);
-    ::LocalFree(pszSystem);
-    return S_OK;
+    return CopyTruncated(strText.c_str(), strText.size(), pszBuffer, cchBuffer);
 }

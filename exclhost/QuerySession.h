@@ -8,13 +8,14 @@
 
 #include "ServerIdentity.h"
 #include "UniqueHandle.h"
+#include "exclhost.h"
 
 struct CSessionParameters
 {
-    DWORD dwStartTimeoutMs = 15000;
-    DWORD dwBusyTimeoutMs = 5000;
-    DWORD dwReplyTimeoutMs = 10000;
-    DWORD dwCloseTimeoutMs = 10000;
+    DWORD dwStartTimeoutMs = EXCLHOST_DEFAULT_START_TIMEOUT_MS;
+    DWORD dwBusyTimeoutMs = EXCLHOST_DEFAULT_BUSY_TIMEOUT_MS;
+    DWORD dwReplyTimeoutMs = EXCLHOST_DEFAULT_REPLY_TIMEOUT_MS;
+    DWORD dwCloseTimeoutMs = EXCLHOST_DEFAULT_CLOSE_TIMEOUT_MS;
 };
 
 class CQuerySession

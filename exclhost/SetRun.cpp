@@ -26,7 +26,7 @@ bool RemoveLeftNameFile(const std::wstring& strFolder)
 HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, const CSetParameters& params,
                DWORD* pdwExitCode, DWORD* pdwWin32Error)
 {
-    *pdwExitCode = kExitCodeNotRun;
+    *pdwExitCode = EXCLHOST_EXIT_CODE_NOT_RUN;
     *pdwWin32Error = 0;
     std::string strAnsi;
     HRESULT hr = NameRules::ForSet(pszConnection, &strAnsi);

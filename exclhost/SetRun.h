@@ -3,13 +3,12 @@
 
 #include <windows.h>
 
-//! The exit code reported for a set whose exclset did not run.
-constexpr DWORD kExitCodeNotRun = 0xFFFFFFFF;
+#include "exclhost.h"
 
 struct CSetParameters
 {
-    DWORD dwLockTimeoutMs = 60000;
-    DWORD dwRunTimeoutMs = 60000;
+    DWORD dwLockTimeoutMs = EXCLHOST_DEFAULT_LOCK_TIMEOUT_MS;
+    DWORD dwRunTimeoutMs = EXCLHOST_DEFAULT_RUN_TIMEOUT_MS;
 };
 
 //! What ExclHostSetFirewall documents. *pdwExitCode and *pdwWin32Error are

@@ -1,23 +1,53 @@
-/* exclhost.h: the host end of the firewall exclusion tools, as a C interface.
+/* exclhost.h: the host end of the firewall exclusion tools, as a C interface,
+ * version 1.
  *
  * A host switches the firewall on or off for one network connection through
- * exclset (ExclHostSetFirewall) and asks exclprobe whether it is on
- * (ExclHostOpenSession, ExclHostQuery, ExclHostCloseSession). The library
- * writes the connection name file, starts the programs as they must be
- * started, speaks the query pipe's protocol and serialises sets on one
+ * exclset (ExclHostSetFirewall), asks exclprobe whether it is on
+ * (ExclHostOpenSession, ExclHostQuery, ExclHostCloseSession), and reads the
+ * firewall's current profiles and lists itself (ExclHostReadPolicy). The
+ * library writes the connection name file, starts the programs as they must
+ * be started, speaks the query pipe's protocol and serialises sets on one
  * exclset folder across every process of the machine that uses it.
  *
  * Link exclhost.dll through its import library, or define EXCLHOST_STATIC and
- * link the static library exclhost_static. Every function returns an HRESULT:
- * S_OK, E_INVALIDARG (a null or malformed argument), E_OUTOFMEMORY, an
- * HRESULT_FROM_WIN32 of a platform failure, or one of the EXCLHOST_E_ codes
- * below. Strings are UTF-16 and NUL-terminated. Nothing here is thread-bound:
- * a session may be used from any thread, but from one thread at a time.
+ * link the static library exclhost_static. The header is C (C89 and later)
+ * and C++.
+ *
+ * Results. Every function but ExclHostGetVersion and ExclHostFreePolicy
+ * returns an HRESULT: S_OK (or S_FALSE where a function says so), E_INVALIDARG
+ * (a null or malformed argument), E_OUTOFMEMORY, an HRESULT_FROM_WIN32 of a
+ * platform failure, or one of the EXCLHOST_E_ codes below. Strings are UTF-16 and NUL-terminated.
+ *
+ * Failure details. Each function that acts (ExclHostCheckName,
+ * ExclHostSetFirewall, ExclHostOpenSession, ExclHostQuery,
+ * ExclHostCloseSession, ExclHostReadPolicy) records the outcome of the call
+ * on the thread that made it, success or failure; ExclHostGetLastErrorInfo
+ * hands out the calling thread's record. The helpers (ExclHostGetVersion,
+ * ExclHostFormatError, ExclHostGetLastErrorInfo, ExclHostFreePolicy) leave it
+ * as it is, so a host may format a code and then ask for its details. The
+ * thread's Win32 last error is no part of the interface.
+ *
+ * Structures. Those a host fills are versioned by cbSize: set it to sizeof
+ * the structure, or start from its _INIT macro. Version 1 knows one size of
+ * each; a cbSize it does not know is E_INVALIDARG. A later minor version that
+ * grows a structure accepts every earlier size and gives the fields past it
+ * their defaults. Options are input only: the library never writes them.
+ *
+ * Time-outs. Every wait of the library is bounded. Each bound takes a time in
+ * milliseconds, EXCLHOST_TIMEOUT_NONE (do not wait: give up at once unless it
+ * is so already) or EXCLHOST_TIMEOUT_DEFAULT (the EXCLHOST_DEFAULT_ value of
+ * that bound). INFINITE is refused with E_INVALIDARG. A NULL options pointer
+ * means every default.
+ *
+ * Threads. Nothing here is thread-bound: a session may be used from any
+ * thread, but from one thread at a time. No function changes the calling
+ * thread's COM state.
  */
 #ifndef EXCLHOST_H
 #define EXCLHOST_H
 
 #include <windows.h>
+#include <sal.h>
 
 #ifdef EXCLHOST_STATIC
 #define EXCLHOST_API
@@ -31,101 +61,169 @@
 extern "C" {
 #endif
 
-/* ---- Result codes of our own (FACILITY_ITF, 0x0201 and up) -------------- */
+/* ---- Version ------------------------------------------------------------ */
 
-//! The name cannot be written exactly in the system ANSI code page (the set tool
-//! reads it in that code page). Use a name of the connection that it can hold.
-#define EXCLHOST_E_NAME_NOT_REPRESENTABLE ((HRESULT)0x80040201L)
-//! The name is too long: over 254 bytes in the ANSI code page (set), or over 66
-//! UTF-16 units (query). Nothing was done; a connection of that name cannot be handled.
-#define EXCLHOST_E_NAME_TOO_LONG          ((HRESULT)0x80040202L)
-//! The name holds a carriage return, a line feed or Ctrl-Z (0x1A), which the set
-//! tool's text-mode read would change. Nothing was done.
-#define EXCLHOST_E_NAME_BAD_CHARACTER     ((HRESULT)0x80040203L)
-//! The exclset folder's lock (its file "exclset.lock") stayed held for longer
-//! than dwLockTimeoutMs: by another set, by the exclset run of an earlier set
-//! that timed out or whose host died, or by any program holding that file
-//! open. Nothing was written; try again later.
-#define EXCLHOST_E_LOCK_TIMEOUT           ((HRESULT)0x80040204L)
-//! The set tool ran and exited with 1: a current profile's list could not be read
-//! or written (its trace line says which), or COM or the policy object failed.
-//! Some lists may have been changed; query to see the state.
-#define EXCLHOST_E_SET_FAILED             ((HRESULT)0x80040205L)
-//! The set tool did not end within dwRunTimeoutMs. It was left running and may
-//! still change the lists; it keeps the folder's lock until it ends, so later
-//! sets wait for it. Query later to see the outcome.
-#define EXCLHOST_E_SET_TIMEOUT            ((HRESULT)0x80040206L)
-//! A program (exclset, or exclprobe for a session) could not be started, or the
-//! name file could not be written. The Win32 error is in dwWin32Error of the
-//! options and in the thread's last error. Check the path and its rights.
-#define EXCLHOST_E_START_FAILED           ((HRESULT)0x80040207L)
-//! The set tool ended but "connect name.dat" was still there: it did not read
-//! the name. The file has been removed; the firewall state is unknown.
-#define EXCLHOST_E_NAME_FILE_LEFT         ((HRESULT)0x80040208L)
-//! The set tool ended with an exit code other than 0 or 1 (a crash, or it was
-//! ended from outside); the code is in *pdwExitCode. Lists may be half changed.
-#define EXCLHOST_E_SET_ABNORMAL_EXIT      ((HRESULT)0x80040209L)
-//! No query server's pipe appeared within dwStartTimeoutMs (none was running and
-//! none could be brought up, or no exclprobe path was given), or the pipe could
-//! not be opened (the Win32 error is in dwWin32Error).
-#define EXCLHOST_E_SERVER_NOT_AVAILABLE   ((HRESULT)0x8004020AL)
-//! Another client holds the query server's only connection, for longer than
-//! dwBusyTimeoutMs. Try again when that client has finished.
-#define EXCLHOST_E_PIPE_BUSY              ((HRESULT)0x8004020BL)
-//! The query server ended the connection, or the exclprobe the session started
-//! exited with 1 (it could not serve). The session is over: close it.
-#define EXCLHOST_E_SERVER_ENDED           ((HRESULT)0x8004020CL)
-//! The reply was shorter than 140 bytes or did not carry the name that was asked.
-//! The session is over: close it.
-#define EXCLHOST_E_BAD_REPLY              ((HRESULT)0x8004020DL)
-//! No reply came within dwReplyTimeoutMs; the read was cancelled. The session is
-//! over: close it.
-#define EXCLHOST_E_REPLY_TIMEOUT          ((HRESULT)0x8004020EL)
-//! An earlier query of this session failed and ended it. Close it and open another.
-#define EXCLHOST_E_SESSION_OVER           ((HRESULT)0x8004020FL)
-//! The session was closed, but the exclprobe it had started did not end within
-//! dwCloseTimeoutMs; a session opened now may meet it still leaving.
-#define EXCLHOST_E_SERVER_STILL_RUNNING   ((HRESULT)0x80040210L)
-//! The query pipe is held by a process that is not the exclprobe at the path
-//! the session was given (or no path was given), or that runs under another
-//! account than the host's own or the local system's. Nothing was sent to it;
-//! the session is not opened. dwWin32Error says why, when the server could not
-//! be examined at all.
-#define EXCLHOST_E_SERVER_NOT_TRUSTED ((HRESULT)0x80040211L)
+/* A host built against major version M works with a DLL of major version M
+ * and a minor version at least its header's: compare with ExclHostGetVersion. */
+#define EXCLHOST_VERSION_MAJOR 1
+#define EXCLHOST_VERSION_MINOR 0
+#define EXCLHOST_VERSION ((EXCLHOST_VERSION_MAJOR << 16) | EXCLHOST_VERSION_MINOR)
+
+/* The version of the library that runs, as EXCLHOST_VERSION gives it:
+ * the major version in the high word, the minor in the low word. */
+EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
+
+/* ---- Result codes of our own ------------------------------------------ */
+
+/* MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, n) with the customer bit
+ * (0x20000000), so that none of them is also a code of the system. */
+
+/* The name cannot be written exactly in the system ANSI code page (the set
+ * tool reads it in that code page). Use a name of the connection that it can hold. */
+#define EXCLHOST_E_NAME_NOT_REPRESENTABLE ((HRESULT)0xA0040201L)
+/* The name is too long: over 254 bytes in the ANSI code page (set), or over
+ * 66 UTF-16 units (query). Nothing was done; a connection of that name cannot
+ * be handled. */
+#define EXCLHOST_E_NAME_TOO_LONG          ((HRESULT)0xA0040202L)
+/* The name holds a carriage return, a line feed or Ctrl-Z (0x1A), which the
+ * set tool's text-mode read would change. Nothing was done. */
+#define EXCLHOST_E_NAME_BAD_CHARACTER     ((HRESULT)0xA0040203L)
+/* The exclset folder's lock (its file "exclset.lock") stayed held for longer
+ * than the lock time-out: by another set, by the exclset run of an earlier set
+ * that timed out or whose host died, or by any program holding that file open.
+ * Nothing was written; try again later. */
+#define EXCLHOST_E_LOCK_TIMEOUT           ((HRESULT)0xA0040204L)
+/* The set tool ran and exited with 1: a current profile's list could not be
+ * read or written (its trace line says which), or COM or the policy object
+ * failed. Some lists may have been changed; query to see the state. */
+#define EXCLHOST_E_SET_FAILED             ((HRESULT)0xA0040205L)
+/* The set tool did not end within the run time-out. It was left running and
+ * may still change the lists; it keeps the folder's lock until it ends, so
+ * later sets wait for it. The error info names it. Query later to see the
+ * outcome. */
+#define EXCLHOST_E_SET_TIMEOUT            ((HRESULT)0xA0040206L)
+/* A program (exclset, or exclprobe for a session) could not be started, or
+ * the name file could not be written. The error info holds the Win32 error
+ * and the program's path. Check the path and its rights. */
+#define EXCLHOST_E_START_FAILED           ((HRESULT)0xA0040207L)
+/* The set tool ended but "connect name.dat" was still there: it did not read
+ * the name. The file has been removed; the firewall state is unknown. */
+#define EXCLHOST_E_NAME_FILE_LEFT         ((HRESULT)0xA0040208L)
+/* The set tool ended with an exit code other than 0 or 1 (a crash, or it was
+ * ended from outside); the code is in the set result. Lists may be half changed. */
+#define EXCLHOST_E_SET_ABNORMAL_EXIT      ((HRESULT)0xA0040209L)
+/* No query server's pipe appeared within the start time-out (none was running
+ * and none could be brought up, or no exclprobe path was given), or the pipe
+ * could not be opened (the error info holds the Win32 error). */
+#define EXCLHOST_E_SERVER_NOT_AVAILABLE   ((HRESULT)0xA004020AL)
+/* Another client holds the query server's only connection, for longer than
+ * the busy time-out. Try again when that client has finished. */
+#define EXCLHOST_E_PIPE_BUSY              ((HRESULT)0xA004020BL)
+/* The query server ended the connection, or the exclprobe the session started
+ * exited with 1 (it could not serve). The session is over: close it. */
+#define EXCLHOST_E_SERVER_ENDED           ((HRESULT)0xA004020CL)
+/* The reply was shorter than 140 bytes or did not carry the name that was
+ * asked. The session is over: close it. */
+#define EXCLHOST_E_BAD_REPLY              ((HRESULT)0xA004020DL)
+/* No reply came within the reply time-out; the read was cancelled. The
+ * session is over: close it. */
+#define EXCLHOST_E_REPLY_TIMEOUT          ((HRESULT)0xA004020EL)
+/* An earlier query of this session failed and ended it. Close it and open another. */
+#define EXCLHOST_E_SESSION_OVER           ((HRESULT)0xA004020FL)
+/* The session was closed, but the exclprobe it had started did not end
+ * within the close time-out; a session opened now may meet it still leaving. */
+#define EXCLHOST_E_SERVER_STILL_RUNNING   ((HRESULT)0xA0040210L)
+/* The query server's pipe is held by a program that is not the configured
+ * exclprobe, or that runs under another account than the host's own or
+ * LocalSystem; nothing was asked. The error info names its process and image. */
+#define EXCLHOST_E_SERVER_NOT_TRUSTED     ((HRESULT)0xA0040211L)
+/* The firewall policy object did not answer within the policy time-out.
+ * Its read goes on in a thread of its own, which frees what it holds when it
+ * ends; nothing was handed out. */
+#define EXCLHOST_E_POLICY_TIMEOUT         ((HRESULT)0xA0040212L)
+
+/* ---- Failure details ------------------------------------------------------ */
+
+typedef struct EXCLHOST_ERROR_INFO
+{
+    DWORD cbSize;          /* in: sizeof(EXCLHOST_ERROR_INFO) */
+    HRESULT hrResult;      /* what the call returned */
+    DWORD dwWin32Error;    /* the Win32 error behind it (a start failure's, or that of an HRESULT_FROM_WIN32), else 0 */
+    DWORD dwProcessId;     /* the process concerned (the pipe's foreign server, an exclset left running), else 0 */
+    WCHAR szDetail[MAX_PATH]; /* e.g. the path of the program concerned (cut to MAX_PATH - 1); "" when none */
+} EXCLHOST_ERROR_INFO;
+
+/* Fills *pInfo (cbSize set by the caller) with the outcome of the last call
+ * of the library on this thread that records one. S_OK; S_FALSE when this
+ * thread has no record (no such call yet, or the record could not be kept):
+ * hrResult is then S_OK and every other field 0 or "". */
+EXCLHOST_API HRESULT WINAPI ExclHostGetLastErrorInfo(_Inout_ EXCLHOST_ERROR_INFO* pInfo);
+
+/* A sentence for hr, without line end: the library's own for its codes, the
+ * platform's message text for any other code (its line ends made blanks),
+ * or "no description for 0x...". Never empty. S_OK;
+ * HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) when it was cut to fit
+ * cchBuffer (still NUL-terminated); E_INVALIDARG when there is no buffer. */
+EXCLHOST_API HRESULT WINAPI ExclHostFormatError(_In_ HRESULT hr, _Out_writes_z_(cchBuffer) LPWSTR pszBuffer,
+                                                _In_ DWORD cchBuffer);
+
+/* ---- Time-outs -------------------------------------------------------- */
+
+#define EXCLHOST_TIMEOUT_NONE    0x00000000u /* do not wait */
+#define EXCLHOST_TIMEOUT_DEFAULT 0xFFFFFFFEu /* the bound's EXCLHOST_DEFAULT_ value */
+
+#define EXCLHOST_DEFAULT_LOCK_TIMEOUT_MS   60000u /* wait for another set on the same folder */
+#define EXCLHOST_DEFAULT_RUN_TIMEOUT_MS    60000u /* wait for exclset to end */
+#define EXCLHOST_DEFAULT_START_TIMEOUT_MS  15000u /* wait for the server's pipe to appear */
+#define EXCLHOST_DEFAULT_BUSY_TIMEOUT_MS    5000u /* wait while another client holds the pipe */
+#define EXCLHOST_DEFAULT_REPLY_TIMEOUT_MS  10000u /* wait for each reply */
+#define EXCLHOST_DEFAULT_CLOSE_TIMEOUT_MS  10000u /* wait, on close, for a server this session started to end */
+#define EXCLHOST_DEFAULT_POLICY_TIMEOUT_MS 10000u /* wait for the policy object's answers */
 
 /* ---- Names ------------------------------------------------------------ */
 
-#define EXCLHOST_NAME_FOR_SET   1u  /*!< the rules of a set: ANSI code page, 254 bytes, no CR/LF/Ctrl-Z */
-#define EXCLHOST_NAME_FOR_QUERY 2u  /*!< the rule of a query: at most 66 UTF-16 units */
+#define EXCLHOST_NAME_FOR_SET   1u  /* the rules of a set: ANSI code page, 254 bytes, no CR/LF/Ctrl-Z */
+#define EXCLHOST_NAME_FOR_QUERY 2u  /* the rule of a query: at most 66 UTF-16 units */
 
-//! S_OK when the name can be used for dwFor (one EXCLHOST_NAME_FOR_ value, or
-//! both or-ed), else the EXCLHOST_E_NAME_ code ExclHostSetFirewall or
-//! ExclHostQuery would return. The empty name is allowed.
-EXCLHOST_API HRESULT WINAPI ExclHostCheckName(LPCWSTR pszConnection, DWORD dwFor);
+/* S_OK when the name can be used for dwFor (one EXCLHOST_NAME_FOR_ value, or
+ * both or-ed), else the EXCLHOST_E_NAME_ code ExclHostSetFirewall or
+ * ExclHostQuery would return. The empty name is allowed. */
+EXCLHOST_API HRESULT WINAPI ExclHostCheckName(_In_z_ LPCWSTR pszConnection, _In_ DWORD dwFor);
 
 /* ---- Set -------------------------------------------------------------- */
 
-/* cbSize-versioned: set cbSize to sizeof(EXCLHOST_SET_OPTIONS); fields past
- * a caller's cbSize take their defaults, and a cbSize below 8 is E_INVALIDARG.
- * A time-out of 0 means the default. Out fields are written only when the
- * caller's cbSize reaches them. The same holds for EXCLHOST_SESSION_OPTIONS. */
 typedef struct EXCLHOST_SET_OPTIONS
 {
     DWORD cbSize;
-    DWORD dwLockTimeoutMs; /*!< in: wait for another set on the same folder (default 60000) */
-    DWORD dwRunTimeoutMs;  /*!< in: wait for exclset to end (default 60000) */
-    DWORD dwWin32Error;    /*!< out: the Win32 error behind EXCLHOST_E_START_FAILED or a platform failure, else 0 */
+    DWORD dwLockTimeoutMs; /* wait for another set on the same folder */
+    DWORD dwRunTimeoutMs;  /* wait for exclset to end */
 } EXCLHOST_SET_OPTIONS;
 
-//! Switches the firewall on (fFirewallOn TRUE: the connection leaves every
-//! current profile's excluded-interfaces list) or off for pszConnection, by one
-//! run of the exclset at pszExclsetPath. The name is checked first
-//! (ExclHostCheckName); nothing is written for a refused name. S_OK when exclset
-//! exited 0. *pdwExitCode (optional) receives exclset's exit code, or
-//! STILL_ACTIVE when it did not end, or 0xFFFFFFFF when it did not run.
-EXCLHOST_API HRESULT WINAPI ExclHostSetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection,
-                                                BOOL fFirewallOn, EXCLHOST_SET_OPTIONS* pOptions,
-                                                DWORD* pdwExitCode);
+#define EXCLHOST_SET_OPTIONS_INIT { sizeof(EXCLHOST_SET_OPTIONS), EXCLHOST_TIMEOUT_DEFAULT, EXCLHOST_TIMEOUT_DEFAULT }
+
+/* dwExitCode when exclset did not run (a refused name or argument, the lock
+ * not had, a start that failed). */
+#define EXCLHOST_EXIT_CODE_NOT_RUN 0xFFFFFFFFu
+
+/* What a set did, beyond its HRESULT. The caller sets cbSize; the library
+ * writes every other field on every path once cbSize is one it knows. */
+typedef struct EXCLHOST_SET_RESULT
+{
+    DWORD cbSize;     /* in: sizeof(EXCLHOST_SET_RESULT) */
+    DWORD dwExitCode; /* exclset's exit code; STILL_ACTIVE when it did not end; EXCLHOST_EXIT_CODE_NOT_RUN */
+} EXCLHOST_SET_RESULT;
+
+#define EXCLHOST_SET_RESULT_INIT { sizeof(EXCLHOST_SET_RESULT), EXCLHOST_EXIT_CODE_NOT_RUN }
+
+/* Switches the firewall on (fFirewallOn TRUE: the connection leaves every
+ * current profile's excluded-interfaces list) or off for pszConnection, by
+ * one run of the exclset at pszExclsetPath. The name is checked first
+ * (ExclHostCheckName); nothing is written for a refused name. S_OK when
+ * exclset exited 0. pOptions NULL: the default time-outs; pResult NULL: no
+ * result wanted. */
+EXCLHOST_API HRESULT WINAPI ExclHostSetFirewall(_In_z_ LPCWSTR pszExclsetPath, _In_z_ LPCWSTR pszConnection,
+                                                _In_ BOOL fFirewallOn, _In_opt_ const EXCLHOST_SET_OPTIONS* pOptions,
+                                                _Inout_opt_ EXCLHOST_SET_RESULT* pResult);
 
 /* ---- Query ------------------------------------------------------------ */
 
@@ -134,44 +232,87 @@ typedef struct EXCLHOST_SESSION_* EXCLHOST_SESSION;
 typedef struct EXCLHOST_SESSION_OPTIONS
 {
     DWORD cbSize;
-    DWORD dwStartTimeoutMs; /*!< in: wait for the server's pipe to appear (default 15000) */
-    DWORD dwBusyTimeoutMs;  /*!< in: wait while another client holds the pipe (default 5000) */
-    DWORD dwReplyTimeoutMs; /*!< in: wait for each reply (default 10000) */
-    DWORD dwCloseTimeoutMs; /*!< in: wait, on close, for a server this session started to end (default 10000) */
-    DWORD dwWin32Error;     /*!< out: the Win32 error behind EXCLHOST_E_START_FAILED or a platform failure, else 0 */
+    DWORD dwStartTimeoutMs; /* wait for the server's pipe to appear */
+    DWORD dwBusyTimeoutMs;  /* wait while another client holds the pipe */
+    DWORD dwReplyTimeoutMs; /* wait for each reply */
+    DWORD dwCloseTimeoutMs; /* wait, on close, for a server this session started to end */
 } EXCLHOST_SESSION_OPTIONS;
 
-//! Connects to the query server: to a running one, or else to the exclprobe it
-//! starts from pszExclprobePath (at most once, and once more if a server that
-//! held the single-instance guard has ended meanwhile). A server is believed
-//! only when it runs the image at pszExclprobePath under the host's own account
-//! or LocalSystem; NULL starts none and believes none (every server found is
-//! EXCLHOST_E_SERVER_NOT_TRUSTED). On failure *phSession is NULL and an
-//! exclprobe the call started is ended. One session is one run of the server;
-//! only one client at a time.
-EXCLHOST_API HRESULT WINAPI ExclHostOpenSession(LPCWSTR pszExclprobePath,
-                                                EXCLHOST_SESSION_OPTIONS* pOptions,
-                                                EXCLHOST_SESSION* phSession);
+#define EXCLHOST_SESSION_OPTIONS_INIT                                                                   \
+    { sizeof(EXCLHOST_SESSION_OPTIONS), EXCLHOST_TIMEOUT_DEFAULT, EXCLHOST_TIMEOUT_DEFAULT,             \
+      EXCLHOST_TIMEOUT_DEFAULT, EXCLHOST_TIMEOUT_DEFAULT }
 
-//! Asks for one connection (at most 66 UTF-16 units). S_OK when a matching reply
-//! came: *phrResult is the server's result for the query (S_OK only when every
-//! list it needed was read) and *pfFirewallOn whether the firewall is on for the
-//! connection. A failure of the exchange itself ends the session.
-EXCLHOST_API HRESULT WINAPI ExclHostQuery(EXCLHOST_SESSION hSession, LPCWSTR pszConnection,
-                                          HRESULT* phrResult, BOOL* pfFirewallOn);
+/* Connects to the query server: to a running one, or else to the exclprobe it
+ * starts from pszExclprobePath. The pipe's server is believed only when it
+ * runs that exclprobe.exe, as the host's own account or LocalSystem; with
+ * pszExclprobePath NULL nothing is started and no server can be believed
+ * (EXCLHOST_E_SERVER_NOT_TRUSTED). Before a failed open returns, an exclprobe
+ * that the session started is ended. *phSession is NULL on failure. One
+ * session is one run of the server; only one client at a time. */
+EXCLHOST_API HRESULT WINAPI ExclHostOpenSession(_In_opt_z_ LPCWSTR pszExclprobePath,
+                                                _In_opt_ const EXCLHOST_SESSION_OPTIONS* pOptions,
+                                                _Outptr_result_nullonfailure_ EXCLHOST_SESSION* phSession);
 
-//! Closes the pipe, which ends the server's run, and frees the session (NULL is
-//! allowed). If the session started the server, waits for it to end. The handle
-//! is invalid afterwards whatever the result.
-EXCLHOST_API HRESULT WINAPI ExclHostCloseSession(EXCLHOST_SESSION hSession);
+/* Asks for one connection (at most 66 UTF-16 units). S_OK when a matching
+ * reply came: *phrResult is the server's result for the query (S_OK only when
+ * every list it needed was read) and *pfFirewallOn whether the firewall is on
+ * for the connection. A failure of the exchange itself ends the session. */
+EXCLHOST_API HRESULT WINAPI ExclHostQuery(_In_ EXCLHOST_SESSION hSession, _In_z_ LPCWSTR pszConnection,
+                                          _Out_ HRESULT* phrResult, _Out_ BOOL* pfFirewallOn);
 
-/* ---- Messages --------------------------------------------------------- */
+/* Closes the pipe, which ends the server's run, and frees the session (NULL
+ * is allowed). If the session started the server, waits for it to end. The
+ * handle is invalid afterwards whatever the result. */
+EXCLHOST_API HRESULT WINAPI ExclHostCloseSession(_In_opt_ EXCLHOST_SESSION hSession);
 
-//! A sentence for hr, without line end: our own text for EXCLHOST_E_ codes, the
-//! system's message text otherwise. Truncated to fit; always NUL-terminated when
-//! cchBuffer > 0. S_OK, or S_FALSE when the system has no text for hr (the
-//! buffer then holds an empty string).
-EXCLHOST_API HRESULT WINAPI ExclHostFormatError(HRESULT hr, LPWSTR pszBuffer, DWORD cchBuffer);
+/* ---- Policy ----------------------------------------------------------- */
+
+/* The profiles, in the order every operation over the current profiles walks
+ * them, with their NET_FW_PROFILE2 bits. */
+#define EXCLHOST_PROFILE_COUNT   3
+#define EXCLHOST_PROFILE_PUBLIC  4L
+#define EXCLHOST_PROFILE_PRIVATE 2L
+#define EXCLHOST_PROFILE_DOMAIN  1L
+
+/* One element of an excluded-interfaces list. Only a string names a
+ * connection; the lists compare names exactly (case and blanks count). */
+typedef struct EXCLHOST_LIST_ENTRY
+{
+    LPCWSTR pszName;   /* the name, NUL-terminated; NULL when the element is not a string */
+    DWORD cchName;     /* its length in UTF-16 units without the NUL (a name may hold NULs) */
+    WORD wVarType;     /* the element's VARTYPE: VT_BSTR for a name */
+} EXCLHOST_LIST_ENTRY;
+
+typedef struct EXCLHOST_PROFILE_LIST
+{
+    LONG lProfileType;  /* EXCLHOST_PROFILE_PUBLIC, _PRIVATE or _DOMAIN */
+    BOOL fCurrent;      /* its bit is set in lCurrentProfileTypes */
+    HRESULT hrList;     /* S_OK when the list was read; else why not (DISP_E_TYPEMISMATCH: no list's shape) */
+    DWORD cEntries;     /* 0 when hrList failed */
+    const EXCLHOST_LIST_ENTRY* pEntries; /* cEntries elements in the list's order */
+} EXCLHOST_PROFILE_LIST;
+
+/* The firewall's state as the policy object gives it. One block: free it
+ * with ExclHostFreePolicy, which frees every pointer in it. */
+typedef struct EXCLHOST_POLICY
+{
+    DWORD cbSize;               /* sizeof(EXCLHOST_POLICY) as the running library knows it */
+    LONG lCurrentProfileTypes;  /* the current profiles' NET_FW_PROFILE2 bits */
+    EXCLHOST_PROFILE_LIST aProfiles[EXCLHOST_PROFILE_COUNT]; /* public, private, domain */
+} EXCLHOST_POLICY;
+
+/* Reads the current profiles and every profile's list, changing nothing and
+ * starting no program. The policy object is created in process on a thread of
+ * the library's own, in an apartment of its own. dwTimeoutMs bounds the read
+ * (EXCLHOST_TIMEOUT_DEFAULT: EXCLHOST_DEFAULT_POLICY_TIMEOUT_MS; then
+ * EXCLHOST_E_POLICY_TIMEOUT). S_OK when everything was read; S_FALSE when the
+ * mask was read but not every list (see each hrList); otherwise the failure of
+ * COM, of the object's creation or of the mask, and *ppPolicy is NULL. */
+EXCLHOST_API HRESULT WINAPI ExclHostReadPolicy(_In_ DWORD dwTimeoutMs,
+                                               _Outptr_result_nullonfailure_ EXCLHOST_POLICY** ppPolicy);
+
+/* Frees what ExclHostReadPolicy handed out (NULL is allowed). */
+EXCLHOST_API void WINAPI ExclHostFreePolicy(_In_opt_ EXCLHOST_POLICY* pPolicy);
 
 #ifdef __cplusplus
 }

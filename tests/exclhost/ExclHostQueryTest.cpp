@@ -17,10 +17,11 @@
 
 namespace
 {
-EXCLHOST_SESSION_OPTIONS Options(DWORD dwStartMs = 0, DWORD dwBusyMs = 0, DWORD dwReplyMs = 0)
+constexpr DWORD kDefault = EXCLHOST_TIMEOUT_DEFAULT;
+
+EXCLHOST_SESSION_OPTIONS Options(DWORD dwStartMs = kDefault, DWORD dwBusyMs = kDefault, DWORD dwReplyMs = kDefault)
 {
-    EXCLHOST_SESSION_OPTIONS options = {};
-    options.cbSize = sizeof(options);
+    EXCLHOST_SESSION_OPTIONS options = EXCLHOST_SESSION_OPTIONS_INIT;
     options.dwStartTimeoutMs = dwStartMs;
     options.dwBusyTimeoutMs = dwBusyMs;
     options.dwReplyTimeoutMs = dwReplyMs;
@@ -36,7 +37,7 @@ TEST(ExclhostQueryTest, ASessionStartsTheServerAndEndsIt)
     CHostFolder host;
     const std::wstring str66(66, L'x');
     host.SetLists({L"Office LAN", str66}, {});
-    EXCLHOST_SESSION_OPTIONS options = Options();
+    const EXCLHOST_SESSION_OPTIONS options = Options();
     EXCLHOST_SESSION hSession = nullptr;
     ASSERT_EQ(ExclHostOpenSession(host.Exclprobe().c_str(), &options, &hSession), S_OK);
     struct
@@ -68,7 +69,7 @@ TEST(ExclhostQueryTest, ARunningServerIsUsedAndABusyOneReported)
 {
     CHostFolder host;
     host.SetLists({}, {});
-    EXCLHOST_SESSION_OPTIONS options = Options(0, 1000);
+    const EXCLHOST_SESSION_OPTIONS options = Options(kDefault, 1000);
     EXCLHOST_SESSION hFirst = nullptr;
     ASSERT_EQ(ExclHostOpenSession(host.Exclprobe().c_str(), &options, &hFirst), S_OK);
     // No path: only a running server will do, and this one is busy.
@@ -102,13 +103,16 @@ TEST(ExclhostQueryTest, NoServerIsReportedByWhy)
         SCOPED_TRACE(c.pszWhat);
         CScopedEnvironment mode(L"EXCLHOST_FAKE_MODE", c.pszFakeMode);
         const std::wstring strPath = c.pszFakeMode ? strFake : host.Scratch().File(L"missing.exe");
-        EXCLHOST_SESSION_OPTIONS options = Options(2000);
+        const EXCLHOST_SESSION_OPTIONS options = Options(2000);
         EXCLHOST_SESSION hSession = nullptr;
         EXPECT_EQ(ExclHostOpenSession(strPath.c_str(), &options, &hSession), c.hrExpected);
         EXPECT_EQ(hSession, nullptr);
         if (!c.pszFakeMode)
         {
-            EXPECT_EQ(options.dwWin32Error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+            EXCLHOST_ERROR_INFO info = {};
+            info.cbSize = sizeof(info);
+            ASSERT_EQ(ExclHostGetLastErrorInfo(&info), S_OK);
+            EXPECT_EQ(info.dwWin32Error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
         }
     }
     EXCLHOST_SESSION hSession = nullptr;
@@ -136,7 +140,7 @@ TEST(ExclhostQueryTest, ABadServerEndsTheSession)
     {
         SCOPED_TRACE(c.pszWhat);
         CFakeServer server(c.reply);
-        EXCLHOST_SESSION_OPTIONS options = Options(0, 0, 1000);
+        const EXCLHOST_SESSION_OPTIONS options = Options(kDefault, kDefault, 1000);
         EXCLHOST_SESSION hSession = nullptr;
         // The fake is this very program: the image the session is told to trust.
         ASSERT_EQ(ExclHostOpenSession(OwnImage().c_str(), &options, &hSession), S_OK);

@@ -133,7 +133,7 @@ TEST(ExclhostServerTrustTest, ExclctlRefusesAForeignServer)
         const CFakeServer fake(EFakeReply::AnswersOn);
         const CCaptured run = RunCaptured(host.Exclctl(), pszArgs);
         EXPECT_EQ(run.dwExit, 6u) << run.strOut << run.strErr;
-        EXPECT_NE((run.strOut + run.strErr).find("0x80040211"), std::string::npos) << run.strOut << run.strErr;
+        EXPECT_NE((run.strOut + run.strErr).find("0xA0040211"), std::string::npos) << run.strOut << run.strErr;
         EXPECT_EQ(run.strOut.find("firewall on"), std::string::npos) << run.strOut;
         EXPECT_EQ(run.strOut.find("\"firewallOn\":true"), std::string::npos) << run.strOut;
     }

@@ -22,12 +22,20 @@ bool Holds(const std::vector<std::wstring>& names, const std::wstring& strName)
     return std::find(names.begin(), names.end(), strName) != names.end();
 }
 
-EXCLHOST_SET_OPTIONS Options(DWORD dwRunTimeoutMs = 0)
+EXCLHOST_SET_OPTIONS Options(DWORD dwRunTimeoutMs = EXCLHOST_TIMEOUT_DEFAULT)
 {
-    EXCLHOST_SET_OPTIONS options = {};
-    options.cbSize = sizeof(options);
+    EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
     options.dwRunTimeoutMs = dwRunTimeoutMs;
     return options;
+}
+
+// What a set tells beyond its HRESULT: the Win32 error behind it.
+DWORD LastWin32Error()
+{
+    EXCLHOST_ERROR_INFO info = {};
+    info.cbSize = sizeof(info);
+    EXPECT_EQ(ExclHostGetLastErrorInfo(&info), S_OK);
+    return info.dwWin32Error;
 }
 
 struct CNameCase
@@ -63,20 +71,20 @@ TEST(ExclhostSetTest, NameRulesDecideBeforeAnythingIsWritten)
         SCOPED_TRACE(c.pszWhat);
         host.SetLists({}, {});
         EXPECT_EQ(ExclHostCheckName(c.strName.c_str(), EXCLHOST_NAME_FOR_SET), c.hrExpected);
-        DWORD dwExit = 0;
-        EXCLHOST_SET_OPTIONS options = Options();
-        EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), c.strName.c_str(), FALSE, &options, &dwExit),
+        EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+        const EXCLHOST_SET_OPTIONS options = Options();
+        EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), c.strName.c_str(), FALSE, &options, &result),
                   c.hrExpected);
         EXPECT_FALSE(FileExists(host.NameFile()));
         if (c.hrExpected == S_OK)
         {
-            EXPECT_EQ(dwExit, 0u);
+            EXPECT_EQ(result.dwExitCode, 0u);
             EXPECT_EQ(host.Names(4), std::vector<std::wstring>{c.strName});
             EXPECT_EQ(host.Names(2), std::vector<std::wstring>{c.strName});
         }
         else
         {
-            EXPECT_EQ(dwExit, 0xFFFFFFFFu);
+            EXPECT_EQ(result.dwExitCode, EXCLHOST_EXIT_CODE_NOT_RUN);
             EXPECT_TRUE(host.Standin().Log().empty()) << "exclset ran for a refused name";
         }
     }
@@ -99,9 +107,9 @@ TEST(ExclhostSetTest, AFailedListWriteIsTheSetToolsFailure)
     state.lMask = 4;
     state.faults.push_back({Standin::ECall::Put, 0, E_ACCESSDENIED, 0, 0});
     host.Standin().SetState(state);
-    DWORD dwExit = 0;
-    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, nullptr, &dwExit), EXCLHOST_E_SET_FAILED);
-    EXPECT_EQ(dwExit, 1u);
+    EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, nullptr, &result), EXCLHOST_E_SET_FAILED);
+    EXPECT_EQ(result.dwExitCode, 1u);
 }
 
 constexpr DWORD kFakeHangMs = 5000; // as fake_exclset.cpp
@@ -119,8 +127,8 @@ struct CFakeCase
 TEST(ExclhostSetTest, EachFailureOfTheRunHasItsOwnResult)
 {
     const CFakeCase kCases[] = {
-        {L"fail", 0, EXCLHOST_E_SET_FAILED, 1},
-        {L"leave", 0, EXCLHOST_E_NAME_FILE_LEFT, 0},
+        {L"fail", EXCLHOST_TIMEOUT_DEFAULT, EXCLHOST_E_SET_FAILED, 1},
+        {L"leave", EXCLHOST_TIMEOUT_DEFAULT, EXCLHOST_E_NAME_FILE_LEFT, 0},
         {L"hang", 1000, EXCLHOST_E_SET_TIMEOUT, STILL_ACTIVE},
     };
     CHostFolder host;
@@ -129,10 +137,10 @@ TEST(ExclhostSetTest, EachFailureOfTheRunHasItsOwnResult)
     {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.pszMode)));
         CScopedEnvironment mode(L"EXCLHOST_FAKE_MODE", c.pszMode);
-        EXCLHOST_SET_OPTIONS options = Options(c.dwRunTimeoutMs);
-        DWORD dwExit = 0;
-        EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, &dwExit), c.hrExpected);
-        EXPECT_EQ(dwExit, c.dwExpectedExit);
+        const EXCLHOST_SET_OPTIONS options = Options(c.dwRunTimeoutMs);
+        EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+        EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, &result), c.hrExpected);
+        EXPECT_EQ(result.dwExitCode, c.dwExpectedExit);
         if (c.hrExpected != EXCLHOST_E_SET_TIMEOUT)
         {
             EXPECT_FALSE(FileExists(host.NameFile()));
@@ -146,10 +154,10 @@ TEST(ExclhostSetTest, EachFailureOfTheRunHasItsOwnResult)
 TEST(ExclhostSetTest, AMissingProgramCannotStart)
 {
     CHostFolder host;
-    EXCLHOST_SET_OPTIONS options = Options();
+    const EXCLHOST_SET_OPTIONS options = Options();
     const std::wstring strMissing = host.Scratch().File(L"nothing.exe");
     EXPECT_EQ(ExclHostSetFirewall(strMissing.c_str(), L"N", FALSE, &options, nullptr), EXCLHOST_E_START_FAILED);
-    EXPECT_EQ(options.dwWin32Error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(LastWin32Error(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_FALSE(FileExists(host.Scratch().File(L"connect name.dat")));
 }
 
@@ -184,13 +192,13 @@ TEST(ExclhostSetTest, ASetThatNeverRanSaysSo)
                                                         : std::wstring();
         EXCLHOST_SET_OPTIONS options = Options();
         options.cbSize = c.cbOptions;
-        DWORD dwExit = 0;
-        EXPECT_EQ(ExclHostSetFirewall(strExclset.c_str(), c.pszName, FALSE, &options, &dwExit), c.hrExpected);
-        EXPECT_EQ(dwExit, 0xFFFFFFFFu);
+        EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+        EXPECT_EQ(ExclHostSetFirewall(strExclset.c_str(), c.pszName, FALSE, &options, &result), c.hrExpected);
+        EXPECT_EQ(result.dwExitCode, 0xFFFFFFFFu);
     }
-    DWORD dwExit = 0;
-    EXPECT_EQ(ExclHostSetFirewall(nullptr, L"N", FALSE, nullptr, &dwExit), E_INVALIDARG);
-    EXPECT_EQ(dwExit, 0xFFFFFFFFu);
+    EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+    EXPECT_EQ(ExclHostSetFirewall(nullptr, L"N", FALSE, nullptr, &result), E_INVALIDARG);
+    EXPECT_EQ(result.dwExitCode, 0xFFFFFFFFu);
     EXPECT_EQ(ExclHostCheckName(L"N", 0), E_INVALIDARG);
     EXPECT_TRUE(host.Standin().Log().empty()) << "exclset ran";
 }
@@ -202,9 +210,9 @@ TEST(ExclhostSetTest, AStaleNameFileGivesWayToTheNewName)
     CHostFolder host;
     host.SetLists({}, {});
     ASSERT_TRUE(WriteBytes(host.NameFile(), "Old LAN"));
-    DWORD dwExit = 0;
-    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"New LAN", FALSE, nullptr, &dwExit), S_OK);
-    EXPECT_EQ(dwExit, 0u);
+    EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"New LAN", FALSE, nullptr, &result), S_OK);
+    EXPECT_EQ(result.dwExitCode, 0u);
     EXPECT_EQ(host.Names(4), std::vector<std::wstring>{L"New LAN"});
     EXPECT_EQ(host.Names(2), std::vector<std::wstring>{L"New LAN"});
     EXPECT_FALSE(FileExists(host.NameFile()));
@@ -282,10 +290,10 @@ void ExpectOneLock(const CHostFolder& host, const CSpelling& spelling)
     {
         const CUniqueFileHandle hHeld = HoldSetLock(spelling.strHolderFolder);
         ASSERT_TRUE(hHeld) << ::GetLastError();
-        DWORD dwExit = 0;
-        EXPECT_EQ(ExclHostSetFirewall(spelling.strExclset.c_str(), L"N", FALSE, &options, &dwExit),
+        EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+        EXPECT_EQ(ExclHostSetFirewall(spelling.strExclset.c_str(), L"N", FALSE, &options, &result),
                   EXCLHOST_E_LOCK_TIMEOUT);
-        EXPECT_EQ(dwExit, 0xFFFFFFFFu);
+        EXPECT_EQ(result.dwExitCode, 0xFFFFFFFFu);
         EXPECT_FALSE(FileExists(host.NameFile()));
         EXPECT_TRUE(host.Standin().Log().empty()) << "exclset ran while the lock was held";
     }
@@ -413,10 +421,10 @@ TEST(ExclhostSetTest, ASecondHostWaitsForTheFirstHostsExclset)
             if (c.how == EFirstLetsGo::TimesOut)
             {
                 EXCLHOST_SET_OPTIONS options = Options(500);
-                DWORD dwExit = 0;
-                EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"Office LAN", FALSE, &options, &dwExit),
+                EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+                EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"Office LAN", FALSE, &options, &result),
                           EXCLHOST_E_SET_TIMEOUT);
-                EXPECT_EQ(dwExit, static_cast<DWORD>(STILL_ACTIVE));
+                EXPECT_EQ(result.dwExitCode, static_cast<DWORD>(STILL_ACTIVE));
             }
             else
             {

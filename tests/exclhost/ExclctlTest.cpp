@@ -194,12 +194,10 @@ TEST(ExclctlTest, ABusyServerIsNotAvailable)
 {
     CHostFolder host;
     host.SetLists({}, {});
-    EXCLHOST_SESSION_OPTIONS options = {};
-    options.cbSize = sizeof(options);
     EXCLHOST_SESSION hSession = nullptr;
-    ASSERT_EQ(ExclHostOpenSession(host.Exclprobe().c_str(), &options, &hSession), S_OK);
+    ASSERT_EQ(ExclHostOpenSession(host.Exclprobe().c_str(), nullptr, &hSession), S_OK);
     const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json query N"), 6);
-    EXPECT_EQ(json["error"]["hr"].strText, "0x8004020B");
+    EXPECT_EQ(json["error"]["hr"].strText, "0xA004020B");
     EXPECT_EQ(ExclHostCloseSession(hSession), S_OK);
 }
 
@@ -303,7 +301,7 @@ struct CQueryFailureCase
 TEST(ExclctlTest, QueryExitsByWhatWentWrong)
 {
     const CQueryFailureCase kCases[] = {
-        {"busy server", true, 6, "0x8004020B"},
+        {"busy server", true, 6, "0xA004020B"},
         {"list read fails", false, 11, "not every list could be read"},
     };
     for (const auto& c : kCases)

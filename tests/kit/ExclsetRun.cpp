@@ -16,10 +16,10 @@ std::wstring StateFileIn(const CScratchDir& scratch)
 
 HRESULT HostSet(const std::wstring& strImage, const std::wstring& strName, bool fFirewallOn, DWORD* pdwExit)
 {
-    EXCLHOST_SET_OPTIONS options = {};
-    options.cbSize = sizeof(options);
-    *pdwExit = kNoExit;
-    return ExclHostSetFirewall(strImage.c_str(), strName.c_str(), fFirewallOn ? TRUE : FALSE, &options, pdwExit);
+    EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+    const HRESULT hr = ExclHostSetFirewall(strImage.c_str(), strName.c_str(), fFirewallOn ? TRUE : FALSE, nullptr, &result);
+    *pdwExit = result.dwExitCode; // EXCLHOST_EXIT_CODE_NOT_RUN is kNoExit
+    return hr;
 }
 } // namespace
 

@@ -10,8 +10,7 @@
 HRESULT CHostSession::Open(LPCWSTR pszExclprobePath, DWORD dwStartTimeoutMs, DWORD dwBusyTimeoutMs)
 {
     Close();
-    EXCLHOST_SESSION_OPTIONS options = {};
-    options.cbSize = sizeof(options);
+    EXCLHOST_SESSION_OPTIONS options = EXCLHOST_SESSION_OPTIONS_INIT;
     options.dwStartTimeoutMs = dwStartTimeoutMs;
     options.dwBusyTimeoutMs = dwBusyTimeoutMs;
     return ExclHostOpenSession(pszExclprobePath, &options, &m_hSession);

@@ -22,8 +22,9 @@ public:
     CHostSession& operator=(const CHostSession&) = delete;
 
     //! ExclHostOpenSession: pszExclprobePath null connects to a running server
-    //! only. A time-out of 0 is the library's default.
-    HRESULT Open(LPCWSTR pszExclprobePath = nullptr, DWORD dwStartTimeoutMs = 0, DWORD dwBusyTimeoutMs = 0);
+    //! only. Time-outs as the library takes them (EXCLHOST_TIMEOUT_DEFAULT, _NONE or a time).
+    HRESULT Open(LPCWSTR pszExclprobePath = nullptr, DWORD dwStartTimeoutMs = EXCLHOST_TIMEOUT_DEFAULT,
+                 DWORD dwBusyTimeoutMs = EXCLHOST_TIMEOUT_DEFAULT);
     //! ExclHostQuery: S_OK when a matching reply came, with its fields.
     HRESULT Query(const std::wstring& strName, HRESULT* phrResult, BOOL* pfFirewallOn);
     //! Query that must succeed with a reply of S_OK: fails the test otherwise;

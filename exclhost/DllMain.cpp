@@ -1,0 +1,14 @@
+// The DLL's entry: only its unloading from a running process needs work. At
+// process exit (pvReserved not null) nothing is freed, as the system frees all.
+
+#include <windows.h>
+
+#include "ErrorInfo.h"
+
+// cppcheck-suppress constParameter ; the signature is the loader's
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD dwReason, LPVOID pvReserved)
+{
+    if (dwReason == DLL_PROCESS_DETACH && pvReserved == nullptr)
+        ErrorInfo::Unload();
+    return TRUE;
+}

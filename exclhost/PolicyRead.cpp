@@ -1,0 +1,176 @@
+#include "PolicyRead.h"
+
+#include <netfw.h>
+
+#include <new>
+#include <utility>
+
+#include "ComHolders.h"
+#include "ExclusionList.h"
+#include "UniqueHandle.h"
+
+const long kProfileWalkOrder[EXCLHOST_PROFILE_COUNT] = {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE,
+                                                        EXCLHOST_PROFILE_DOMAIN};
+static_assert(EXCLHOST_PROFILE_PUBLIC == NET_FW_PROFILE2_PUBLIC && EXCLHOST_PROFILE_PRIVATE == NET_FW_PROFILE2_PRIVATE &&
+                  EXCLHOST_PROFILE_DOMAIN == NET_FW_PROFILE2_DOMAIN,
+              "the header's profile bits are the firewall's");
+
+namespace
+{
+// The one interface pointer of a read, released on every path.
+class CPolicyPtr
+{
+public:
+    CPolicyPtr() = default;
+    ~CPolicyPtr()
+    {
+        if (m_p)
+            m_p->Release();
+    }
+    CPolicyPtr(const CPolicyPtr&) = delete;
+    CPolicyPtr& operator=(const CPolicyPtr&) = delete;
+    INetFwPolicy2* operator->() const { return m_p; }
+    INetFwPolicy2* Get() const { return m_p; }
+    void** Put() { return reinterpret_cast<void**>(&m_p); }
+
+private:
+    INetFwPolicy2* m_p = nullptr;
+};
+
+HRESULT ReadEntries(const VARIANT& varList, std::vector<CEntrySnapshot>* pEntries)
+{
+    // The shape is checked before anything is read as a list.
+    HRESULT hr = ExclusionList::CheckShape(varList);
+    if (FAILED(hr) || V_VT(&varList) == VT_EMPTY)
+        return hr;
+    SAFEARRAY* psa = V_ARRAY(&varList);
+    LONG lLower = 0;
+    LONG lUpper = -1;
+    hr = ::SafeArrayGetLBound(psa, 1, &lLower);
+    if (SUCCEEDED(hr))
+        hr = ::SafeArrayGetUBound(psa, 1, &lUpper);
+    for (LONG i = lLower; SUCCEEDED(hr) && i <= lUpper; ++i)
+    {
+        CUniqueVariant varEntry;
+        hr = ::SafeArrayGetElement(psa, &i, varEntry.Put());
+        if (FAILED(hr))
+            break;
+        CEntrySnapshot entry;
+        entry.wVarType = varEntry.Type();
+        const BSTR bstr = entry.wVarType == VT_BSTR ? V_BSTR(&varEntry.Get()) : nullptr;
+        if (bstr)
+            entry.strName.assign(bstr, ::SysStringLen(bstr));
+        pEntries->push_back(std::move(entry));
+    }
+    return hr;
+}
+
+void ReadList(INetFwPolicy2* pPolicy, CListSnapshot* pList)
+{
+    CUniqueVariant varList;
+    pList->hrList = pPolicy->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(pList->lProfileType),
+                                                    varList.Put());
+    if (SUCCEEDED(pList->hrList))
+        pList->hrList = ReadEntries(varList.Get(), &pList->entries);
+    if (FAILED(pList->hrList))
+        pList->entries.clear(); // a list read in part is no list
+}
+
+HRESULT ReadOnThisThread(CPolicySnapshot* pSnapshot)
+{
+    // This thread is the library's own: its apartment is no host's.
+    CComApartment apartment(COINIT_MULTITHREADED);
+    HRESULT hr = apartment.Result();
+    if (FAILED(hr))
+        return hr;
+    CPolicyPtr pPolicy;
+    hr = ::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2, pPolicy.Put());
+    if (FAILED(hr))
+        return hr;
+    hr = pPolicy->get_CurrentProfileTypes(&pSnapshot->lCurrentProfileTypes);
+    if (FAILED(hr))
+        return hr;
+    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
+    {
+        pSnapshot->lists[i].lProfileType = kProfileWalkOrder[i];
+        ReadList(pPolicy.Get(), &pSnapshot->lists[i]);
+    }
+    return S_OK;
+}
+
+// What the caller and the reading thread share: whichever lets go last frees it.
+struct CPolicyJob
+{
+    LONG cRefs = 2;
+    HMODULE hModule = nullptr; // the thread's reference on the library's module
+    HRESULT hr = E_UNEXPECTED;
+    CPolicySnapshot snapshot;
+};
+
+void ReleaseJob(CPolicyJob* pJob)
+{
+    if (::InterlockedDecrement(&pJob->cRefs) == 0)
+        delete pJob;
+}
+
+DWORD WINAPI PolicyThread(LPVOID pvJob)
+{
+    auto* pJob = static_cast<CPolicyJob*>(pvJob);
+    const HMODULE hModule = pJob->hModule;
+    try
+    {
+        pJob->hr = ReadOnThisThread(&pJob->snapshot);
+    }
+    catch (const std::bad_alloc&)
+    {
+        pJob->hr = E_OUTOFMEMORY;
+    }
+    catch (...)
+    {
+        pJob->hr = E_UNEXPECTED;
+    }
+    ReleaseJob(pJob);
+    // A host may have given up waiting and unloaded the library: only now may
+    // the code this thread runs go away.
+    ::FreeLibraryAndExitThread(hModule, 0);
+}
+} // namespace
+
+HRESULT ReadPolicySnapshot(DWORD dwTimeoutMs, CPolicySnapshot* pSnapshot)
+{
+    auto* pJob = new (std::nothrow) CPolicyJob;
+    if (!pJob)
+        return E_OUTOFMEMORY;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&PolicyThread),
+                              &pJob->hModule))
+    {
+        const DWORD dwError = ::GetLastError();
+        delete pJob;
+        return HRESULT_FROM_WIN32(dwError);
+    }
+    CUniqueHandle hThread(::CreateThread(nullptr, 0, PolicyThread, pJob, 0, nullptr));
+    if (!hThread)
+    {
+        const DWORD dwError = ::GetLastError();
+        ::FreeLibrary(pJob->hModule); // the reference the thread would have dropped; it only counts down
+        delete pJob;
+        return HRESULT_FROM_WIN32(dwError);
+    }
+    HRESULT hr = S_OK;
+    switch (::WaitForSingleObject(hThread.Get(), dwTimeoutMs))
+    {
+    case WAIT_OBJECT_0:
+        hr = pJob->hr;
+        if (SUCCEEDED(hr))
+            *pSnapshot = std::move(pJob->snapshot);
+        break;
+    case WAIT_TIMEOUT:
+        hr = EXCLHOST_E_POLICY_TIMEOUT;
+        break;
+    default:
+        hr = HRESULT_FROM_WIN32(::GetLastError());
+        break;
+    }
+    ReleaseJob(pJob);
+    return hr;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The firewall policy as read, in the library's own terms, before it is
+// handed to a host as one EXCLHOST_POLICY block.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "exclhost.h"
+
+struct CEntrySnapshot
+{
+    WORD wVarType = 0;     // the element's VARTYPE
+    std::wstring strName;  // when wVarType is VT_BSTR
+};
+
+struct CListSnapshot
+{
+    long lProfileType = 0;
+    HRESULT hrList = E_FAIL;
+    std::vector<CEntrySnapshot> entries; // empty when hrList failed
+};
+
+struct CPolicySnapshot
+{
+    long lCurrentProfileTypes = 0;
+    CListSnapshot lists[EXCLHOST_PROFILE_COUNT]; // in the walk order: public, private, domain
+};
+
+//! The profile types in the order every operation over the current profiles walks them.
+extern const long kProfileWalkOrder[EXCLHOST_PROFILE_COUNT];

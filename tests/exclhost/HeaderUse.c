@@ -1,0 +1,40 @@
+/* Every declaration of the host library's header, used as a host would, so
+ * that the build compiles the header as C89, C99 and C++. Compiled only,
+ * never run. */
+#include "exclhost.h"
+
+#if EXCLHOST_VERSION_MAJOR != 1 || EXCLHOST_VERSION != 0x00010000
+#error "the version macros are not one number the preprocessor can compare"
+#endif
+
+HRESULT ExclHostHeaderUse(void);
+
+HRESULT ExclHostHeaderUse(void)
+{
+    EXCLHOST_SET_OPTIONS setOptions = EXCLHOST_SET_OPTIONS_INIT;
+    EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+    EXCLHOST_SESSION_OPTIONS sessionOptions = EXCLHOST_SESSION_OPTIONS_INIT;
+    EXCLHOST_SESSION hSession = NULL;
+    EXCLHOST_ERROR_INFO info;
+    EXCLHOST_POLICY* pPolicy = NULL;
+    HRESULT hrResult = S_OK;
+    BOOL fOn = FALSE;
+    WCHAR szText[64];
+    HRESULT hr;
+
+    info.cbSize = sizeof(info);
+    if (ExclHostGetVersion() >> 16 != EXCLHOST_VERSION_MAJOR)
+        return E_FAIL;
+    if (FAILED(ExclHostCheckName(L"Office LAN", EXCLHOST_NAME_FOR_SET)) ||
+        FAILED(ExclHostSetFirewall(L"exclset.exe", L"Office LAN", FALSE, &setOptions, &result)) ||
+        FAILED(ExclHostOpenSession(NULL, &sessionOptions, &hSession)) ||
+        FAILED(ExclHostQuery(hSession, L"Office LAN", &hrResult, &fOn)) || FAILED(ExclHostCloseSession(hSession)) ||
+        FAILED(ExclHostGetLastErrorInfo(&info)) ||
+        FAILED(ExclHostFormatError(EXCLHOST_E_LOCK_TIMEOUT, szText, sizeof(szText) / sizeof(szText[0]))))
+        return E_FAIL;
+    hr = ExclHostReadPolicy(EXCLHOST_DEFAULT_POLICY_TIMEOUT_MS, &pPolicy);
+    if (pPolicy && pPolicy->aProfiles[0].cEntries > 0 && pPolicy->aProfiles[0].pEntries[0].pszName)
+        hr = S_FALSE;
+    ExclHostFreePolicy(pPolicy);
+    return hr;
+}
