@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <string>
 
+#include "CapturedRun.h"
 #include "ChildProcess.h"
 #include "HostTestPaths.h"
 #include "Platform.h"
 #include "PolicyListsRestorer.h"
 #include "Scratch.h"
-#include "UniqueHandle.h"
 
 namespace
 {
@@ -38,42 +38,10 @@ private:
     T* m_p = nullptr;
 };
 
-struct CExclctlRun
+CCapturedRun RunExclctl(const CScratchDir& scratch, const std::wstring& strArguments)
 {
-    DWORD dwExit = kNoExit;
-    std::string strOutput; // UTF-8, as exclctl writes to a file
-};
-
-CExclctlRun RunExclctl(const CScratchDir& scratch, const std::wstring& strArguments)
-{
-    CExclctlRun run;
-    const std::wstring strOut = scratch.File(L"exclctl.out");
-    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-    CUniqueFileHandle hOut(::CreateFileW(strOut.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!hOut)
-        return run;
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = hOut.Get();
-    si.hStdError = hOut.Get();
-    PROCESS_INFORMATION pi{};
-    if (!CreateChild(kExclctlPath, L"exclctl " + strArguments, scratch.Path(), 0, TRUE, &si, &pi))
-        return run;
-    CUniqueHandle hProcess(pi.hProcess);
-    CUniqueHandle hThread(pi.hThread);
-    if (::WaitForSingleObject(hProcess.Get(), kExclctlTimeoutMs) != WAIT_OBJECT_0)
-    {
-        ::TerminateProcess(hProcess.Get(), 1); // ours, and hung: the test fails on kNoExit
-        return run;
-    }
-    DWORD dwExit = kNoExit;
-    ::GetExitCodeProcess(hProcess.Get(), &dwExit);
-    run.dwExit = dwExit;
-    hOut.Reset();
-    ReadBytes(strOut, &run.strOutput);
-    return run;
+    return RunCaptured(kExclctlPath, L"exclctl " + strArguments, scratch.Path(), scratch.File(L"exclctl.out"),
+                       kExclctlTimeoutMs);
 }
 
 std::string Ascii(const std::wstring& str)
@@ -118,7 +86,7 @@ TEST(RealFirewallTest, SetQueryAndShowRoundTripOnTheMachinesPolicy)
         ASSERT_FALSE(Holds(names, strName));
 
     CScratchDir scratch;
-    const CExclctlRun off = RunExclctl(scratch, L"off \"" + strName + L"\"");
+    const CCapturedRun off = RunExclctl(scratch, L"off \"" + strName + L"\"");
     ASSERT_EQ(off.dwExit, 0u) << off.strOutput;
     for (size_t i = 0; i < 3; ++i)
     {
@@ -132,12 +100,12 @@ TEST(RealFirewallTest, SetQueryAndShowRoundTripOnTheMachinesPolicy)
         }
     }
 
-    const CExclctlRun query = RunExclctl(scratch, L"query \"" + strName + L"\"");
+    const CCapturedRun query = RunExclctl(scratch, L"query \"" + strName + L"\"");
     EXPECT_EQ(query.dwExit, 0u) << query.strOutput;
     EXPECT_NE(query.strOutput.find(": firewall off"), std::string::npos) << query.strOutput;
 
     // show prints what the test reads itself: every name of every current profile.
-    const CExclctlRun show = RunExclctl(scratch, L"show");
+    const CCapturedRun show = RunExclctl(scratch, L"show");
     EXPECT_EQ(show.dwExit, 0u) << show.strOutput;
     for (const long lProfile : kProfiles)
     {
@@ -155,7 +123,7 @@ TEST(RealFirewallTest, SetQueryAndShowRoundTripOnTheMachinesPolicy)
         }
     }
 
-    const CExclctlRun on = RunExclctl(scratch, L"on \"" + strName + L"\"");
+    const CCapturedRun on = RunExclctl(scratch, L"on \"" + strName + L"\"");
     EXPECT_EQ(on.dwExit, 0u) << on.strOutput;
     for (size_t i = 0; i < 3; ++i)
     {
