@@ -5,6 +5,7 @@
 #include "UniqueHandle.h"
 
 // Backup file, UTF-16LE text, one field a line:
+//   user=<name>           who ran it (a per-user registration is that user's)
 //   root=PerUser|Machine
 //   class=0|1             the CLSID key existed before
 //   server=0|1            its InprocServer32 key existed before
@@ -28,12 +29,20 @@ struct CSavedValue
 
 struct CSavedRegistration
 {
+    std::wstring strUser;
     ERegistrationRoot root = ERegistrationRoot::PerUser;
     bool fClassExisted = false;
     bool fServerExisted = false;
     CSavedValue defaultValue;
     CSavedValue modelValue;
 };
+
+std::wstring CurrentUser()
+{
+    wchar_t sz[257];
+    DWORD cch = ARRAYSIZE(sz);
+    return ::GetUserNameW(sz, &cch) ? std::wstring(sz) : std::wstring(L"?");
+}
 
 HKEY RootKey(ERegistrationRoot root)
 {
@@ -104,6 +113,7 @@ HRESULT Capture(ERegistrationRoot root, CSavedRegistration* pSaved)
 {
     const HKEY hRoot = RootKey(root);
     HRESULT hr = S_OK;
+    pSaved->strUser = CurrentUser();
     pSaved->root = root;
     pSaved->fClassExisted = KeyExists(hRoot, kClassKey, &hr);
     if (FAILED(hr))
@@ -149,7 +159,7 @@ std::wstring ValueLine(const wchar_t* pszField, const CSavedValue& value)
 HRESULT WriteBackup(const std::wstring& strPath, const CSavedRegistration& saved)
 {
     const std::wstring strText =
-        std::wstring(L"root=") + RootName(saved.root) + L"\n" + L"class=" + (saved.fClassExisted ? L"1" : L"0") +
+        L"user=" + saved.strUser + L"\n" + L"root=" + RootName(saved.root) + L"\n" + L"class=" + (saved.fClassExisted ? L"1" : L"0") +
         L"\n" + L"server=" + (saved.fServerExisted ? L"1" : L"0") + L"\n" + ValueLine(L"default", saved.defaultValue) +
         ValueLine(L"model", saved.modelValue);
     const std::wstring strTemp = strPath + L".new";
@@ -222,8 +232,10 @@ HRESULT ReadBackup(const std::wstring& strPath, CSavedRegistration* pSaved)
             ichStart = ich + 1;
         }
     }
-    if (lines.size() != 5 || ichStart != strText.size())
+    if (lines.size() != 6 || ichStart != strText.size() || lines[0].compare(0, 5, L"user=") != 0)
         return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    pSaved->strUser = lines[0].substr(5);
+    lines.erase(lines.begin());
     if (lines[0] == L"root=PerUser")
         pSaved->root = ERegistrationRoot::PerUser;
     else if (lines[0] == L"root=Machine")
@@ -290,6 +302,10 @@ HRESULT CStandinRegistration::RestoreFromBackup(const std::wstring& strBackupPat
         return S_FALSE;
     CSavedRegistration saved;
     HRESULT hr = ReadBackup(strBackupPath, &saved);
+    // Another user's HKEY_CURRENT_USER is not this one's: only that user can
+    // put a per-user registration back.
+    if (SUCCEEDED(hr) && saved.root == ERegistrationRoot::PerUser && saved.strUser != CurrentUser())
+        hr = HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
     if (SUCCEEDED(hr))
         hr = PutBack(saved);
     if (FAILED(hr))
