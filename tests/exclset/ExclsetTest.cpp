@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ExclsetRun.h"
@@ -211,7 +212,7 @@ TEST(ExclsetTest, ANameFileThatCannotBeOpenedForWritingStays)
 // (the bundle's scratch folder is on C:, the tree's on Z:).
 std::wstring UnixPath(const std::wstring& strWindowsPath)
 {
-    using PfnUnixName = char*(CDECL*)(LPCWSTR);
+    using PfnUnixName = std::add_pointer_t<char*(LPCWSTR)>;
     const auto pfnUnixName = reinterpret_cast<PfnUnixName>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (!pfnUnixName)

@@ -42,6 +42,7 @@ void Pump()
         ::DispatchMessageW(&msg);
 }
 
+// cppcheck-suppress constParameter ; a window handle, not a pointer to data of ours
 bool AwaitForeground(HWND hWnd)
 {
     const ULONGLONG ullEnd = ::GetTickCount64() + kForegroundTimeoutMs;
