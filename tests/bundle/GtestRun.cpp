@@ -74,7 +74,9 @@ CGtestCounts CountGtestOutput(const std::string& strProgram, const std::string& 
             }
             else if (!strCurrent.empty() && strRest.compare(0, strCurrent.size(), strCurrent) == 0)
             {
-                counts.failures.push_back(strProgram + ": " + strCurrent + "\n" + strCurrentText);
+                std::string strFailure = strProgram;
+                strFailure.append(": ").append(strCurrent).append("\n").append(strCurrentText);
+                counts.failures.push_back(strFailure);
                 strCurrent.clear();
             }
             continue;

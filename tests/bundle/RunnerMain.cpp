@@ -211,12 +211,14 @@ void RunPrograms(const std::vector<std::wstring>& names, const std::wstring& str
         }
         std::wstring strArguments = L"--gtest_color=no";
         if (!strFilter.empty())
-            strArguments += L" \"--gtest_filter=" + strFilter + L"\"";
-        const std::wstring strLog = strLogs + L"\\" + strName + L".log";
+            strArguments.append(L" \"--gtest_filter=").append(strFilter).append(L"\"");
+        std::wstring strLog = strLogs;
+        strLog.append(L"\\").append(strName).append(L".log");
         const ULONGLONG ullStart = ::GetTickCount64();
         DWORD dwExit = 0;
-        const HRESULT hr =
-            RunTestProgram(strBin + L"\\" + strName + L".exe", strArguments, strScratch, strLog, kProgramTimeoutMs, &dwExit);
+        std::wstring strImage = strBin;
+        strImage.append(L"\\").append(strName).append(L".exe");
+        const HRESULT hr = RunTestProgram(strImage, strArguments, strScratch, strLog, kProgramTimeoutMs, &dwExit);
         std::string strOutput;
         ReadText(strLog, &strOutput);
         CGtestCounts counts;
@@ -329,7 +331,7 @@ int wmain(int argc, wchar_t** argv)
         Print("refused: the firewall policy object that CoCreateInstance returns is not the stand-in, so the "
               "stand-in's tests would run against this machine's real firewall. Run unelevated (an elevated "
               "process ignores per-user classes on some versions), or see README.txt.\n");
-        totals.failures.push_back("the stand-in could not be put in place: no test ran\n");
+        totals.failures.emplace_back("the stand-in could not be put in place: no test ran\n");
         ++totals.cFailed;
         return Finish(totals);
     }

@@ -220,7 +220,7 @@ std::wstring UnixPath(const std::wstring& strWindowsPath)
     char* pszUnix = pfnUnixName(strWindowsPath.c_str());
     if (!pszUnix)
         return std::wstring();
-    const std::wstring strUnix(pszUnix, pszUnix + strlen(pszUnix)); // the tests' paths are ASCII
+    std::wstring strUnix(pszUnix, pszUnix + strlen(pszUnix)); // the tests' paths are ASCII
     ::HeapFree(::GetProcessHeap(), 0, pszUnix);
     return strUnix;
 }

@@ -125,10 +125,10 @@ TEST(RealFirewallTest, SetQueryAndShowRoundTripOnTheMachinesPolicy)
 
     const CCapturedRun on = RunExclctl(scratch, L"on \"" + strName + L"\"");
     EXPECT_EQ(on.dwExit, 0u) << on.strOutput;
-    for (size_t i = 0; i < 3; ++i)
+    for (const long lProfile : kProfiles)
     {
         std::vector<std::wstring> names;
-        ASSERT_HRESULT_SUCCEEDED(ReadListNames(policy.Get(), kProfiles[i], &names));
-        EXPECT_FALSE(Holds(names, strName)) << "profile " << kProfiles[i];
+        ASSERT_HRESULT_SUCCEEDED(ReadListNames(policy.Get(), lProfile, &names));
+        EXPECT_FALSE(Holds(names, strName)) << "profile " << lProfile;
     }
 }
