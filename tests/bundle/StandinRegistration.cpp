@@ -159,9 +159,9 @@ std::wstring ValueLine(const wchar_t* pszField, const CSavedValue& value)
 HRESULT WriteBackup(const std::wstring& strPath, const CSavedRegistration& saved)
 {
     const std::wstring strText =
-        L"user=" + saved.strUser + L"\n" + L"root=" + RootName(saved.root) + L"\n" + L"class=" + (saved.fClassExisted ? L"1" : L"0") +
-        L"\n" + L"server=" + (saved.fServerExisted ? L"1" : L"0") + L"\n" + ValueLine(L"default", saved.defaultValue) +
-        ValueLine(L"model", saved.modelValue);
+        L"user=" + saved.strUser + L"\n" + L"root=" + RootName(saved.root) + L"\n" + L"class=" +
+        (saved.fClassExisted ? L"1" : L"0") + L"\n" + L"server=" + (saved.fServerExisted ? L"1" : L"0") + L"\n" +
+        ValueLine(L"default", saved.defaultValue) + ValueLine(L"model", saved.modelValue);
     const std::wstring strTemp = strPath + L".new";
     {
         CUniqueFileHandle hFile(::CreateFileW(strTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

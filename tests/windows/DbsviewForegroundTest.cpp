@@ -57,7 +57,7 @@ bool AwaitForeground(HWND hWnd)
 }
 } // namespace
 
-TEST(ForegroundTest, SecondStartBringsTheRunningViewerToTheForeground)
+TEST(DbsviewForegroundTest, SecondStartBringsTheRunningViewerToTheForeground)
 {
     if (IsWine())
         GTEST_SKIP() << "Windows only: Wine does not apply the foreground rules (any process may take it)";

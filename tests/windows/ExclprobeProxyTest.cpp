@@ -63,7 +63,7 @@ void UseFromMta(IGlobalInterfaceTable* pTable, DWORD dwCookie, CMtaOutcome* pOut
 }
 } // namespace
 
-TEST(ProxyTest, PolicyTakenIntoAnotherApartmentIsAProxyIntoItsMaker)
+TEST(ExclprobeProxyTest, PolicyTakenIntoAnotherApartmentIsAProxyIntoItsMaker)
 {
     if (IsWine())
         GTEST_SKIP() << "Windows only: Wine's marshaling is not the platform's (a call from the wrong apartment "

@@ -1,17 +1,17 @@
 // Two tests that never run in the suite (disabled), for the bundle runner's
-// own tests (tests/bundle/RunnerTest.cpp), which ask for them by name: one
+// own tests (tests/bundle/BundleRunnerTest.cpp), which ask for them by name: one
 // fails, one waits until it is ended.
 
 #include <gtest/gtest.h>
 
 #include "UniqueHandle.h"
 
-TEST(RunnerSelfTest, DISABLED_FailsOnPurpose)
+TEST(KitRunnerSelfTest, DISABLED_FailsOnPurpose)
 {
     ADD_FAILURE() << "failed on purpose for the runner's test";
 }
 
-TEST(RunnerSelfTest, DISABLED_WaitsUntilEnded)
+TEST(KitRunnerSelfTest, DISABLED_WaitsUntilEnded)
 {
     // The runner's test sets the event when it is done with this run; the
     // bound only ends a run whose test went away.

@@ -29,7 +29,7 @@ std::wstring WideCharacter()
 }
 } // namespace
 
-TEST(CodePageTest, NameOfTwoByteCharactersIsSetExactlyAndBoundInBytes)
+TEST(ExclhostCodePageTest, NameOfTwoByteCharactersIsSetExactlyAndBoundInBytes)
 {
     const std::wstring strWide = WideCharacter();
     if (strWide.empty())

@@ -40,7 +40,7 @@ private:
 };
 } // namespace
 
-TEST(AccountsTest, AnotherAccountCannotOpenTheQueryPipe)
+TEST(ExclprobeAccountsTest, AnotherAccountCannotOpenTheQueryPipe)
 {
     if (IsWine())
         GTEST_SKIP() << "Windows only: Wine does not enforce pipe DACLs and runs every process as one user";

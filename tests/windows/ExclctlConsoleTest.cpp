@@ -34,7 +34,7 @@ std::wstring ConsoleText(DWORD dwPid, const std::wstring& strFile)
 }
 } // namespace
 
-TEST(ConsoleTest, ShowWritesANonAnsiNameToARealConsoleAsItsCharacters)
+TEST(ExclctlConsoleTest, ShowWritesANonAnsiNameToARealConsoleAsItsCharacters)
 {
     if (IsWine())
         GTEST_SKIP() << "Windows only: Wine's console here is no real console (no screen buffer to read back)";

@@ -26,7 +26,7 @@ bool AwaitHung(HWND hWnd)
 }
 } // namespace
 
-TEST(HungWindowTest, SinkGivesUpAtOnceOnAViewerTheSystemCountsAsHung)
+TEST(DbsHungWindowTest, SinkGivesUpAtOnceOnAViewerTheSystemCountsAsHung)
 {
     if (IsWine())
         GTEST_SKIP() << "Windows only: Wine never counts a window as hung (IsHungAppWindow)";
@@ -36,7 +36,7 @@ TEST(HungWindowTest, SinkGivesUpAtOnceOnAViewerTheSystemCountsAsHung)
     ASSERT_TRUE(::PostMessageW(hung.Window(), WM_NULL, 0, 0));
     ASSERT_TRUE(AwaitHung(hung.Window())) << "the system never counted the viewer as hung";
 
-    CDbs dbs(L"HungWindowTest");
+    CDbs dbs(L"DbsHungWindowTest");
     const ULONGLONG ullStart = ::GetTickCount64();
     dbs.Output(L"a line for a hung viewer");
     const ULONGLONG ullTaken = ::GetTickCount64() - ullStart;

@@ -58,7 +58,7 @@ bool Holds(const std::vector<std::wstring>& names, const std::wstring& strName)
 }
 } // namespace
 
-TEST(RealFirewallTest, SetQueryAndShowRoundTripOnTheMachinesPolicy)
+TEST(ExclctlRealFirewallTest, SetQueryAndShowRoundTripOnTheMachinesPolicy)
 {
     if (IsWine())
         GTEST_SKIP() << "Windows only: Wine's firewall policy object answers E_NOTIMPL";

@@ -94,14 +94,15 @@ std::string LastLine(const std::string& strOutput)
     return str.substr(str.find_last_of('\n') + 1);
 }
 
-class RunnerTest : public ::testing::Test
+class BundleRunnerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(::CreateDirectoryW(m_strBin.c_str(), nullptr));
         for (const wchar_t* pszFile : {L"testrun.exe", L"kit_test.exe", L"kit_fault_target.exe", L"fwstandin.dll"})
-            ASSERT_TRUE(CopyProgram(TestProgramFolder() + L"\\" + pszFile, m_strBin + L"\\" + pszFile)) << Narrow(pszFile);
+            ASSERT_TRUE(CopyProgram(TestProgramFolder() + L"\\" + pszFile, m_strBin + L"\\" + pszFile))
+                << Narrow(pszFile);
         ASSERT_TRUE(WriteBytes(m_strBin + L"\\test-programs.txt", "kit_test\n"));
     }
 
@@ -127,13 +128,13 @@ protected:
 };
 } // namespace
 
-TEST_F(RunnerTest, FailingTestFailsTheRunAndIsNamed)
+TEST_F(BundleRunnerTest, FailingTestFailsTheRunAndIsNamed)
 {
     const CRegistrations before = Registrations();
-    const CCapturedRun run = RunCaptured(Runner(), L"testrun --filter RunnerSelfTest.DISABLED_FailsOnPurpose",
+    const CCapturedRun run = RunCaptured(Runner(), L"testrun --filter KitRunnerSelfTest.DISABLED_FailsOnPurpose",
                                          m_scratch.Path(), m_scratch.File(L"run.out"), kRunTimeoutMs);
     EXPECT_EQ(run.dwExit, 1u) << run.strOutput;
-    EXPECT_NE(run.strOutput.find("FAILED kit_test: RunnerSelfTest.DISABLED_FailsOnPurpose"), std::string::npos)
+    EXPECT_NE(run.strOutput.find("FAILED kit_test: KitRunnerSelfTest.DISABLED_FailsOnPurpose"), std::string::npos)
         << run.strOutput;
     EXPECT_NE(run.strOutput.find("failed on purpose"), std::string::npos) << run.strOutput;
     EXPECT_EQ(LastLine(run.strOutput), "0 passed, 1 failed, 0 skipped");
@@ -141,7 +142,7 @@ TEST_F(RunnerTest, FailingTestFailsTheRunAndIsNamed)
     EXPECT_FALSE(FileExists(Backup()));
 }
 
-TEST_F(RunnerTest, RunEndedHalfWayIsUndoneByTheNextStart)
+TEST_F(BundleRunnerTest, RunEndedHalfWayIsUndoneByTheNextStart)
 {
     const CRegistrations before = Registrations();
     // Created first, so that the waiting test opens this one.
@@ -150,7 +151,8 @@ TEST_F(RunnerTest, RunEndedHalfWayIsUndoneByTheNextStart)
     CUniqueHandle hWaiting(::CreateEventW(nullptr, TRUE, FALSE, L"Local\\exclfw-runner-selftest-waiting"));
     ASSERT_TRUE(hWaiting.IsValid());
     CChildProcess runner;
-    ASSERT_TRUE(runner.Start(Runner(), L"testrun --filter RunnerSelfTest.DISABLED_WaitsUntilEnded", m_scratch.Path()));
+    ASSERT_TRUE(
+        runner.Start(Runner(), L"testrun --filter KitRunnerSelfTest.DISABLED_WaitsUntilEnded", m_scratch.Path()));
 
     // Half-way: the stand-in registered and a test program running.
     ASSERT_EQ(::WaitForSingleObject(hWaiting.Get(), kRegisteredTimeoutMs), WAIT_OBJECT_0)
