@@ -108,7 +108,7 @@ int wmain(int argc, wchar_t** argv)
 
     CSamples nothingMiB, queryMiB, showMiB;
     const std::wstring strNothing = std::wstring(kBenchDir) + L"\\bench_nothing.exe";
-    const std::wstring strExclctl = std::wstring(kBenchDir) + L"\\..\\exclctl\\exclctl.exe";
+    const std::wstring strExclctl = std::wstring(kBenchDir) + L"\\exclctl.exe";
     const std::wstring strQuery = L"exclctl --exclprobe \"" + std::wstring(kExclprobePath) + L"\" query \"Bench LAN\"";
     for (int i = 0; i < 20; ++i)
     {

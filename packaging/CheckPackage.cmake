@@ -11,11 +11,11 @@ endforeach()
 
 # What the package holds, and where each file comes from.
 set(_expected
-  "bin/dbsview.exe|${BUILD_DIR}/dbsview/dbsview.exe"
-  "bin/exclctl.exe|${BUILD_DIR}/exclctl/exclctl.exe"
-  "bin/exclhost.dll|${BUILD_DIR}/exclhost/exclhost.dll"
-  "bin/exclprobe.exe|${BUILD_DIR}/exclprobe/exclprobe.exe"
-  "bin/exclset.exe|${BUILD_DIR}/exclset/exclset.exe"
+  "bin/dbsview.exe|${BUILD_DIR}/bin/dbsview.exe"
+  "bin/exclctl.exe|${BUILD_DIR}/bin/exclctl.exe"
+  "bin/exclhost.dll|${BUILD_DIR}/bin/exclhost.dll"
+  "bin/exclprobe.exe|${BUILD_DIR}/bin/exclprobe.exe"
+  "bin/exclset.exe|${BUILD_DIR}/bin/exclset.exe"
   "doc/integration-guide.md|${SOURCE_DIR}/docs/integration-guide.md"
   "include/exclhost.h|${SOURCE_DIR}/exclhost/include/exclhost.h"
   "lib/exclhost.def|${SOURCE_DIR}/exclhost/exclhost.def"

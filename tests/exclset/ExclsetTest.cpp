@@ -7,9 +7,11 @@
 
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ExclsetRun.h"
+#include "Platform.h"
 #include "Scratch.h"
 #include "TestPaths.h"
 #include "UniqueHandle.h"
@@ -206,12 +208,21 @@ TEST(ExclsetTest, ANameFileThatCannotBeOpenedForWritingStays)
     EXPECT_EQ(R(run.State().ListOf(kPublic)), R(Names({L""})));
 }
 
+// Where Wine keeps a Windows path on the Unix side, from Wine's own export
+// (the bundle's scratch folder is on C:, the tree's on Z:).
 std::wstring UnixPath(const std::wstring& strWindowsPath)
 {
-    std::wstring str = strWindowsPath.substr(2); // the tests live on Z:, the root
-    for (wchar_t& ch : str)
-        ch = ch == L'\\' ? L'/' : ch;
-    return str;
+    using PfnUnixName = std::add_pointer_t<char*(LPCWSTR)>;
+    const auto pfnUnixName = reinterpret_cast<PfnUnixName>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!pfnUnixName)
+        return std::wstring();
+    char* pszUnix = pfnUnixName(strWindowsPath.c_str());
+    if (!pszUnix)
+        return std::wstring();
+    std::wstring strUnix(pszUnix, pszUnix + strlen(pszUnix)); // the tests' paths are ASCII
+    ::HeapFree(::GetProcessHeap(), 0, pszUnix);
+    return strUnix;
 }
 
 bool CanOpenForWriting(const std::wstring& strPath)
@@ -222,40 +233,58 @@ bool CanOpenForWriting(const std::wstring& strPath)
     return hFile.IsValid();
 }
 
-// Runs chattr on the file (Wine starts Unix programs too, but their process
-// handle cannot be waited on) and waits until the file shows the change.
-bool Chattr(const std::wstring& strPath, const wchar_t* pszChange, bool fWritableAfter)
+// Waits until the file shows the change: a Unix process that Wine starts
+// cannot be waited on, and on a loaded machine it may take seconds to start.
+bool WaitUntilWritable(const std::wstring& strPath, bool fWritable)
 {
-    CChildProcess chattr;
-    if (!chattr.Start(L"Z:\\usr\\bin\\chattr",
-                      std::wstring(L"chattr ") + pszChange + L" \"" + UnixPath(strPath) + L"\""))
-        return false;
-    // The bound only catches a chattr that never runs: on a loaded machine the
-    // Unix process may take seconds to start.
     const ULONGLONG ullDeadline = ::GetTickCount64() + 60000;
     do
     {
-        if (CanOpenForWriting(strPath) == fWritableAfter)
+        if (CanOpenForWriting(strPath) == fWritable)
             return true;
         ::Sleep(20);
     } while (::GetTickCount64() < ullDeadline);
     return false;
 }
 
-// An immutable file: even root cannot open it for writing. Made mutable again
-// on the way out, or the scratch folder could never be removed.
+// Under Wine (which runs as root here, and root opens a mode 0444 file for
+// writing) only chattr makes a file that no one can open for writing.
+bool Chattr(const std::wstring& strPath, const wchar_t* pszChange, bool fWritableAfter)
+{
+    const std::wstring strUnix = UnixPath(strPath);
+    CChildProcess chattr;
+    if (strUnix.empty() ||
+        !chattr.Start(L"Z:\\usr\\bin\\chattr", std::wstring(L"chattr ") + pszChange + L" \"" + strUnix + L"\""))
+        return false;
+    return WaitUntilWritable(strPath, fWritableAfter);
+}
+
+// On Windows the read-only attribute refuses every open for writing, an
+// administrator's too.
+bool SetReadOnly(const std::wstring& strPath, bool fReadOnly)
+{
+    return ::SetFileAttributesW(strPath.c_str(), fReadOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL) &&
+           CanOpenForWriting(strPath) != fReadOnly;
+}
+
+bool MakeUnwritable(const std::wstring& strPath, bool fUnwritable)
+{
+    if (IsWine())
+        return Chattr(strPath, fUnwritable ? L"+i" : L"-i", !fUnwritable);
+    return SetReadOnly(strPath, fUnwritable);
+}
+
+// A file that no one can open for writing. Made writable again on the way
+// out, or the scratch folder could never be removed.
 class CImmutableFile
 {
 public:
-    explicit CImmutableFile(const std::wstring& strPath)
-        : m_strPath(strPath), m_fSet(Chattr(strPath, L"+i", false))
-    {
-    }
+    explicit CImmutableFile(const std::wstring& strPath) : m_strPath(strPath), m_fSet(MakeUnwritable(strPath, true)) {}
     ~CImmutableFile()
     {
         if (m_fSet)
         {
-            EXPECT_TRUE(Chattr(m_strPath, L"-i", true)) << "the name file is left immutable";
+            EXPECT_TRUE(MakeUnwritable(m_strPath, false)) << "the name file is left unwritable";
         }
     }
     bool IsSet() const { return m_fSet; }
@@ -275,7 +304,7 @@ TEST(ExclsetTest, AReadOnlyNameFileIsTreatedAsNoFile)
     ASSERT_TRUE(run.WriteNameFile("N"));
     CImmutableFile immutable(run.NameFilePath());
     if (!immutable.IsSet())
-        GTEST_SKIP() << "chattr +i is not available on this file system";
+        GTEST_SKIP() << "no way to make the file unwritable here (under Wine: chattr +i on this file system)";
     EXPECT_EQ(run.Run(L"0"), 0u);
     std::string strLeft;
     EXPECT_TRUE(ReadBytes(run.NameFilePath(), &strLeft));

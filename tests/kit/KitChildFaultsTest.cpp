@@ -6,10 +6,12 @@
 
 #include "ChildFaults.h"
 #include "Scratch.h"
+#include "TestPaths.h"
 
 namespace
 {
 constexpr DWORD kTimeoutMs = 60000;
+const CTestPath kFaultTarget{L"kit_fault_target.exe"};
 constexpr ULONG64 kFailHr = static_cast<ULONG>(E_FAIL);
 constexpr ULONG64 kInvalidHandle = ~0ull;
 
@@ -20,7 +22,7 @@ struct CKitRun
 
     HRESULT Run(CFaultyChild& child, DWORD* pdwExit) const
     {
-        return child.Run(KIT_FAULT_TARGET, strMarker, scratch.Path(), kTimeoutMs, pdwExit);
+        return child.Run(kFaultTarget, strMarker, scratch.Path(), kTimeoutMs, pdwExit);
     }
 };
 } // namespace
