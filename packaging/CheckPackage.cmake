@@ -16,6 +16,8 @@ set(_expected
   "bin/exclhost.dll|${BUILD_DIR}/bin/exclhost.dll"
   "bin/exclprobe.exe|${BUILD_DIR}/bin/exclprobe.exe"
   "bin/exclset.exe|${BUILD_DIR}/bin/exclset.exe"
+  "CHANGES.txt|${SOURCE_DIR}/packaging/CHANGES.txt"
+  "README.txt|${SOURCE_DIR}/packaging/README.txt"
   "doc/integration-guide.md|${SOURCE_DIR}/docs/integration-guide.md"
   "include/exclhost.h|${SOURCE_DIR}/exclhost/include/exclhost.h"
   "lib/exclhost.def|${SOURCE_DIR}/exclhost/exclhost.def"

@@ -26,6 +26,8 @@ foreach(_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
   if(_path STREQUAL "")
     message(FATAL_ERROR "installed outside ${_root}: ${_file}")
   endif()
+  # A file installed to the top itself ("DESTINATION .") is named "./file".
+  string(REGEX REPLACE "^(\\./)+" "" _path "${_path}")
   if(NOT _path STREQUAL "SHA256SUMS")
     list(APPEND _relative "${_path}")
   endif()
