@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeExclset.h"
 #include "FaultBuilder.h"
 #include "HostFolder.h"
 #include "HostTestPaths.h"
@@ -113,8 +114,6 @@ TEST(ExclhostSetTest, AFailedListWriteIsTheSetToolsFailure)
     EXPECT_EQ(result.dwExitCode, 1u);
 }
 
-constexpr DWORD kFakeHangMs = 5000; // as fake_exclset.cpp
-
 struct CFakeCase
 {
     const wchar_t* pszMode;
@@ -147,8 +146,8 @@ TEST(ExclhostSetTest, EachFailureOfTheRunHasItsOwnResult)
             EXPECT_FALSE(FileExists(host.NameFile()));
         }
     }
-    // The "hanging" one ends by itself a few seconds later; the scratch folder
-    // can go only once its image is free.
+    // The "hanging" one ends by itself, kFakeHangMs after its start; the
+    // scratch folder can go only once its image is free.
     ::Sleep(kFakeHangMs);
 }
 
