@@ -23,7 +23,8 @@ public:
     //! Fails this many calls, then is gone (0: for ever).
     CFaultBuilder Times(unsigned cTimes) const { return With(&Standin::CFault::cTimes, cTimes); }
 
-    operator Standin::CFault() const { return m_fault; } // NOLINT(google-explicit-constructor): reads as the fault it builds
+    //! Implicit, so that a row reads as the fault it builds.
+    operator Standin::CFault() const { return m_fault; }
 
 private:
     template <typename T>

@@ -25,7 +25,7 @@ std::wstring CProgramFolder::AddProgram(const std::wstring& strFrom, const std::
             ADD_FAILURE() << "program folder " << testing::PrintToString(strDir) << ", error " << ::GetLastError();
     }
     const std::wstring strOwnName = strFrom.substr(strFrom.find_last_of(L"\\/") + 1);
-    const std::wstring strTo = strDir + L"\\" + (strName.empty() ? strOwnName : strName);
+    std::wstring strTo = strDir + L"\\" + (strName.empty() ? strOwnName : strName);
     EXPECT_TRUE(CopyProgram(strFrom, strTo)) << "copy to " << testing::PrintToString(strTo) << ", error "
                                              << ::GetLastError();
     return strTo;
