@@ -24,8 +24,7 @@
 #include "ComHolders.h"
 #include "Firewall.h"
 #include "ListVariant.h"
-#include "Scratch.h"
-#include "StandinScratch.h"
+#include "ProgramFolder.h"
 
 namespace
 {
@@ -142,9 +141,8 @@ void PrintFigures(const std::vector<CGrowth>& growth)
 
 int Run(int cBatches)
 {
-    CScratchDir scratch;
-    CStandinScratch standin(scratch.File(L"firewall.state"), EStandinMode::Memory);
-    standin.SetState(BenchState(kProfile, {}));
+    const CProgramFolder folder(EStandinMode::Memory);
+    folder.SetState(BenchState(kProfile, {}));
 
     CComApartment apartment(COINIT_APARTMENTTHREADED);
     if (FAILED(apartment.Result()))

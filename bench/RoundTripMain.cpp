@@ -36,9 +36,8 @@
 #include "EchoPipe.h"
 #include "HostSession.h"
 #include "QueryPipeProtocol.h"
-#include "Scratch.h"
+#include "ProgramFolder.h"
 #include "StandinEnvironment.h"
-#include "StandinScratch.h"
 #include "TestPaths.h"
 #include "UniqueHandle.h"
 
@@ -274,9 +273,8 @@ int wmain(int argc, wchar_t** argv)
     const DWORD cRequests = static_cast<DWORD>(nRequests);
 
     // A small state, kept in memory: a file read per call would measure the stand-in.
-    CScratchDir scratch;
-    CStandinScratch standin(scratch.File(L"firewall.state"), EStandinMode::Memory);
-    standin.SetState(BenchState(NET_FW_PROFILE2_PUBLIC | NET_FW_PROFILE2_PRIVATE, BenchNames(L"Bench Other", 3)));
+    const CProgramFolder folder(EStandinMode::Memory);
+    folder.SetState(BenchState(NET_FW_PROFILE2_PUBLIC | NET_FW_PROFILE2_PRIVATE, BenchNames(L"Bench Other", 3)));
 
     CServer echo{L"bench_echo", std::wstring(kBenchDir) + L"\\bench_echo.exe", kEchoPipeName, nullptr, false,
                  {}, {}};

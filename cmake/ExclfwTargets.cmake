@@ -12,6 +12,16 @@ function(exclfw_target_defaults target)
   target_link_options(${target} PRIVATE -static -Wl,--no-insert-timestamp)
 endfunction()
 
+# exclfw_console_tool(<target> <sources...>): a console program of ours that
+# is not shipped (the stand-in's tool, a test's fake or helper, the test
+# runner, a benchmark): wmain entry and the project's build rules, no version
+# resource.
+function(exclfw_console_tool target)
+  add_executable(${target} ${ARGN})
+  exclfw_target_defaults(${target})
+  target_link_options(${target} PRIVATE -municode)
+endfunction()
+
 # A shipped console program: wmain entry, version resource 1.0.0.1 and an
 # asInvoker manifest.
 function(exclfw_program target description)

@@ -5,8 +5,7 @@
 #include "ChildProcess.h"
 #include "DbsTestSupport.h"
 #include "HostSession.h"
-#include "Scratch.h"
-#include "StandinScratch.h"
+#include "ProgramFolder.h"
 #include "TestPaths.h"
 
 namespace
@@ -15,14 +14,13 @@ struct CProgram
 {
     const char* pszName;
     const wchar_t* pszBuiltPath;
-    const wchar_t* pszFileName;
     const wchar_t* pszCommandLine;
     //! The query server runs until its one client has come and gone.
     bool fNeedsPipeClient;
 };
 
-const CProgram kExclset = {"exclset", kExclsetPath, L"exclset.exe", L"1", false};
-const CProgram kExclprobe = {"exclprobe", kExclprobePath, L"exclprobe.exe", L"exclprobe.exe", true};
+const CProgram kExclset = {"exclset", kExclsetPath, L"1", false};
+const CProgram kExclprobe = {"exclprobe", kExclprobePath, L"exclprobe.exe", true};
 
 struct CExitCase
 {
@@ -57,11 +55,8 @@ TEST_P(DbsExitTest, TopmostViewerBecomesNonTopmostInPlace)
 {
     const CProgram& program = *GetParam().pProgram;
 
-    CScratchDir scratch;
-    const std::wstring strImage = scratch.File(program.pszFileName);
-    ASSERT_TRUE(CopyProgram(program.pszBuiltPath, strImage));
-    // cppcheck-suppress unreadVariable ; held for its effect: the state the program inherits
-    const CStandinScratch standin(scratch.File(L"firewall.state"));
+    const CProgramFolder folder;
+    const std::wstring strImage = folder.AddProgram(program.pszBuiltPath);
 
     m_viewer.emplace(GetParam().fWithList, WS_EX_TOPMOST);
     HWND hViewer = m_viewer->Window();
@@ -73,7 +68,7 @@ TEST_P(DbsExitTest, TopmostViewerBecomesNonTopmostInPlace)
 
     // Started by hand, exclset too: the test serves the viewer until this very process ends.
     CChildProcess child;
-    ASSERT_TRUE(child.Start(strImage, program.pszCommandLine, scratch.Path()))
+    ASSERT_TRUE(child.Start(strImage, program.pszCommandLine, folder.Scratch().Path()))
         << "CreateProcessW failed, error " << ::GetLastError();
     if (program.fNeedsPipeClient)
     {

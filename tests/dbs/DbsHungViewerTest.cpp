@@ -5,10 +5,10 @@
 #include "ChildProcess.h"
 #include "DbsTestSupport.h"
 #include "ExclsetRun.h"
+#include "FaultBuilder.h"
 #include "HostSession.h"
 #include "HungViewer.h"
-#include "Scratch.h"
-#include "StandinScratch.h"
+#include "ProgramFolder.h"
 #include "TestPaths.h"
 
 namespace
@@ -28,7 +28,7 @@ TEST_F(DbsHungViewerTest, SetToolEndsAndItsLineGoesToTheDebuggerOutput)
     CExclsetRun run;
     Standin::CState state;
     state.lMask = 4;
-    state.faults.push_back({Standin::ECall::Put, 4, E_OUTOFMEMORY, 0, 0});
+    state.faults.push_back(Fault(Standin::ECall::Put).Profile(4).Fails(E_OUTOFMEMORY));
     run.SetState(state);
     // Raw start: the child's process id picks its line out of the debugger output.
     ASSERT_TRUE(run.WriteNameFile("N"));
@@ -46,11 +46,8 @@ TEST_F(DbsHungViewerTest, QueryServerEndsAfterItsClientAndTheNextStartServes)
     CHungViewer hung;
     ASSERT_NE(hung.Window(), nullptr);
 
-    CScratchDir scratch;
-    const std::wstring strImage = scratch.File(L"exclprobe.exe");
-    ASSERT_TRUE(CopyProgram(kExclprobePath, strImage));
-    // cppcheck-suppress unreadVariable ; held for its effect: the state the runs inherit
-    const CStandinScratch standin(scratch.File(L"firewall.state"));
+    const CProgramFolder folder;
+    const std::wstring strImage = folder.AddProgram(kExclprobePath);
 
     // Started by the test, not by a session: the test waits for each run's end.
     // Both runs live to the end of the test: a first run held at its exit
@@ -59,7 +56,7 @@ TEST_F(DbsHungViewerTest, QueryServerEndsAfterItsClientAndTheNextStartServes)
     for (CChildProcess& child : runs)
     {
         const int iRun = static_cast<int>(&child - runs) + 1;
-        ASSERT_TRUE(child.Start(strImage, L"exclprobe.exe", scratch.Path())) << ::GetLastError();
+        ASSERT_TRUE(child.Start(strImage, L"exclprobe.exe", folder.Scratch().Path())) << ::GetLastError();
         // A session opened as the host opens it and closed at once, which ends the run.
         CHostSession session;
         ASSERT_TRUE(OpenOnStartedServer(&session, child.Handle(), kEndTimeoutMs)) << "run " << iRun;

@@ -14,35 +14,37 @@ namespace
 // ---------------------------------------------------------------------------
 // Where lines go: decided once, at construction.
 
-enum class EViewer
-{
-    kNone,
-    kWithoutList,
-    kListOtherId,
-    kListAddedLater,
-    kStartedLater,
-    kWithList,
-    kClosedLater,
-};
-
 struct CRouteCase
 {
     const char* pszName;
-    EViewer viewer;
+    // Before the sink is made: a viewer, with list box 120 or without, and a
+    // further list box of this id in it (0: none).
+    bool fViewer;
+    bool fViewerList;
+    int idListBefore;
+    // After, before the line: a list box of this id added to the viewer (0:
+    // none), a viewer with its list started, the viewer closed.
+    int idListAfter;
+    bool fViewerStartedAfter;
+    bool fViewerClosedAfter;
+    // Where the line goes.
     bool fToList;
     bool fToDebugger;
 };
 
+constexpr int kOtherListId = kViewerListId + 1;
+
 const CRouteCase kRouteCases[] = {
-    {"NoViewer", EViewer::kNone, false, true},
-    {"ViewerWithoutList", EViewer::kWithoutList, false, true},
-    {"ViewerWithListOfAnotherId", EViewer::kListOtherId, false, true},
-    {"ListAddedAfterConstruction", EViewer::kListAddedLater, false, true},
-    {"ViewerStartedAfterConstruction", EViewer::kStartedLater, false, true},
-    {"ViewerWithList", EViewer::kWithList, true, false},
+    //                                viewer list   before        after          started closed  list   debugger
+    {"NoViewer",                       false, false, 0,            0,             false, false,  false, true},
+    {"ViewerWithoutList",              true,  false, 0,            0,             false, false,  false, true},
+    {"ViewerWithListOfAnotherId",      true,  false, kOtherListId, 0,             false, false,  false, true},
+    {"ListAddedAfterConstruction",     true,  false, 0,            kViewerListId, false, false,  false, true},
+    {"ViewerStartedAfterConstruction", false, false, 0,            0,             true,  false,  false, true},
+    {"ViewerWithList",                 true,  true,  0,            0,             false, false,  true,  false},
     // The kept list box handle is dead: the list box did not take the line,
     // so the debugger output does.
-    {"ViewerClosedAfterConstruction", EViewer::kClosedLater, false, true},
+    {"ViewerClosedAfterConstruction",  true,  true,  0,            0,             false, true,   false, true},
 };
 
 void PrintTo(const CRouteCase& c, std::ostream* pos)
@@ -56,33 +58,34 @@ class DbsRoute : public CDbsFixture, public ::testing::WithParamInterface<CRoute
 
 TEST_P(DbsRoute, LineGoesWhereTheViewerWasAtConstruction)
 {
-    const EViewer viewer = GetParam().viewer;
-    if (viewer != EViewer::kNone && viewer != EViewer::kStartedLater)
-        m_viewer.emplace(viewer == EViewer::kWithList || viewer == EViewer::kClosedLater);
+    const CRouteCase& c = GetParam();
+    if (c.fViewer)
+        m_viewer.emplace(c.fViewerList);
+    // The list box the sink must not write to, whichever row adds one.
     HWND hOtherList = nullptr;
-    if (viewer == EViewer::kListOtherId)
+    if (c.idListBefore != 0)
     {
-        hOtherList = AddListBox(m_viewer->Window(), kViewerListId + 1);
+        hOtherList = AddListBox(m_viewer->Window(), c.idListBefore);
         ASSERT_NE(hOtherList, nullptr);
     }
 
     CDbs sink(L"");
 
-    if (viewer == EViewer::kListAddedLater)
+    if (c.idListAfter != 0)
     {
-        hOtherList = AddListBox(m_viewer->Window(), kViewerListId);
+        hOtherList = AddListBox(m_viewer->Window(), c.idListAfter);
         ASSERT_NE(hOtherList, nullptr);
     }
-    if (viewer == EViewer::kStartedLater)
+    if (c.fViewerStartedAfter)
         m_viewer.emplace(true);
-    if (viewer == EViewer::kClosedLater)
+    if (c.fViewerClosedAfter)
         m_viewer.reset();
 
     sink.Trace(L"route %d", 7);
 
     const std::vector<std::string> debugged = TakeDebugOutput();
     const std::vector<std::wstring> lines = m_viewer ? m_viewer->Lines() : std::vector<std::wstring>();
-    if (GetParam().fToDebugger)
+    if (c.fToDebugger)
     {
         ASSERT_EQ(debugged.size(), 1u);
         EXPECT_EQ(debugged[0].substr(kStampChars), "  route 7");
@@ -91,7 +94,7 @@ TEST_P(DbsRoute, LineGoesWhereTheViewerWasAtConstruction)
     {
         EXPECT_EQ(debugged.size(), 0u) << debugged.front();
     }
-    if (GetParam().fToList)
+    if (c.fToList)
     {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].substr(kStampChars), L"  route 7");

@@ -12,6 +12,7 @@
 #include "DbsViewProtocol.h"
 #include "DebugOutputListener.h"
 #include "ExclsetRun.h"
+#include "FaultBuilder.h"
 #include "HungViewer.h"
 #include "Scratch.h"
 #include "StandinLock.h"
@@ -92,7 +93,7 @@ TEST_P(DbsviewDebugOutputTest, TheSetToolsLineThatMissedTheListIsShownAndLogged)
     CExclsetRun run;
     Standin::CState state;
     state.lMask = 4;
-    state.faults.push_back({Standin::ECall::Put, 4, E_OUTOFMEMORY, 0, 0});
+    state.faults.push_back(Fault(Standin::ECall::Put).Profile(4).Fails(E_OUTOFMEMORY));
     run.SetState(state);
     ASSERT_TRUE(run.WriteNameFile("N"));
 

@@ -8,6 +8,7 @@
 #include "Dbs.h"
 #include "DbsViewProtocol.h"
 #include "ExclsetRun.h"
+#include "FaultBuilder.h"
 #include "Scratch.h"
 #include "TraceViewer.h"
 #include "UniqueHandle.h"
@@ -59,7 +60,7 @@ TEST_F(DbsviewTest, ShowsTheSetToolsLineSelectedAndLogsIt)
     CExclsetRun run;
     Standin::CState state;
     state.lMask = 4;
-    state.faults.push_back({Standin::ECall::Put, 4, E_OUTOFMEMORY, 0, 0});
+    state.faults.push_back(Fault(Standin::ECall::Put).Profile(4).Fails(E_OUTOFMEMORY));
     run.SetState(state);
     ASSERT_EQ(run.Set(L"N", false), 1u);
 

@@ -254,7 +254,7 @@ TEST(ExclhostApiTest, NoWaitAndTheDefaultWaitAreDifferentBounds)
 {
     constexpr DWORD kHangMs = 5000; // only a set that waits, as it must not, takes this long
     CHostFolder host;
-    host.SetLists({}, {});
+    host.SetLists({}, {}, {});
     EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
     {
         CHeldLock held(host.Scratch().Path());
@@ -281,7 +281,7 @@ TEST(ExclhostApiTest, NoWaitAndTheDefaultWaitAreDifferentBounds)
 TEST(ExclhostApiTest, OptionsItDoesNotKnowAreRefused)
 {
     CHostFolder host;
-    host.SetLists({}, {});
+    host.SetLists({}, {}, {});
     auto expectRefused = [&host](const EXCLHOST_SET_OPTIONS& set, const EXCLHOST_SESSION_OPTIONS& session) {
         EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
         result.dwExitCode = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "FaultBuilder.h"
 #include "Scratch.h"
 #include "StandinScratch.h"
 #include "exclhost.h"
@@ -56,7 +57,7 @@ TEST(ExclhostPolicyTest, ReadsTheMaskAndEveryListInWalkOrder)
     state.ListOf(4) = Standin::Names({L"Office LAN", std::wstring(L"a\0b", 3), L""}, 1);
     state.ListOf(4).entries.push_back(Standin::I4Entry(7));
     state.ListOf(1) = Standin::Names({L"D"});
-    state.faults.push_back({Standin::ECall::Get, 1, E_ACCESSDENIED, 0, 0});
+    state.faults.push_back(Fault(Standin::ECall::Get).Profile(1).Fails(E_ACCESSDENIED));
     standin.SetState(state);
 
     CPolicyHolder policy;
@@ -118,7 +119,7 @@ TEST(ExclhostPolicyTest, NoObjectOrNoMaskIsTheReadsFailure)
         SCOPED_TRACE(c.pszWhat);
         Standin::CState state;
         state.lMask = 4;
-        state.faults.push_back({c.call, 0, c.hr, 0, 0});
+        state.faults.push_back(Fault(c.call).Fails(c.hr));
         standin.SetState(state);
         EXCLHOST_POLICY sentinel = {};
         EXCLHOST_POLICY* pPolicy = &sentinel; // must be overwritten

@@ -36,7 +36,7 @@ TEST(ExclhostQueryTest, ASessionStartsTheServerAndEndsIt)
 {
     CHostFolder host;
     const std::wstring str66(66, L'x');
-    host.SetLists({L"Office LAN", str66}, {});
+    host.SetLists({L"Office LAN", str66}, {}, {});
     const EXCLHOST_SESSION_OPTIONS options = Options();
     EXCLHOST_SESSION hSession = nullptr;
     ASSERT_EQ(ExclHostOpenSession(host.Exclprobe().c_str(), &options, &hSession), S_OK);
@@ -68,7 +68,7 @@ TEST(ExclhostQueryTest, ASessionStartsTheServerAndEndsIt)
 TEST(ExclhostQueryTest, ARunningServerIsUsedAndABusyOneReported)
 {
     CHostFolder host;
-    host.SetLists({}, {});
+    host.SetLists({}, {}, {});
     const EXCLHOST_SESSION_OPTIONS options = Options(kDefault, 1000);
     EXCLHOST_SESSION hFirst = nullptr;
     ASSERT_EQ(ExclHostOpenSession(host.Exclprobe().c_str(), &options, &hFirst), S_OK);
@@ -208,7 +208,7 @@ bool GuardExists()
 TEST(ExclhostQueryTest, AServerStartedAndNeverServedIsEnded)
 {
     CHostFolder host;
-    host.SetLists({}, {});
+    host.SetLists({}, {}, {});
     const Standin::CStatePath statePath(host.Standin().Path());
     bool fLeftRunning = false;
     {

@@ -125,7 +125,7 @@ TEST(ExclhostServerTrustTest, OnlyTheConfiguredExclprobeIsBelieved)
 TEST(ExclhostServerTrustTest, ExclctlRefusesAForeignServer)
 {
     CHostFolder host;
-    host.SetLists({}, {});
+    host.SetLists({}, {}, {});
     for (const wchar_t* pszArgs : {L"query N", L"--json query N"})
     {
         SCOPED_TRACE(Utf8(pszArgs));

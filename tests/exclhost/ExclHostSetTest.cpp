@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "FakeExclset.h"
+#include "FaultBuilder.h"
 #include "HostFolder.h"
 #include "HostTestPaths.h"
 #include "SetLock.h"
@@ -69,7 +71,7 @@ TEST(ExclhostSetTest, NameRulesDecideBeforeAnythingIsWritten)
     for (const auto& c : kNameCases)
     {
         SCOPED_TRACE(c.pszWhat);
-        host.SetLists({}, {});
+        host.SetLists({}, {}, {});
         EXPECT_EQ(ExclHostCheckName(c.strName.c_str(), EXCLHOST_NAME_FOR_SET), c.hrExpected);
         EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
         const EXCLHOST_SET_OPTIONS options = Options();
@@ -93,7 +95,7 @@ TEST(ExclhostSetTest, NameRulesDecideBeforeAnythingIsWritten)
 TEST(ExclhostSetTest, OnTakesTheNameOutAgain)
 {
     CHostFolder host;
-    host.SetLists({L"A", L"N"}, {L"N"});
+    host.SetLists({L"A", L"N"}, {L"N"}, {L"D"});
     EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", TRUE, nullptr, nullptr), S_OK);
     EXPECT_EQ(host.Names(4), std::vector<std::wstring>{L"A"});
     EXPECT_TRUE(host.Names(2).empty());
@@ -105,14 +107,12 @@ TEST(ExclhostSetTest, AFailedListWriteIsTheSetToolsFailure)
     CHostFolder host;
     Standin::CState state;
     state.lMask = 4;
-    state.faults.push_back({Standin::ECall::Put, 0, E_ACCESSDENIED, 0, 0});
+    state.faults.push_back(Fault(Standin::ECall::Put).Fails(E_ACCESSDENIED));
     host.Standin().SetState(state);
     EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
     EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, nullptr, &result), EXCLHOST_E_SET_FAILED);
     EXPECT_EQ(result.dwExitCode, 1u);
 }
-
-constexpr DWORD kFakeHangMs = 5000; // as fake_exclset.cpp
 
 struct CFakeCase
 {
@@ -146,8 +146,8 @@ TEST(ExclhostSetTest, EachFailureOfTheRunHasItsOwnResult)
             EXPECT_FALSE(FileExists(host.NameFile()));
         }
     }
-    // The "hanging" one ends by itself a few seconds later; the scratch folder
-    // can go only once its image is free.
+    // The "hanging" one ends by itself, kFakeHangMs after its start; the
+    // scratch folder can go only once its image is free.
     ::Sleep(kFakeHangMs);
 }
 
@@ -183,7 +183,7 @@ TEST(ExclhostSetTest, ASetThatNeverRanSaysSo)
         {"no such program", L"nothing.exe", L"N", sizeof(EXCLHOST_SET_OPTIONS), EXCLHOST_E_START_FAILED},
     };
     CHostFolder host;
-    host.SetLists({}, {});
+    host.SetLists({}, {}, {});
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.pszWhat);
@@ -208,7 +208,7 @@ TEST(ExclhostSetTest, ASetThatNeverRanSaysSo)
 TEST(ExclhostSetTest, AStaleNameFileGivesWayToTheNewName)
 {
     CHostFolder host;
-    host.SetLists({}, {});
+    host.SetLists({}, {}, {});
     ASSERT_TRUE(WriteBytes(host.NameFile(), "Old LAN"));
     EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
     EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"New LAN", FALSE, nullptr, &result), S_OK);
@@ -228,7 +228,7 @@ TEST(ExclhostSetTest, TwoHostsAtOnceBothArrive)
     int cLost = 0;
     for (int iRound = 0; iRound < kRounds; ++iRound)
     {
-        host.SetLists({}, {});
+        host.SetLists({}, {}, {});
         CChildProcess first;
         CChildProcess second;
         ASSERT_TRUE(first.Start(host.Exclctl(), L"exclctl off \"Office LAN\""));
@@ -284,7 +284,7 @@ struct CSpelling
 void ExpectOneLock(const CHostFolder& host, const CSpelling& spelling)
 {
     SCOPED_TRACE(spelling.strWhat);
-    host.SetLists({}, {});
+    host.SetLists({}, {}, {});
     EXCLHOST_SET_OPTIONS options = Options();
     options.dwLockTimeoutMs = 300;
     {
@@ -413,7 +413,7 @@ TEST(ExclhostSetTest, ASecondHostWaitsForTheFirstHostsExclset)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.pszWhat);
-        host.SetLists({L"Home Wi-Fi"}, {L"Home Wi-Fi"});
+        host.SetLists({L"Home Wi-Fi"}, {L"Home Wi-Fi"}, {L"D"});
         CChildProcess first;
         CChildProcess second;
         {

@@ -152,12 +152,12 @@ struct CExampleRun
 // Each JSON example of the guide has the keys of a real run of its kind.
 TEST(ExclctlDocsTest, TheGuidesJsonExamplesHaveTheKeysOfRealOutput)
 {
-    const auto lists = [](const CHostFolder& host) { host.SetLists({L"Office LAN"}, {}); };
+    const auto lists = [](const CHostFolder& host) { host.SetLists({L"Office LAN"}, {}, {}); };
     const CExampleRun kRuns[] = {
         {"off 0", lists, L"off \"Office LAN\""},
         {"query 11",
          [](const CHostFolder& host) {
-             host.SetLists({L"Home Wi-Fi"}, {});
+             host.SetLists({L"Home Wi-Fi"}, {}, {});
              Standin::CState state = host.Standin().State();
              // The first list the server reads.
              state.faults.push_back({Standin::ECall::Get, 4, E_ACCESSDENIED, 0, 0});

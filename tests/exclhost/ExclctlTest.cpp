@@ -67,7 +67,7 @@ TEST(ExclctlTest, UsageTable)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.pszWhat);
-        host.SetLists({}, {});
+        host.SetLists({}, {}, {});
         const CCaptured plain = RunCaptured(host.Exclctl(), c.strArgs);
         EXPECT_EQ(plain.dwExit, c.dwExit) << plain.strOut << plain.strErr;
         if (c.dwExit == 2)
@@ -82,7 +82,7 @@ TEST(ExclctlTest, UsageTable)
             EXPECT_EQ(plain.strOut.rfind("usage: exclctl", 0), 0u) << plain.strOut;
             ExpectNothingRan(host);
         }
-        host.SetLists({}, {});
+        host.SetLists({}, {}, {});
         // Options in any case: --JSON is --json.
         const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--JSON " + c.strArgs), c.dwExit);
         EXPECT_EQ(json["command"].kind == CJsonValue::EKind::Null ? "null" : "\"" + json["command"].strText + "\"",
@@ -91,12 +91,12 @@ TEST(ExclctlTest, UsageTable)
             ExpectNothingRan(host);
     }
     // A --json out of place is a usage error, and still answered in JSON.
-    host.SetLists({}, {});
+    host.SetLists({}, {}, {});
     const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"off N --json"), 2);
     EXPECT_NE(json["error"]["message"].strText.find("after the command"), std::string::npos);
     ExpectNothingRan(host);
     // The names stay exactly as given.
-    host.SetLists({}, {});
+    host.SetLists({}, {}, {});
     EXPECT_EQ(RunCaptured(host.Exclctl(), L"OFF \"Office LAN\"").dwExit, 0u);
     EXPECT_EQ(RunCaptured(host.Exclctl(), L"off -- --help").dwExit, 0u);
     EXPECT_EQ(host.Names(4), (std::vector<std::wstring>{L"Office LAN", L"--help"}));
@@ -149,7 +149,7 @@ TEST(ExclctlTest, OkMatchesTheExitStatusForEveryOutcome)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.pszWhat);
-        host.SetLists({L"Home Wi-Fi"}, {});
+        host.SetLists({L"Home Wi-Fi"}, {}, {});
         c.fnArrange(host);
         const CCaptured plain = RunCaptured(host.Exclctl(), c.strArgs);
         EXPECT_EQ(plain.dwExit, c.dwExit) << plain.strErr;
@@ -161,7 +161,7 @@ TEST(ExclctlTest, OkMatchesTheExitStatusForEveryOutcome)
         {
             EXPECT_EQ(plain.strErr, "");
         }
-        host.SetLists({L"Home Wi-Fi"}, {});
+        host.SetLists({L"Home Wi-Fi"}, {}, {});
         c.fnArrange(host);
         const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json " + c.strArgs), c.dwExit);
         // Stderr's sentence and the JSON's message are the same.
@@ -179,7 +179,7 @@ TEST(ExclctlTest, OkMatchesTheExitStatusForEveryOutcome)
 TEST(ExclctlTest, QueryJsonCarriesEveryAnswer)
 {
     CHostFolder host;
-    host.SetLists({L"Home Wi-Fi"}, {});
+    host.SetLists({L"Home Wi-Fi"}, {}, {});
     const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json query \"Home Wi-Fi\" N"), 0);
     ASSERT_EQ(json["results"].items.size(), 2u);
     EXPECT_EQ(json["results"].items[0]["connection"].strText, "Home Wi-Fi");
@@ -193,7 +193,7 @@ TEST(ExclctlTest, QueryJsonCarriesEveryAnswer)
 TEST(ExclctlTest, ABusyServerIsNotAvailable)
 {
     CHostFolder host;
-    host.SetLists({}, {});
+    host.SetLists({}, {}, {});
     EXCLHOST_SESSION hSession = nullptr;
     ASSERT_EQ(ExclHostOpenSession(host.Exclprobe().c_str(), nullptr, &hSession), S_OK);
     const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json query N"), 6);
@@ -205,7 +205,7 @@ TEST(ExclctlTest, ABusyServerIsNotAvailable)
 TEST(ExclctlTest, ShowQuotesWhatANameHolds)
 {
     CHostFolder host;
-    host.SetLists({L"Office LAN\n", L"", L" \u00E9"}, {});
+    host.SetLists({L"Office LAN\n", L"", L" \u00E9"}, {}, {L"D"});
     const CCaptured plain = RunCaptured(host.Exclctl(), L"show");
     EXPECT_EQ(plain.dwExit, 0u) << plain.strErr;
     EXPECT_EQ(plain.strOut, "current profiles: public, private\n"
@@ -270,7 +270,7 @@ TEST(ExclctlTest, NamesAreShownEscapedInTextAndJson)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.pszWhat);
-        host.SetLists({c.strName}, {});
+        host.SetLists({c.strName}, {}, {});
         const CCaptured plain = RunCaptured(host.Exclctl(), L"show");
         EXPECT_EQ(plain.dwExit, 0u) << plain.strErr;
         EXPECT_NE(plain.strOut.find("current:\n  " + c.strShown + "\n"), std::string::npos) << plain.strOut;
@@ -280,7 +280,7 @@ TEST(ExclctlTest, NamesAreShownEscapedInTextAndJson)
         EXPECT_EQ("\"" + json["profiles"].items[0]["connections"].items[0].strText + "\"", c.strShown);
     }
     // A name from the command line too, in a query's answer.
-    host.SetLists({}, {});
+    host.SetLists({}, {}, {});
     const CCaptured plain = RunCaptured(host.Exclctl(), L"query \"A\x1B" L"B\"");
     EXPECT_EQ(plain.strOut, "\"A\\u001BB\": firewall on\n") << plain.strErr;
     const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json query \"A\x1B" L"B\""), 0);
@@ -308,7 +308,7 @@ TEST(ExclctlTest, QueryExitsByWhatWentWrong)
     {
         SCOPED_TRACE(c.pszWhat);
         CHostFolder host;
-        host.SetLists({}, {});
+        host.SetLists({}, {}, {});
         CHostSession holder;
         if (c.fBusy)
         {

@@ -12,13 +12,6 @@
 
 namespace
 {
-std::wstring StatePathIn(const CScratchDir& scratch)
-{
-    const std::wstring strDir = scratch.File(L"firewall");
-    EXPECT_TRUE(::CreateDirectoryW(strDir.c_str(), nullptr)) << ::GetLastError();
-    return strDir + L"\\state";
-}
-
 std::string ReadAll(HANDLE hRead)
 {
     std::string str;
@@ -42,28 +35,29 @@ bool CreateOutputPipe(CUniqueHandle* phRead, CUniqueHandle* phWrite)
 }
 } // namespace
 
-CHostFolder::CHostFolder() : m_standin(StatePathIn(m_scratch))
+CHostFolder::CHostFolder()
+    : m_strExclset(m_folder.AddProgram(kExclsetPath)),
+      m_strExclprobe(m_folder.AddProgram(kExclprobePath)),
+      m_strExclctl(m_folder.AddProgram(kExclctlPath))
 {
-    EXPECT_TRUE(CopyProgram(kExclsetPath, Exclset()));
-    EXPECT_TRUE(CopyProgram(kExclprobePath, Exclprobe()));
-    EXPECT_TRUE(CopyProgram(kExclctlPath, Exclctl()));
 }
 
-void CHostFolder::SetLists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv) const
+void CHostFolder::SetLists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv,
+                           const std::vector<std::wstring>& domain) const
 {
     Standin::CState state;
     state.lMask = 4 | 2;
     state.ListOf(4) = Standin::Names(pub);
     state.ListOf(2) = Standin::Names(priv);
-    state.ListOf(1) = Standin::Names({L"D"});
-    m_standin.SetState(state);
-    m_standin.ClearLog();
+    state.ListOf(1) = Standin::Names(domain);
+    m_folder.SetState(state);
+    m_folder.Standin().ClearLog();
 }
 
 std::vector<std::wstring> CHostFolder::Names(long lProfile) const
 {
     std::vector<std::wstring> names;
-    const Standin::CState state = m_standin.State();
+    const Standin::CState state = m_folder.State();
     for (const auto& entry : state.ListOf(lProfile).entries)
         names.push_back(entry.strValue);
     return names;

@@ -1,5 +1,5 @@
 #pragma once
-// A host's installation for one test: a scratch folder with copies of
+// A host's installation for one test: a CProgramFolder with copies of
 // exclset, exclprobe and exclctl (or fakes in their place), and a firewall
 // stand-in state of its own that every child inherits.
 
@@ -9,32 +9,41 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "Scratch.h"
-#include "StandinScratch.h"
+#include "Contract.h"
+#include "ProgramFolder.h"
 
 class CHostFolder
 {
 public:
     CHostFolder();
 
-    std::wstring Exclset() const { return m_scratch.File(L"exclset.exe"); }
-    std::wstring Exclprobe() const { return m_scratch.File(L"exclprobe.exe"); }
-    std::wstring Exclctl() const { return m_scratch.File(L"exclctl.exe"); }
-    std::wstring NameFile() const { return m_scratch.File(L"connect name.dat"); }
-    const CScratchDir& Scratch() const { return m_scratch; }
-    const CStandinScratch& Standin() const { return m_standin; }
+    const std::wstring& Exclset() const { return m_strExclset; }
+    const std::wstring& Exclprobe() const { return m_strExclprobe; }
+    const std::wstring& Exclctl() const { return m_strExclctl; }
+    std::wstring NameFile() const { return m_folder.File(Contract::kNameFileName); }
+    const CScratchDir& Scratch() const { return m_folder.Scratch(); }
+    const CStandinScratch& Standin() const { return m_folder.Standin(); }
 
-    //! Public and private current, lists as given, domain listing "D"; the
-    //! log cleared, so that it shows only what runs after.
-    void SetLists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv) const;
+    //! Public and private current, the domain profile not; each list as
+    //! given. The log cleared, so that it shows only what runs after.
+    void SetLists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv,
+                  const std::vector<std::wstring>& domain) const;
+    //! The form the host tests were first written on: the domain list is "D".
+    //! New tests name the domain list.
+    void SetLists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv) const
+    {
+        SetLists(pub, priv, {L"D"});
+    }
     //! The names in a profile's list (strings only).
     std::vector<std::wstring> Names(long lProfile) const;
     //! How many processes run this folder's exclset.exe now, whoever started them.
     size_t RunningExclsets() const;
 
 private:
-    CScratchDir m_scratch;
-    CStandinScratch m_standin;
+    CProgramFolder m_folder;
+    std::wstring m_strExclset;
+    std::wstring m_strExclprobe;
+    std::wstring m_strExclctl;
 };
 
 //! A child's exit status and what it wrote to stdout and stderr.

@@ -1,5 +1,5 @@
 // A set tool that misbehaves as EXCLHOST_FAKE_MODE says: "hang" (ends only
-// after 5 s, long past the test's bound), "fail" (takes the name file, exits 1), "leave" (exits 0 without
+// after kFakeHangMs, long past the test's bound), "fail" (takes the name file, exits 1), "leave" (exits 0 without
 // touching the name file).
 
 #include <windows.h>
@@ -7,13 +7,15 @@
 #include <cwchar>
 #include <string>
 
+#include "FakeExclset.h"
+
 int wmain()
 {
     wchar_t szMode[16] = {};
     ::GetEnvironmentVariableW(L"EXCLHOST_FAKE_MODE", szMode, 16);
     if (std::wcscmp(szMode, L"hang") == 0)
     {
-        ::Sleep(5000);
+        ::Sleep(kFakeHangMs);
     }
     else if (std::wcscmp(szMode, L"fail") == 0)
     {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FaultBuilder.h"
 #include "HostSession.h"
 #include "ProbeModel.h"
 #include "ProbeRun.h"
@@ -83,13 +84,7 @@ TEST_P(ExclprobeApartmentTest, AnswersAlikeAndCallsTheObjectOnlyWhereComAllows)
     state.lMask = 4 | 2;
     state.ListOf(4) = Names({L"Office LAN"});
     state.ListOf(2) = Names({});
-    Standin::CFault fault;
-    fault.call = Standin::ECall::Get;
-    fault.lProfile = 4;
-    fault.hr = E_ACCESSDENIED;
-    fault.cSkip = 2;
-    fault.cTimes = 1;
-    state.faults.push_back(fault);
+    state.faults.push_back(Fault(Standin::ECall::Get).Profile(4).Fails(E_ACCESSDENIED).After(2).Times(1));
 
     CProbeRun run;
     run.SetState(state);

@@ -16,8 +16,7 @@
 #include "RawQueryPipe.h"
 #include "ProbeModel.h"
 #include "QueryPipe.h"
-#include "Scratch.h"
-#include "StandinScratch.h"
+#include "ProgramFolder.h"
 #include "ServerGlobals.h"
 #include "StandinState.h"
 
@@ -149,7 +148,7 @@ protected:
         Standin::CState state;
         state.lMask = 4;
         state.ListOf(4) = Names({L"Office LAN"});
-        m_standin.SetState(state);
+        m_folder.SetState(state);
     }
 
     HANDLE CreatePipe()
@@ -168,8 +167,7 @@ protected:
 
     bool PipeExists() const { return ::PipeExists(m_strPipeName.c_str()); }
 
-    CScratchDir m_scratch;
-    CStandinScratch m_standin{m_scratch.File(L"firewall.state")};
+    CProgramFolder m_folder; // the stand-in's state alone: the server runs in this process
     std::wstring m_strPipeName;
     bool m_fListenerLeftRunning = false;
 };

@@ -11,9 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "RawQueryPipe.h"
+#include "FaultBuilder.h"
 #include "ProbeModel.h"
 #include "ProbeRun.h"
+#include "RawQueryPipe.h"
 
 namespace
 {
@@ -184,12 +185,7 @@ CProtocolCase QueryFaultCase(const CFaultCode& code, long lMask)
             const std::string strRow = point.strWhat + ", " + listing.strWhat;
             const Standin::CState cleanState = ListingState(lMask, listing);
             Standin::CState faultState = cleanState;
-            Standin::CFault fault;
-            fault.call = point.call;
-            fault.lProfile = point.lProfile;
-            fault.hr = code.hr;
-            fault.cTimes = point.cTimes;
-            faultState.faults.push_back(fault);
+            faultState.faults.push_back(Fault(point.call).Profile(point.lProfile).Fails(code.hr).Times(point.cTimes));
 
             AddExchange(&testCase.exchanges, &model, kAsked, strRow + ": under the fault", &faultState);
             AddExchange(&testCase.exchanges, &model, kAsked, strRow + ": fault gone",
@@ -207,11 +203,7 @@ CProtocolCase CreationFaultCase(const CFaultCode& code)
     CProtocolCase testCase;
     testCase.strName = std::string("CreationFails") + code.pszName;
     Standin::CState startState = ListingState(7, {"", {4, 2, 1}});
-    Standin::CFault fault;
-    fault.call = Standin::ECall::Create;
-    fault.hr = code.hr;
-    fault.cTimes = 1;
-    startState.faults.push_back(fault);
+    startState.faults.push_back(Fault(Standin::ECall::Create).Fails(code.hr).Times(1));
     testCase.makeState = [startState] { return startState; };
     CFirewallModel model(startState);
     for (long lMask : kFaultMasks)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ExclsetRun.h"
+#include "FaultBuilder.h"
 #include "Platform.h"
 #include "Scratch.h"
 #include "TestPaths.h"
@@ -443,14 +444,7 @@ TEST_P(ExclsetFaultTest, AFailedCallSpoilsOnlyItsProfileAndTheExitStatus)
             for (const auto& item : before)
                 state.ListOf(item.first) = item.second;
             if (point.fFault)
-            {
-                Standin::CFault fault;
-                fault.call = point.call;
-                fault.lProfile = point.lProfile;
-                fault.hr = param.hr;
-                fault.cSkip = point.cSkip;
-                state.faults.push_back(fault);
-            }
+                state.faults.push_back(Fault(point.call).Profile(point.lProfile).Fails(param.hr).After(point.cSkip));
             run.SetState(state);
 
             const bool fAllSpoilt = point.fFault && (point.call == Standin::ECall::Create ||

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ExclsetRun.h"
+#include "FaultBuilder.h"
 #include "TraceViewer.h"
 
 namespace
@@ -20,7 +21,7 @@ TEST(ExclsetTraceTest, ARefusedWriteIsTracedToTheViewer)
     CExclsetRun run;
     Standin::CState state;
     state.lMask = 4 | 2;
-    state.faults.push_back({Standin::ECall::Put, 4, E_OUTOFMEMORY, 0, 0});
+    state.faults.push_back(Fault(Standin::ECall::Put).Profile(4).Fails(E_OUTOFMEMORY));
     run.SetState(state);
 
     // This thread owns the viewer: it serves the window while the set runs.

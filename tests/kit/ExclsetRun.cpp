@@ -7,13 +7,6 @@
 
 namespace
 {
-std::wstring StateFileIn(const CScratchDir& scratch)
-{
-    const std::wstring strDir = scratch.File(L"firewall");
-    EXPECT_TRUE(::CreateDirectoryW(strDir.c_str(), nullptr)) << ::GetLastError();
-    return strDir + L"\\state";
-}
-
 HRESULT HostSet(const std::wstring& strImage, const std::wstring& strName, bool fFirewallOn, DWORD* pdwExit)
 {
     EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
@@ -24,15 +17,8 @@ HRESULT HostSet(const std::wstring& strImage, const std::wstring& strName, bool 
 } // namespace
 
 CExclsetRun::CExclsetRun(const std::wstring& strProgramSubdir, const std::wstring& strProgramName)
-    : m_strProgramDir(strProgramSubdir.empty() ? m_scratch.Path() : m_scratch.File(strProgramSubdir)),
-      m_strProgramName(strProgramName),
-      m_standin(StateFileIn(m_scratch))
+    : m_strProgramPath(m_folder.AddProgram(kExclsetPath, strProgramName, strProgramSubdir))
 {
-    if (!strProgramSubdir.empty())
-    {
-        EXPECT_TRUE(::CreateDirectoryW(m_strProgramDir.c_str(), nullptr)) << ::GetLastError();
-    }
-    EXPECT_TRUE(CopyProgram(kExclsetPath, ProgramPath())) << ::GetLastError();
 }
 
 CExclsetRun::~CExclsetRun()
@@ -40,6 +26,11 @@ CExclsetRun::~CExclsetRun()
     // The thread uses this object: it must end first. The library bounds the set.
     if (m_hSetThread)
         ::WaitForSingleObject(m_hSetThread.Get(), INFINITE);
+}
+
+std::wstring CExclsetRun::NameFilePath() const
+{
+    return m_strProgramPath.substr(0, m_strProgramPath.find_last_of(L'\\') + 1) + Contract::kNameFileName;
 }
 
 DWORD CExclsetRun::Set(const std::wstring& strName, bool fFirewallOn, HRESULT* phr)

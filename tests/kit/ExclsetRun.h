@@ -1,6 +1,6 @@
 #pragma once
-// One run of the set tool in a test's own folder: a scratch folder with a copy
-// of the program, a stand-in state of the run's own, and the set made as the
+// One run of the set tool in a test's own folder (a CProgramFolder with a copy
+// of the program and a stand-in state of the run's own), and the set made as the
 // host makes it, through the host library (ExclHostSetFirewall: the name file
 // written, the token alone, the exit status read). For what no host does (a
 // name file the library refuses to write, another command line, a start from
@@ -14,8 +14,7 @@
 
 #include "ChildProcess.h"
 #include "Contract.h"
-#include "Scratch.h"
-#include "StandinScratch.h"
+#include "ProgramFolder.h"
 #include "UniqueHandle.h"
 
 using Standin::Names;
@@ -31,14 +30,14 @@ public:
     CExclsetRun(const CExclsetRun&) = delete;
     CExclsetRun& operator=(const CExclsetRun&) = delete;
 
-    std::wstring ProgramPath() const { return m_strProgramDir + L"\\" + m_strProgramName; }
+    const std::wstring& ProgramPath() const { return m_strProgramPath; }
     //! The current directory of the raw starts: not the program's folder.
-    std::wstring StartDir() const { return m_scratch.File(L"firewall"); }
-    std::wstring NameFilePath() const { return m_strProgramDir + L"\\" + Contract::kNameFileName; }
-    const CStandinScratch& Standin() const { return m_standin; }
-    void SetState(const Standin::CState& state) const { m_standin.SetState(state); }
-    Standin::CState State() const { return m_standin.State(); }
-    std::vector<std::wstring> Log() const { return m_standin.Log(); }
+    std::wstring StartDir() const { return m_folder.StateDir(); }
+    std::wstring NameFilePath() const;
+    const CStandinScratch& Standin() const { return m_folder.Standin(); }
+    void SetState(const Standin::CState& state) const { m_folder.SetState(state); }
+    Standin::CState State() const { return m_folder.State(); }
+    std::vector<std::wstring> Log() const { return m_folder.Log(); }
 
     //! ExclHostSetFirewall on the copy: exclset's exit code (kNoExit when it
     //! did not run, STILL_ACTIVE when it did not end); the library's result in
@@ -63,10 +62,8 @@ public:
 private:
     static DWORD WINAPI SetThreadMain(LPVOID pv);
 
-    CScratchDir m_scratch;
-    std::wstring m_strProgramDir;
-    std::wstring m_strProgramName;
-    CStandinScratch m_standin;
+    CProgramFolder m_folder;
+    std::wstring m_strProgramPath;
     CChildProcess m_child;
     // StartSet's set and its outcome.
     std::wstring m_strSetName;

@@ -5,7 +5,7 @@
 #include "QueryPipeProtocol.h"
 #include "TestPaths.h"
 
-CProbeRun::CProbeRun(EStandinMode mode) : m_standin(m_scratch.File(L"firewall.state"), mode)
+CProbeRun::CProbeRun(EStandinMode mode) : m_folder(mode)
 {
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // One run of the query server that the test starts itself, as the host starts
 // it (exclprobe.exe as its whole command line), to watch the run and its exit
-// status: a stand-in state of the run's own, and the wait for its pipe. The
-// child is ended if it outlives the holder. A test then asks through a
-// CHostSession (as the host asks) or a CRawQueryPipe (what no host sends).
+// status: a stand-in state of the run's own (a CProgramFolder's, with no
+// copy: the server runs from the test programs' folder), and the wait for its
+// pipe. The child is ended if it outlives the holder. A test then asks
+// through a CHostSession (as the host asks) or a CRawQueryPipe (what no host
+// sends).
 
 #include <windows.h>
 
@@ -11,8 +13,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "Scratch.h"
-#include "StandinScratch.h"
+#include "ProgramFolder.h"
 
 constexpr DWORD kStartTimeoutMs = 20000;
 constexpr DWORD kExitTimeoutMs = 10000;
@@ -23,8 +24,8 @@ public:
     //! EStandinMode::Memory: the stand-in loads its state once and logs nothing (fast).
     explicit CProbeRun(EStandinMode mode = EStandinMode::File);
 
-    void SetState(const Standin::CState& state) const { m_standin.SetState(state); }
-    std::vector<std::wstring> Log() const { return m_standin.Log(); }
+    void SetState(const Standin::CState& state) const { m_folder.SetState(state); }
+    std::vector<std::wstring> Log() const { return m_folder.Log(); }
 
     //! Starts the server and waits until its pipe can be opened.
     bool Start();
@@ -35,7 +36,6 @@ public:
     CChildProcess& Child() { return m_child; }
 
 private:
-    CScratchDir m_scratch;
-    CStandinScratch m_standin;
+    CProgramFolder m_folder;
     CChildProcess m_child;
 };

@@ -7,8 +7,7 @@
 #include "ChildProcess.h"
 #include "HostTestPaths.h"
 #include "Platform.h"
-#include "Scratch.h"
-#include "StandinScratch.h"
+#include "ProgramFolder.h"
 #include "TestPaths.h"
 #include "UniqueHandle.h"
 
@@ -38,12 +37,11 @@ TEST(ExclctlConsoleTest, ShowWritesANonAnsiNameToARealConsoleAsItsCharacters)
 {
     if (IsWine())
         GTEST_SKIP() << "Windows only: Wine's console here is no real console (no screen buffer to read back)";
-    CScratchDir scratch;
-    CStandinScratch standin(scratch.File(L"firewall.state"));
+    const CProgramFolder folder;
     Standin::CState state;
     state.lMask = kPublic;
     state.ListOf(kPublic) = Standin::Names({kName});
-    standin.SetState(state);
+    folder.SetState(state);
 
     // cmd keeps the console open after exclctl ended, until the test ends it.
     const std::wstring strCommandLine =
@@ -55,7 +53,7 @@ TEST(ExclctlConsoleTest, ShowWritesANonAnsiNameToARealConsoleAsItsCharacters)
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateChild(std::wstring(szCmd) + L"\\cmd.exe", strCommandLine, scratch.Path(), CREATE_NEW_CONSOLE,
+    ASSERT_TRUE(CreateChild(std::wstring(szCmd) + L"\\cmd.exe", strCommandLine, folder.Scratch().Path(), CREATE_NEW_CONSOLE,
                             FALSE, &si, &pi));
     CUniqueHandle hConsoleProcess(pi.hProcess);
     CUniqueHandle hConsoleThread(pi.hThread);
@@ -65,7 +63,7 @@ TEST(ExclctlConsoleTest, ShowWritesANonAnsiNameToARealConsoleAsItsCharacters)
     do
     {
         ::Sleep(200);
-        strText = ConsoleText(pi.dwProcessId, scratch.File(L"screen.txt"));
+        strText = ConsoleText(pi.dwProcessId, folder.File(L"screen.txt"));
     } while (strText.find(kName) == std::wstring::npos && ::GetTickCount64() < ullEnd);
     // The console's cmd is ours, waiting in pause: end it by its handle.
     ::TerminateProcess(hConsoleProcess.Get(), 0);

@@ -11,8 +11,7 @@
 
 #include "ComHolders.h"
 #include "Platform.h"
-#include "Scratch.h"
-#include "StandinScratch.h"
+#include "ProgramFolder.h"
 #include "UniqueHandle.h"
 
 namespace
@@ -68,11 +67,10 @@ TEST(ExclprobeProxyTest, PolicyTakenIntoAnotherApartmentIsAProxyIntoItsMaker)
     if (IsWine())
         GTEST_SKIP() << "Windows only: Wine's marshaling is not the platform's (a call from the wrong apartment "
                         "is not refused there, so a proxy cannot be told from a direct pointer by its effect)";
-    CScratchDir scratch;
-    CStandinScratch standin(scratch.File(L"firewall.state"));
+    const CProgramFolder folder;
     Standin::CState state;
     state.lMask = 6;
-    standin.SetState(state);
+    folder.SetState(state);
 
     CComApartment apartment(COINIT_APARTMENTTHREADED);
     ASSERT_HRESULT_SUCCEEDED(apartment.Result());
@@ -88,7 +86,7 @@ TEST(ExclprobeProxyTest, PolicyTakenIntoAnotherApartmentIsAProxyIntoItsMaker)
                                                 IID_IGlobalInterfaceTable, table.PutVoid()));
     DWORD dwCookie = 0;
     ASSERT_HRESULT_SUCCEEDED(table.Get()->RegisterInterfaceInGlobal(policy.Get(), IID_INetFwPolicy2, &dwCookie));
-    standin.ClearLog();
+    folder.Standin().ClearLog();
 
     CMtaOutcome outcome;
     CUniqueHandle hDone(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -109,7 +107,7 @@ TEST(ExclprobeProxyTest, PolicyTakenIntoAnotherApartmentIsAProxyIntoItsMaker)
     EXPECT_EQ(outcome.hrBlanket, S_OK) << "the MTA's pointer is not a proxy";
     EXPECT_HRESULT_SUCCEEDED(outcome.hrCall);
     EXPECT_EQ(outcome.lMask, 6);
-    const std::vector<std::wstring> log = standin.Log();
+    const std::vector<std::wstring> log = folder.Log();
     ASSERT_FALSE(log.empty());
     // "apt=STA" or "apt=MAINSTA"; from the MTA directly it would be "apt=MTA".
     EXPECT_NE(log.front().find(L"STA"), std::wstring::npos) << "the call did not run in the maker's STA";

@@ -1,4 +1,4 @@
-#include "PolicyFixture.h"
+#include "StandinPolicyFixture.h"
 
 #include <functional>
 #include <thread>

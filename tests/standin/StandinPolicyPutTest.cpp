@@ -2,7 +2,7 @@
 // of VT_BSTR elements for a single profile; every other value is refused with
 // E_INVALIDARG, changes no list, and is logged as it was given.
 
-#include "PolicyFixture.h"
+#include "StandinPolicyFixture.h"
 
 #include "MalformedLists.h"
 
@@ -82,9 +82,14 @@ const CRejectCase kRejectCases[] = {
     {"a good list for profile 3", 3, [](CPutValue* p) { MakeList({L"A"}, &p->var); }, L"[lb=0 \"A\"]"},
     {"a good list for profile 8", 8, [](CPutValue* p) { MakeList({L"A"}, &p->var); }, L"[lb=0 \"A\"]"},
 };
+
+// The put's refusals, a suite of their own on the policy object's fixture.
+class StandinPolicyPutTest : public StandinPolicyTest
+{
+};
 } // namespace
 
-TEST_F(StandinPolicyTest, PutRefusesEverythingButAListOfStrings)
+TEST_F(StandinPolicyPutTest, PutRefusesEverythingButAListOfStrings)
 {
     Standin::CState state;
     state.ListOf(1) = Standin::Names({L"domain"}, 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FaultBuilder.h"
 #include "Scratch.h"
 #include "StandinFaults.h"
 #include "StandinLog.h"
@@ -49,10 +50,10 @@ CState AwkwardState()
     state.lists[1].entries = kAwkwardEntries;
     state.lists[2].fEmpty = false;
     state.lists[2].lLowerBound = 5; // an array with no elements
-    state.faults = {{ECall::Create, 0, REGDB_E_CLASSNOTREG, 0, 0},
-                    {ECall::Get, 4, E_FAIL, 3, 2},
-                    {ECall::Put, 2, static_cast<HRESULT>(0x8007000E), 0xFFFFFFFF, 1},
-                    {ECall::ModifyState, 0, E_ACCESSDENIED, 2, 0}};
+    state.faults = {Fault(ECall::Create).Fails(REGDB_E_CLASSNOTREG),
+                    Fault(ECall::Get).Profile(4).Fails(E_FAIL).After(3).Times(2),
+                    Fault(ECall::Put).Profile(2).Fails(static_cast<HRESULT>(0x8007000E)).After(0xFFFFFFFF).Times(1),
+                    Fault(ECall::ModifyState).Fails(E_ACCESSDENIED).After(2)};
     return state;
 }
 
@@ -217,7 +218,7 @@ TEST_F(StandinStateFileTest, LogKeepsLinesInOrder)
     EXPECT_TRUE(lines.empty());
 }
 
-TEST(StandinRenderTest, ListsAndEntries)
+TEST(StandinStateRenderTest, ListsAndEntries)
 {
     CList list;
     EXPECT_EQ(Standin::Render(list), L"empty");
@@ -231,7 +232,7 @@ TEST(StandinRenderTest, ListsAndEntries)
               L" \"\\u00E9\\u00FF\\uFFFF\" i4:-7 \"i4:7\"]");
 }
 
-TEST(StandinRenderTest, HresultsAreEightUpperCaseDigits)
+TEST(StandinStateRenderTest, HresultsAreEightUpperCaseDigits)
 {
     EXPECT_EQ(Standin::RenderHr(S_OK), L"0x00000000");
     EXPECT_EQ(Standin::RenderHr(E_ACCESSDENIED), L"0x80070005");
@@ -239,12 +240,12 @@ TEST(StandinRenderTest, HresultsAreEightUpperCaseDigits)
 }
 
 // Which fault a sequence of calls meets: the first matching fault decides.
-TEST(StandinFaultsTest, FirstMatchingFaultDecides)
+TEST(StandinStateFaultsTest, FirstMatchingFaultDecides)
 {
     std::vector<CFault> faults = {
-        {ECall::Get, 4, E_FAIL, 1, 2},          // pass one, then fail twice
-        {ECall::Get, 0, E_ACCESSDENIED, 0, 1},  // any profile, once, after the first is gone
-        {ECall::Mask, 2, E_OUTOFMEMORY, 0, 0},  // mask calls have no profile: fires for ever
+        Fault(ECall::Get).Profile(4).Fails(E_FAIL).After(1).Times(2),
+        Fault(ECall::Get).Fails(E_ACCESSDENIED).Times(1), // any profile, after the first is gone
+        Fault(ECall::Mask).Profile(2).Fails(E_OUTOFMEMORY), // mask calls have no profile: fires for ever
     };
     struct CStep
     {

@@ -1,17 +1,20 @@
 // The registered stand-in through CoCreateInstance: what it delivers and
 // stores, its faults, its log, memory mode and its module bookkeeping.
 
-#include "PolicyFixture.h"
+#include "StandinPolicyFixture.h"
 
 #include <atomic>
 #include <memory>
 #include <thread>
 #include <type_traits>
 
+#include "FaultBuilder.h"
 #include "TestPaths.h"
 
 namespace
 {
+using Standin::ECall;
+
 constexpr HRESULT kOutOfMemory = E_OUTOFMEMORY;
 
 std::wstring GetList(INetFwPolicy2* pPolicy, long lProfile, HRESULT* phr = nullptr)
@@ -96,9 +99,9 @@ TEST_F(StandinPolicyTest, FaultsPassSkipCallsThenFailTimesCalls)
     Standin::CState state;
     state.lMask = 4;
     state.ListOf(4) = Standin::Names({L"A"}, 0);
-    state.faults = {{Standin::ECall::Get, 4, E_FAIL, 1, 2},
-                    {Standin::ECall::Put, 0, kOutOfMemory, 0, 1},
-                    {Standin::ECall::Mask, 0, E_ACCESSDENIED, 2, 0}};
+    state.faults = {Fault(ECall::Get).Profile(4).Fails(E_FAIL).After(1).Times(2),
+                    Fault(ECall::Put).Fails(kOutOfMemory).Times(1),
+                    Fault(ECall::Mask).Fails(E_ACCESSDENIED).After(2)};
     Store(state);
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
     ASSERT_TRUE(pPolicy);
@@ -140,7 +143,7 @@ TEST_F(StandinPolicyTest, CreateFaultsFailCoCreateInstance)
     for (HRESULT hrFault : {REGDB_E_CLASSNOTREG, E_ACCESSDENIED})
     {
         Standin::CState state;
-        state.faults = {{Standin::ECall::Create, 0, hrFault, 0, 1}};
+        state.faults = {Fault(ECall::Create).Fails(hrFault).Times(1)};
         Store(state);
         ClearLog();
 
@@ -268,8 +271,8 @@ TEST_F(StandinPolicyTest, ModifyStateFailsLikeTheOtherCalls)
 {
     Standin::CState state;
     state.lModifyState = NET_FW_MODIFY_STATE_GP_OVERRIDE;
-    state.faults = {{Standin::ECall::ModifyState, 4, E_ACCESSDENIED, 1, 1},
-                    {Standin::ECall::Get, 0, E_FAIL, 0, 0}};
+    state.faults = {Fault(ECall::ModifyState).Profile(4).Fails(E_ACCESSDENIED).After(1).Times(1),
+                    Fault(ECall::Get).Fails(E_FAIL)};
     Store(state);
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
     ASSERT_TRUE(pPolicy);
@@ -317,7 +320,7 @@ TEST_F(StandinPolicyTest, ConcurrentCallsKeepTheFaultCountsExact)
 {
     Standin::CState state;
     state.ListOf(1) = Standin::Names({L"A"}, 0);
-    state.faults = {{Standin::ECall::Get, 0, E_FAIL, 5, 10}};
+    state.faults = {Fault(ECall::Get).Fails(E_FAIL).After(5).Times(10)};
     Store(state);
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
     ASSERT_TRUE(pPolicy);
@@ -352,7 +355,7 @@ TEST_F(StandinPolicyTest, MemoryModeLoadsOnceAndWritesNothing)
     Standin::CState state;
     state.lMask = 2;
     state.ListOf(4) = Standin::Names({L"A"}, 0);
-    state.faults = {{Standin::ECall::Get, 4, E_FAIL, 0, 1}};
+    state.faults = {Fault(ECall::Get).Profile(4).Fails(E_FAIL).Times(1)};
     Store(state);
     CScopedEnvironment memory(L"EXCLFW_STANDIN_MEMORY", L"1");
 
