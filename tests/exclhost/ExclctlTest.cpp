@@ -224,7 +224,8 @@ TEST(ExclctlTest, ShowQuotesWhatANameHolds)
               R"({"profile":"public","type":4,"current":true,"hr":"0x00000000","connections":["Office LAN\n",""," )"
               "\xC3\xA9"
               R"("]},{"profile":"private","type":2,"current":true,"hr":"0x00000000","connections":[]},)"
-              R"({"profile":"domain","type":1,"current":false,"hr":"0x00000000","connections":["D"]}]})"
+              R"({"profile":"domain","type":1,"current":false,"hr":"0x00000000","connections":["D"]}],)"
+              R"("localPolicy":{"hr":"0x00000000","modifyState":"ok","value":0,"localListsDecide":true}})"
               "\n");
 }
 
