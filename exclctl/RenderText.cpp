@@ -163,15 +163,15 @@ std::wstring ShowText(const CShowOutcome& show)
 
 std::wstring ConnectionText(const CConnectionView& connection)
 {
-    std::wstring str = L"  " + Quoted(connection.strName) + L" (" + connection.strType + L", " +
-                       (connection.fUp ? L"up" : L"down") + L"): ";
+    std::wstring str = L"  " + Quoted(connection.strName) + L": ";
     if (FAILED(connection.hrAsked))
         str += L"not asked: " + CodeText(connection.hrAsked);
     else
         str += std::wstring(L"firewall ") + (connection.fFirewallOn ? L"on" : L"off");
     if (SUCCEEDED(connection.hrAsked) && FAILED(connection.hrResult))
         str += L" (not every list could be read: " + CodeText(connection.hrResult) + L")";
-    return str + L", " + Quoted(connection.strDescription) + L"\n";
+    return str + L"  (" + connection.strType + L", " + (connection.fUp ? L"up" : L"down") + L", " +
+           Quoted(connection.strDescription) + L")\n";
 }
 
 std::wstring ConnectionsText(const CConnectionsOutcome& outcome)
