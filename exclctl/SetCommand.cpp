@@ -31,7 +31,7 @@ std::vector<CWarning> WarningsFor(const std::wstring& strName)
     }
     else if (match.match == EConnectionMatch::None)
     {
-        warnings.push_back(CWarning());
+        warnings.emplace_back();
     }
     else if (match.match == EConnectionMatch::OtherCase)
     {

@@ -39,7 +39,7 @@ std::vector<std::wstring> PlatformConnections()
     for (ULONG i = 0; i < table->NumEntries; ++i)
     {
         if (!table->Table[i].InterfaceAndOperStatusFlags.FilterInterface)
-            names.push_back(table->Table[i].Alias);
+            names.emplace_back(table->Table[i].Alias);
     }
     return names;
 }
