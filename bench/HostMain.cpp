@@ -3,6 +3,11 @@
 //   - a whole set through the library (ExclHostSetFirewall: name file, lock,
 //     start, exit status), against exclset started bare after a plain write
 //     of the name file;
+//   - a whole set through the library with its report (the lists read before
+//     and after the run, the 1.1 result) against the same set without it
+//     (the 1.0 result): what the two reads add;
+//   - exclctl connections on the machine's connections and 1,000 list
+//     entries, against exclctl show on the same lists (the read alone);
 //   - peak working set of exclctl, against a program that does nothing.
 // Each pair alternates, and who goes first alternates too. The query through
 // the library is measured against the raw exchange in bench_roundtrip.
@@ -32,6 +37,8 @@
 namespace
 {
 const wchar_t kQueriedName[] = L"Bench LAN";
+// exclctl connections starts exclprobe each time: fewer pairs than sets.
+constexpr int kConnectionsPairs = 20;
 
 // Every run writes: the token alternates run by run, whoever makes it.
 bool WholeSet(bool fLibrary, CExclsetRun* pRun, bool fOn, CSamples* pMs)
@@ -51,6 +58,24 @@ bool WholeSet(bool fLibrary, CExclsetRun* pRun, bool fOn, CSamples* pMs)
     pMs->Add((BenchNow() - dStart) * 1e3);
     if (!fOk)
         BenchTable::Note(L"a whole set (%s) went wrong", fLibrary ? L"exclhost" : L"bare");
+    return fOk;
+}
+
+// One set through the library, with the report or with a result of the 1.0
+// size, which asks for none.
+bool ReportedSet(bool fReport, const CExclsetRun& run, bool fOn, CSamples* pMs)
+{
+    EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+    if (!fReport)
+        result.cbSize = EXCLHOST_SET_RESULT_V1_0_SIZE;
+    const double dStart = BenchNow();
+    const HRESULT hr = ExclHostSetFirewall(run.ProgramPath().c_str(), kQueriedName, fOn ? TRUE : FALSE, nullptr,
+                                           &result);
+    pMs->Add((BenchNow() - dStart) * 1e3);
+    const bool fOk = hr == S_OK && result.dwExitCode == 0 && (!fReport || result.hrReport == S_OK);
+    if (!fOk)
+        BenchTable::Note(L"a set %s its report went wrong (0x%08lX)", fReport ? L"with" : L"without",
+                         static_cast<unsigned long>(hr));
     return fOk;
 }
 
@@ -81,6 +106,35 @@ bool PeakOf(const std::wstring& strImage, const std::wstring& strCommandLine, DW
 }
 } // namespace
 
+// exclctl to its end, its output to NUL; false unless it exited 0.
+bool RunTo(const std::wstring& strImage, const std::wstring& strCommandLine)
+{
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+    CUniqueFileHandle hNul(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                                         OPEN_EXISTING, 0, nullptr));
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = hNul.Get();
+    si.hStdError = hNul.Get();
+    PROCESS_INFORMATION pi = {};
+    if (!hNul || !CreateChild(strImage, strCommandLine, std::wstring(), 0, TRUE, &si, &pi))
+    {
+        BenchTable::Note(L"cannot start %s (error %lu)", strImage.c_str(), ::GetLastError());
+        return false;
+    }
+    CUniqueHandle hProcess(pi.hProcess);
+    ::CloseHandle(pi.hThread);
+    DWORD dwExit = 0;
+    if (::WaitForSingleObject(hProcess.Get(), 60000) != WAIT_OBJECT_0 || !::GetExitCodeProcess(hProcess.Get(), &dwExit) ||
+        dwExit != 0)
+    {
+        BenchTable::Note(L"%s did not end with 0 (%lu)", strCommandLine.c_str(), dwExit);
+        return false;
+    }
+    return true;
+}
+
 int wmain(int argc, wchar_t** argv)
 {
     int cRuns = 0;
@@ -106,9 +160,46 @@ int wmain(int argc, wchar_t** argv)
                     BenchTable::Ratio(PerRoundRatios(librarySetMs, bareSetMs), 3, L"pairs") + L", " +
                         BenchTable::Difference(PerRoundDifferences(librarySetMs, bareSetMs), L"ms", 2, L"pairs"));
 
+    CSamples plainSetMs, reportedSetMs;
+    for (int i = 0; i < cRuns; ++i)
+    {
+        const bool fReportFirst = i % 2 != 0;
+        for (bool fReport : {fReportFirst, !fReportFirst})
+        {
+            if (!ReportedSet(fReport, run, fOn, fReport ? &reportedSetMs : &plainSetMs))
+                return 1;
+            fOn = !fOn;
+        }
+    }
+    BenchTable::Row(L"set with its report, ms", L"1.0 result, no report", plainSetMs, 2, L"baseline");
+    BenchTable::Row(L"set with its report, ms", L"1.1 result, report", reportedSetMs, 2,
+                    BenchTable::Ratio(PerRoundRatios(reportedSetMs, plainSetMs), 3, L"pairs") + L", " +
+                        BenchTable::Difference(PerRoundDifferences(reportedSetMs, plainSetMs), L"ms", 2, L"pairs"));
+
+    const std::wstring strExclctl = std::wstring(kBenchDir) + L"\\exclctl.exe";
+    run.SetState(BenchState(NET_FW_PROFILE2_PUBLIC | NET_FW_PROFILE2_PRIVATE, BenchNames(L"Bench Stale", 1000)));
+    const std::wstring strConnections =
+        L"exclctl --exclprobe \"" + std::wstring(kExclprobePath) + L"\" connections";
+    CSamples showMs, connectionsMs;
+    for (int i = 0; i < kConnectionsPairs; ++i)
+    {
+        const bool fConnectionsFirst = i % 2 != 0;
+        for (bool fConnections : {fConnectionsFirst, !fConnectionsFirst})
+        {
+            const double dStart = BenchNow();
+            if (!RunTo(strExclctl, fConnections ? strConnections : L"exclctl show"))
+                return 1;
+            (fConnections ? connectionsMs : showMs).Add((BenchNow() - dStart) * 1e3);
+        }
+    }
+    BenchTable::Row(L"1,000 list entries, ms", L"exclctl show", showMs, 2, L"baseline");
+    BenchTable::Row(L"1,000 list entries, ms", L"exclctl connections", connectionsMs, 2,
+                    BenchTable::Ratio(PerRoundRatios(connectionsMs, showMs), 3, L"pairs") + L", " +
+                        BenchTable::Difference(PerRoundDifferences(connectionsMs, showMs), L"ms", 2, L"pairs"));
+    run.SetState(BenchState(NET_FW_PROFILE2_PUBLIC | NET_FW_PROFILE2_PRIVATE, BenchNames(L"Bench Other", 3)));
+
     CSamples nothingMiB, queryMiB, showMiB;
     const std::wstring strNothing = std::wstring(kBenchDir) + L"\\bench_nothing.exe";
-    const std::wstring strExclctl = std::wstring(kBenchDir) + L"\\exclctl.exe";
     const std::wstring strQuery = L"exclctl --exclprobe \"" + std::wstring(kExclprobePath) + L"\" query \"Bench LAN\"";
     for (int i = 0; i < 20; ++i)
     {

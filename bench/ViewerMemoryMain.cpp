@@ -126,7 +126,7 @@ int wmain(int argc, wchar_t** argv)
     int cLines = 0;
     if (!CountArgument(argc, argv, 1, 3, 1, &cRounds) || !CountArgument(argc, argv, 2, kDefaultLines, 1, &cLines))
         return UsageError(L"bench_viewer [rounds] [lines]");
-    const std::wstring strImage = std::wstring(kBenchDir) + L"\\..\\dbsview\\dbsview.exe";
+    const std::wstring strImage = std::wstring(kBenchDir) + L"\\dbsview.exe";
     CSubject empty{L"dbsview, 0 lines", 0, {}};
     const std::wstring strFull = BenchTable::Format(L"dbsview, %d lines", cLines);
     CSubject full{strFull.c_str(), cLines, {}};

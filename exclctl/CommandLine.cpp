@@ -4,12 +4,14 @@
 
 #include "Escaping.h"
 
-const CCommandSpec kCommands[4] = {
+const CCommandSpec kCommands[5] = {
     {ECommand::Off, L"off", L"NAME", L"switch the firewall off for the connection NAME (exclset 0)", 1, 1},
     {ECommand::On, L"on", L"NAME", L"switch it on again (exclset 1)", 1, 1},
     {ECommand::Query, L"query", L"NAME...", L"whether the firewall is on for each NAME (one exclprobe run)", 1,
      static_cast<size_t>(-1)},
     {ECommand::Show, L"show", L"", L"the current profiles and every profile's excluded connections", 0, 0},
+    {ECommand::Connections, L"connections", L"",
+     L"the machine's connections, whether the firewall is on for each, and list entries that name none", 0, 0},
 };
 
 const wchar_t* CommandWord(ECommand command)
@@ -101,6 +103,11 @@ private:
             TakeOption(strArg, m_result.fJson);
             m_result.fJson = true;
         }
+        else if (SameWord(strArg, L"--what-if"))
+        {
+            TakeOption(strArg, m_result.fWhatIf);
+            m_result.fWhatIf = true;
+        }
         else if (SameWord(strArg, L"--exclset"))
         {
             TakePathOption(strArg, &m_result.strExclset);
@@ -153,6 +160,11 @@ private:
         if (!m_pSpec)
         {
             Fail(L"no command");
+            return;
+        }
+        if (m_result.fWhatIf && m_pSpec->command != ECommand::Off && m_pSpec->command != ECommand::On)
+        {
+            Fail(std::wstring(L"option \"--what-if\" is for off and on, not for ") + m_pSpec->pszWord);
             return;
         }
         const size_t cNames = m_result.names.size();

@@ -13,6 +13,7 @@ enum class ECommand
     On,
     Query,
     Show,
+    Connections,
 };
 
 struct CCommandSpec
@@ -26,7 +27,7 @@ struct CCommandSpec
 };
 
 //! The commands a user can give, in the order the help text lists them.
-extern const CCommandSpec kCommands[4];
+extern const CCommandSpec kCommands[5];
 
 //! The spelling of a command ("help" for Help, "" for None).
 const wchar_t* CommandWord(ECommand command);
@@ -38,6 +39,7 @@ struct CCommand
     std::wstring strExclset;            //!< as given; empty: beside exclctl.exe
     std::wstring strExclprobe;
     bool fJson = false;                 //!< also set when the same line holds a usage error
+    bool fWhatIf = false;               //!< off and on only: say what would change, change nothing
     std::wstring strUsageError;         //!< not empty: nothing runs, exit status 2
 
     bool IsUsageError() const { return !strUsageError.empty(); }

@@ -20,6 +20,7 @@ CResult RunCommand(const CCommand& cmd)
     case ECommand::On: return RunSetCommand(cmd);
     case ECommand::Query: return RunQueryCommand(cmd);
     case ECommand::Show: return RunShowCommand(cmd);
+    case ECommand::Connections: return RunConnectionsCommand(cmd);
     case ECommand::None: break;
     }
     // The parser gives either a usage error or a command.

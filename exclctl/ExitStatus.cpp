@@ -1,6 +1,6 @@
 #include "ExitStatus.h"
 
-const CExitStatusRow kExitStatuses[9] = {
+const CExitStatusRow kExitStatuses[10] = {
     {kExitDone, L"done", L"done"},
     {kExitUsage, L"usage",
      L"usage error: unknown command or option, misplaced option, wrong number of names; nothing ran"},
@@ -17,6 +17,9 @@ const CExitStatusRow kExitStatuses[9] = {
      L"own path unknown: exclctl's own path could not be read, so exclset and exclprobe cannot be found beside it; "
      L"--exclset and --exclprobe name them"},
     {kExitInternalError, L"internalError", L"internal error: an unexpected failure inside exclctl"},
+    {kExitConnectionsFailed, L"connectionsFailed",
+     L"connections: the machine's connections, the firewall policy or a list could not be read, or the query "
+     L"server could not answer for a connection"},
 };
 
 const CExitStatusRow& ExitStatusRow(EExitStatus status)

@@ -19,6 +19,7 @@ enum EExitStatus
     kExitQueryFailed = 11,
     kExitOwnPathUnknown = 12,
     kExitInternalError = 13,
+    kExitConnectionsFailed = 14,
 };
 
 struct CExitStatusRow
@@ -29,7 +30,7 @@ struct CExitStatusRow
 };
 
 //! Every status, ascending.
-extern const CExitStatusRow kExitStatuses[9];
+extern const CExitStatusRow kExitStatuses[10];
 
 //! The row of a status (every EExitStatus has one).
 const CExitStatusRow& ExitStatusRow(EExitStatus status);

@@ -1,95 +1,69 @@
 #include "PolicyView.h"
 
-#include <netfw.h>
-
-#include "ComHolders.h"
-#include "ExclusionList.h"
+#include <memory>
 
 namespace
 {
-struct CProfileName
+struct CPolicyFree
 {
-    long lType;
-    const wchar_t* pszName;
+    void operator()(EXCLHOST_POLICY* pPolicy) const { ExclHostFreePolicy(pPolicy); }
 };
-
-const CProfileName kProfiles[3] = {{NET_FW_PROFILE2_DOMAIN, L"domain"},
-                                   {NET_FW_PROFILE2_PRIVATE, L"private"},
-                                   {NET_FW_PROFILE2_PUBLIC, L"public"}};
-
-// The one interface pointer of the view, released on every path.
-class CPolicyPtr
-{
-public:
-    CPolicyPtr() = default;
-    ~CPolicyPtr()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-    CPolicyPtr(const CPolicyPtr&) = delete;
-    CPolicyPtr& operator=(const CPolicyPtr&) = delete;
-    INetFwPolicy2* operator->() const { return m_p; }
-    INetFwPolicy2* Get() const { return m_p; }
-    void** Put() { return reinterpret_cast<void**>(&m_p); }
-
-private:
-    INetFwPolicy2* m_p = nullptr;
-};
-
-HRESULT ReadList(INetFwPolicy2* pPolicy, CProfileView* pView)
-{
-    CUniqueVariant varList;
-    HRESULT hr = pPolicy->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(pView->lType), varList.Put());
-    if (FAILED(hr))
-        return hr;
-    // The shape is checked before anything is read as a list.
-    hr = ExclusionList::CheckShape(varList.Get());
-    if (FAILED(hr) || varList.Type() == VT_EMPTY)
-        return hr;
-    SAFEARRAY* psa = V_ARRAY(&varList.Get());
-    LONG lLower = 0;
-    LONG lUpper = -1;
-    hr = ::SafeArrayGetLBound(psa, 1, &lLower);
-    if (SUCCEEDED(hr))
-        hr = ::SafeArrayGetUBound(psa, 1, &lUpper);
-    for (LONG i = lLower; SUCCEEDED(hr) && i <= lUpper; ++i)
-    {
-        CUniqueVariant varEntry;
-        hr = ::SafeArrayGetElement(psa, &i, varEntry.Put());
-        if (FAILED(hr))
-            break;
-        CEntryView entry;
-        entry.vt = varEntry.Type();
-        if (entry.IsName() && V_BSTR(&varEntry.Get()))
-            entry.strName.assign(V_BSTR(&varEntry.Get()), ::SysStringLen(V_BSTR(&varEntry.Get())));
-        pView->entries.push_back(entry);
-    }
-    return hr;
-}
 } // namespace
+
+const wchar_t* ProfileWord(long lType)
+{
+    switch (lType)
+    {
+    case EXCLHOST_PROFILE_PUBLIC: return L"public";
+    case EXCLHOST_PROFILE_PRIVATE: return L"private";
+    case EXCLHOST_PROFILE_DOMAIN: return L"domain";
+    default: return L"unknown";
+    }
+}
 
 CPolicyView ReadPolicy()
 {
     CPolicyView view;
-    for (int i = 0; i < 3; ++i)
+    const long kWalk[EXCLHOST_PROFILE_COUNT] = {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE,
+                                                EXCLHOST_PROFILE_DOMAIN};
+    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
     {
-        view.profiles[i].lType = kProfiles[i].lType;
-        view.profiles[i].pszName = kProfiles[i].pszName;
+        view.profiles[i].lType = kWalk[i];
+        view.profiles[i].pszName = ProfileWord(kWalk[i]);
     }
-    CComApartment apartment(COINIT_APARTMENTTHREADED);
-    view.hr = apartment.Result();
-    if (FAILED(view.hr))
+    EXCLHOST_POLICY* pRaw = nullptr;
+    view.hr = ExclHostReadPolicy(EXCLHOST_TIMEOUT_DEFAULT, &pRaw);
+    const std::unique_ptr<EXCLHOST_POLICY, CPolicyFree> pPolicy(pRaw);
+    if (FAILED(view.hr) || !pPolicy)
         return view;
-    CPolicyPtr pPolicy;
-    view.hr = ::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2,
-                                 pPolicy.Put());
-    if (FAILED(view.hr))
-        return view;
-    view.hr = pPolicy->get_CurrentProfileTypes(&view.lMask);
-    if (FAILED(view.hr))
-        return view;
-    for (auto& profile : view.profiles)
-        profile.hrList = ReadList(pPolicy.Get(), &profile);
+    // S_FALSE is a list that could not be read: each list says which.
+    view.hr = S_OK;
+    view.lMask = pPolicy->lCurrentProfileTypes;
+    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
+    {
+        const EXCLHOST_PROFILE_LIST& list = pPolicy->aProfiles[i];
+        CProfileView& profile = view.profiles[i];
+        profile.lType = list.lProfileType;
+        profile.pszName = ProfileWord(list.lProfileType);
+        profile.hrList = list.hrList;
+        for (DWORD j = 0; j < list.cEntries; ++j)
+        {
+            CEntryView entry;
+            entry.vt = list.pEntries[j].wVarType;
+            if (list.pEntries[j].pszName)
+                entry.strName.assign(list.pEntries[j].pszName, list.pEntries[j].cchName);
+            profile.entries.push_back(entry);
+        }
+    }
+    // A library older than 1.1 has no modify state: it was not read.
+    if (pPolicy->cbSize >= sizeof(EXCLHOST_POLICY))
+    {
+        view.modifyState.hr = pPolicy->hrModifyState;
+        view.modifyState.lState = pPolicy->lModifyState;
+    }
+    else
+    {
+        view.modifyState.hr = E_NOTIMPL;
+    }
     return view;
 }

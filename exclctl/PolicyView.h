@@ -1,12 +1,15 @@
 #pragma once
-// What "exclctl show" prints, read straight from the firewall policy object:
-// the current profile mask and each profile's excluded-interfaces list.
+// The firewall policy as exclctl shows it, taken from the library's read
+// (ExclHostReadPolicy): the current profile mask, each profile's
+// excluded-interfaces list and whether the local lists decide at all.
 
 #include <windows.h>
 #include <oleauto.h> // VARTYPE
 
 #include <string>
 #include <vector>
+
+#include "exclhost.h"
 
 struct CEntryView
 {
@@ -24,16 +27,23 @@ struct CProfileView
     std::vector<CEntryView> entries;
 };
 
+//! Whether the local lists decide: the policy's modify state as read.
+struct CModifyStateView
+{
+    HRESULT hr = E_FAIL;  // its read; a failure is said, never fatal
+    long lState = EXCLHOST_MODIFY_STATE_OK;
+};
+
 struct CPolicyView
 {
     HRESULT hr = E_FAIL;        // COM, the object or the mask; the lists have their own
     long lMask = 0;
-    CProfileView profiles[3];   // domain, private, public
+    CProfileView profiles[EXCLHOST_PROFILE_COUNT]; // public, private, domain: the order the programs walk them
+    CModifyStateView modifyState;
 };
 
-//! Reads everything, changing nothing.
+//! Reads everything through the library, changing nothing.
 CPolicyView ReadPolicy();
 
-//! Indexes into CPolicyView::profiles in the order they are shown (public,
-//! private, domain), the order the programs walk them.
-constexpr int kShowOrder[3] = {2, 1, 0};
+//! The profile's word: "public", "private", "domain".
+const wchar_t* ProfileWord(long lType);

@@ -18,9 +18,90 @@ std::wstring FailureSentence(const CFailure& failure)
 
 namespace
 {
-std::wstring SetText(const CSetOutcome& set)
+std::wstring CodeText(HRESULT hr)
 {
-    return std::wstring(L"firewall ") + (set.fFirewallOn ? L"on" : L"off") + L" for " + Quoted(set.strName) + L"\n";
+    return ErrorText(hr) + L" (" + HexCode(hr) + L")";
+}
+
+//! Whether the local lists decide, said only when they may not.
+std::wstring ModifyStateText(const CModifyStateView& state, const wchar_t* pszIndent)
+{
+    if (FAILED(state.hr))
+        return pszIndent + std::wstring(L"the local policy's modify state could not be read: ") + CodeText(state.hr) +
+               L"\n";
+    switch (state.lState)
+    {
+    case EXCLHOST_MODIFY_STATE_OK: return std::wstring();
+    case EXCLHOST_MODIFY_STATE_GP_OVERRIDE:
+        return pszIndent + std::wstring(L"Group Policy overrides the local lists (GP_OVERRIDE): a change is written, "
+                                        L"but Group Policy's setting applies\n");
+    case EXCLHOST_MODIFY_STATE_INBOUND_BLOCKED:
+        return pszIndent + std::wstring(L"all inbound traffic is blocked (INBOUND_BLOCKED): inbound rules do not "
+                                        L"take effect, whatever the lists say\n");
+    default:
+        return pszIndent + std::wstring(L"the local policy's modify state is ") + std::to_wstring(state.lState) +
+               L", which exclctl does not know\n";
+    }
+}
+
+std::wstring WarningText(const CSetOutcome& set, const CWarning& warning)
+{
+    switch (warning.kind)
+    {
+    case EWarning::NoConnection:
+        return L"warning: no connection of this machine is named " + Quoted(set.strName) +
+               L" (a removed adapter, or a typo?)\n";
+    case EWarning::OtherCase:
+        return L"warning: no connection of this machine is named " + Quoted(set.strName) + L"; " +
+               Quoted(warning.strMatch) + L" is, in another case, and the lists compare names exactly\n";
+    case EWarning::ConnectionsUnknown:
+        return L"warning: the machine's connections could not be listed: " + CodeText(warning.hr) + L"\n";
+    }
+    return std::wstring();
+}
+
+std::wstring ChangeText(const EXCLHOST_PROFILE_CHANGE& change, bool fWhatIf)
+{
+    switch (change.dwChange)
+    {
+    case EXCLHOST_CHANGE_ADDED: return fWhatIf ? L"would be added" : L"added";
+    case EXCLHOST_CHANGE_REMOVED: return fWhatIf ? L"would be removed" : L"removed";
+    case EXCLHOST_CHANGE_ALREADY_SO: return L"already so, nothing to write";
+    case EXCLHOST_CHANGE_NOT_READ: return L"the list could not be read: " + CodeText(change.hrList);
+    case EXCLHOST_CHANGE_NOT_WRITTEN: return L"could not be written";
+    default: return L"unknown";
+    }
+}
+
+std::wstring ReportText(const CSetOutcome& set)
+{
+    const EXCLHOST_SET_RESULT& result = set.result;
+    if (FAILED(result.hrReport))
+        return std::wstring();
+    std::wstring str;
+    if (result.lCurrentProfileTypes == 0)
+        str += L"  no current profile: nothing to change\n";
+    for (const auto& change : result.aProfiles)
+    {
+        if (change.dwChange != EXCLHOST_CHANGE_NOT_CURRENT)
+            str += std::wstring(L"  ") + ProfileWord(change.lProfileType) + L": " + ChangeText(change, set.fWhatIf) +
+                   L"\n";
+    }
+    CModifyStateView state;
+    state.hr = result.hrModifyState;
+    state.lState = result.lModifyState;
+    return str + ModifyStateText(state, L"  ");
+}
+
+std::wstring SetText(const CSetOutcome& set, bool fOk)
+{
+    std::wstring str;
+    for (const auto& warning : set.warnings)
+        str += WarningText(set, warning);
+    if (fOk)
+        str += std::wstring(set.fWhatIf ? L"what if: firewall " : L"firewall ") + (set.fFirewallOn ? L"on" : L"off") +
+               L" for " + Quoted(set.strName) + (set.fWhatIf ? L" (nothing written)" : L"") + L"\n";
+    return str + ReportText(set);
 }
 
 std::wstring QueryText(const CQueryOutcome& query)
@@ -46,31 +127,70 @@ std::wstring EntryText(const CEntryView& entry)
     return szVt;
 }
 
+std::wstring CurrentText(const CPolicyView& view)
+{
+    std::wstring strCurrent;
+    for (const auto& profile : view.profiles)
+    {
+        if (view.lMask & profile.lType)
+            strCurrent += (strCurrent.empty() ? L"" : L", ") + std::wstring(profile.pszName);
+    }
+    return L"current profiles: " + (strCurrent.empty() ? std::wstring(L"none") : strCurrent) + L"\n" +
+           ModifyStateText(view.modifyState, L"");
+}
+
 std::wstring ShowText(const CShowOutcome& show)
 {
     const CPolicyView& view = show.view;
     if (FAILED(view.hr))
         return std::wstring();
-    std::wstring strCurrent;
-    for (const int i : kShowOrder)
+    std::wstring str = CurrentText(view);
+    for (const auto& profile : view.profiles)
     {
-        if (view.lMask & view.profiles[i].lType)
-            strCurrent += (strCurrent.empty() ? L"" : L", ") + std::wstring(view.profiles[i].pszName);
-    }
-    std::wstring str = L"current profiles: " + (strCurrent.empty() ? std::wstring(L"none") : strCurrent) + L"\n";
-    for (const int i : kShowOrder)
-    {
-        const auto& profile = view.profiles[i];
         str += std::wstring(profile.pszName) + L" (" + std::to_wstring(profile.lType) + L")" +
                ((view.lMask & profile.lType) ? L", current" : L"") + L":";
         if (FAILED(profile.hrList))
         {
-            str += L" cannot be read: " + ErrorText(profile.hrList) + L" (" + HexCode(profile.hrList) + L")\n";
+            str += L" cannot be read: " + CodeText(profile.hrList) + L"\n";
             continue;
         }
         str += profile.entries.empty() ? L" no connections\n" : L"\n";
         for (const auto& entry : profile.entries)
             str += L"  " + EntryText(entry) + L"\n";
+    }
+    return str;
+}
+
+std::wstring ConnectionText(const CConnectionView& connection)
+{
+    std::wstring str = L"  " + Quoted(connection.strName) + L": ";
+    if (FAILED(connection.hrAsked))
+        str += L"not asked: " + CodeText(connection.hrAsked);
+    else
+        str += std::wstring(L"firewall ") + (connection.fFirewallOn ? L"on" : L"off");
+    if (SUCCEEDED(connection.hrAsked) && FAILED(connection.hrResult))
+        str += L" (not every list could be read: " + CodeText(connection.hrResult) + L")";
+    return str + L"  (" + connection.strType + L", " + (connection.fUp ? L"up" : L"down") + L", " +
+           Quoted(connection.strDescription) + L")\n";
+}
+
+std::wstring ConnectionsText(const CConnectionsOutcome& outcome)
+{
+    std::wstring str;
+    if (SUCCEEDED(outcome.policy.hr))
+        str += CurrentText(outcome.policy);
+    str += L"connections:" + std::wstring(outcome.connections.empty() ? L" none\n" : L"\n");
+    for (const auto& connection : outcome.connections)
+        str += ConnectionText(connection);
+    if (FAILED(outcome.policy.hr))
+        return str;
+    str += L"list entries that name no connection here:" + std::wstring(outcome.stale.empty() ? L" none\n" : L"\n");
+    for (const auto& stale : outcome.stale)
+    {
+        str += std::wstring(L"  ") + ProfileWord(stale.lProfile) + L": " + Quoted(stale.strName);
+        if (!stale.strOtherCase.empty())
+            str += L" (only in another case: " + Quoted(stale.strOtherCase) + L")";
+        str += L"\n";
     }
     return str;
 }
@@ -82,8 +202,7 @@ CRendered RenderText(const CResult& result)
     rendered.status = result.failure.status;
     if (const auto* pSet = std::get_if<CSetOutcome>(&result.outcome))
     {
-        if (result.Ok())
-            rendered.strOut = SetText(*pSet);
+        rendered.strOut = SetText(*pSet, result.Ok());
     }
     else if (const auto* pQuery = std::get_if<CQueryOutcome>(&result.outcome))
     {
@@ -92,6 +211,10 @@ CRendered RenderText(const CResult& result)
     else if (const auto* pShow = std::get_if<CShowOutcome>(&result.outcome))
     {
         rendered.strOut = ShowText(*pShow);
+    }
+    else if (const auto* pConnections = std::get_if<CConnectionsOutcome>(&result.outcome))
+    {
+        rendered.strOut = ConnectionsText(*pConnections);
     }
     else if (std::holds_alternative<CHelpOutcome>(result.outcome))
     {

@@ -27,11 +27,30 @@ struct CHelpOutcome
 {
 };
 
+//! Said before a set, which still runs: the lists compare names exactly.
+enum class EWarning
+{
+    NoConnection,       //!< no connection of this machine has the name, in any case
+    OtherCase,          //!< one has it only in another case: strMatch
+    ConnectionsUnknown, //!< the machine's connections could not be listed (hr)
+};
+
+struct CWarning
+{
+    EWarning kind = EWarning::NoConnection;
+    std::wstring strMatch;
+    HRESULT hr = S_OK;
+};
+
 struct CSetOutcome
 {
     bool fFirewallOn = false;
+    bool fWhatIf = false;
     std::wstring strName;
     DWORD dwExclsetExit = EXCLHOST_EXIT_CODE_NOT_RUN; //!< STILL_ACTIVE: it did not end
+    std::vector<CWarning> warnings;
+    //! The library's report: what changed (or would) in each current profile.
+    EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
 };
 
 struct CQueryAnswer
@@ -51,12 +70,39 @@ struct CShowOutcome
     CPolicyView view;
 };
 
+//! One of the machine's connections and the query server's answer for it.
+struct CConnectionView
+{
+    std::wstring strName;
+    std::wstring strDescription;
+    std::wstring strType;
+    bool fUp = false;
+    HRESULT hrAsked = E_FAIL;   //!< S_OK when the server answered; else why not (a name too long to ask)
+    HRESULT hrResult = E_FAIL;  //!< the server's result: S_OK when every list it needed was read
+    bool fFirewallOn = true;
+};
+
+//! A list entry that names no connection of this machine.
+struct CStaleEntry
+{
+    long lProfile = 0;
+    std::wstring strName;
+    std::wstring strOtherCase; //!< the connection it names in another case; empty when none
+};
+
+struct CConnectionsOutcome
+{
+    std::vector<CConnectionView> connections; //!< in the platform's order
+    CPolicyView policy;
+    std::vector<CStaleEntry> stale;           //!< per profile in the walk order, in each list's order
+};
+
 struct CResult
 {
     ECommand command = ECommand::None;
     CFailure failure;
     //! monostate for a usage error or a failure before the command began.
-    std::variant<std::monostate, CHelpOutcome, CSetOutcome, CQueryOutcome, CShowOutcome> outcome;
+    std::variant<std::monostate, CHelpOutcome, CSetOutcome, CQueryOutcome, CShowOutcome, CConnectionsOutcome> outcome;
 
     bool Ok() const { return failure.status == kExitDone; }
 };

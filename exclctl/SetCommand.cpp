@@ -1,4 +1,6 @@
 #include "Commands.h"
+#include "ConnectionMatch.h"
+#include "Connections.h"
 #include "Escaping.h"
 #include "exclhost.h"
 
@@ -8,6 +10,37 @@ bool IsNameRefusal(HRESULT hr)
 {
     return hr == EXCLHOST_E_NAME_NOT_REPRESENTABLE || hr == EXCLHOST_E_NAME_TOO_LONG ||
            hr == EXCLHOST_E_NAME_BAD_CHARACTER;
+}
+
+// The lists compare names exactly, so a name no connection has changes
+// nothing that any connection uses; the set still runs, as asked.
+std::vector<CWarning> WarningsFor(const std::wstring& strName)
+{
+    std::vector<CWarning> warnings;
+    std::vector<CConnection> connections;
+    HRESULT hr = Connections::List(&connections);
+    CConnectionMatch match;
+    if (SUCCEEDED(hr))
+        hr = ConnectionMatch::Find(strName, connections, &match);
+    if (FAILED(hr))
+    {
+        CWarning warning;
+        warning.kind = EWarning::ConnectionsUnknown;
+        warning.hr = hr;
+        warnings.push_back(warning);
+    }
+    else if (match.match == EConnectionMatch::None)
+    {
+        warnings.emplace_back();
+    }
+    else if (match.match == EConnectionMatch::OtherCase)
+    {
+        CWarning warning;
+        warning.kind = EWarning::OtherCase;
+        warning.strMatch = match.strConnection;
+        warnings.push_back(warning);
+    }
+    return warnings;
 }
 } // namespace
 
@@ -19,16 +52,24 @@ CResult RunSetCommand(const CCommand& cmd)
         return result;
     CSetOutcome& set = result.outcome.emplace<CSetOutcome>();
     set.fFirewallOn = cmd.command == ECommand::On;
+    set.fWhatIf = cmd.fWhatIf;
     set.strName = cmd.names[0];
-    EXCLHOST_SET_RESULT setResult = EXCLHOST_SET_RESULT_INIT;
+    // A refused name is refused before anything else is looked at.
+    if (SUCCEEDED(ExclHostCheckName(set.strName.c_str(), EXCLHOST_NAME_FOR_SET)))
+        set.warnings = WarningsFor(set.strName);
+    EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
+    if (cmd.fWhatIf)
+        options.dwFlags = EXCLHOST_SET_WHAT_IF;
     const HRESULT hr = ExclHostSetFirewall(strExclset.c_str(), set.strName.c_str(), set.fFirewallOn ? TRUE : FALSE,
-                                           nullptr, &setResult);
-    set.dwExclsetExit = setResult.dwExitCode;
+                                           &options, &set.result);
+    set.dwExclsetExit = set.result.dwExitCode;
     result.command = cmd.command;
     if (FAILED(hr))
     {
-        std::wstring strWhat = std::wstring(L"cannot switch the firewall ") + (set.fFirewallOn ? L"on" : L"off") +
-                               L" for " + Quoted(set.strName);
+        std::wstring strWhat = std::wstring(cmd.fWhatIf ? L"cannot tell what switching the firewall "
+                                                        : L"cannot switch the firewall ") +
+                               (set.fFirewallOn ? L"on" : L"off") + L" for " + Quoted(set.strName) +
+                               (cmd.fWhatIf ? L" would change" : L"");
         if (hr == EXCLHOST_E_START_FAILED)
             strWhat += L" (" + Quoted(strExclset) + L": " + ErrorText(HRESULT_FROM_WIN32(LastErrorInfo().dwWin32Error)) + L")";
         result.failure.status = IsNameRefusal(hr) ? kExitRefusedName : kExitSetFailed;

@@ -16,9 +16,8 @@ CResult RunShowCommand(const CCommand& /*cmd*/)
     }
     else
     {
-        for (const int i : kShowOrder)
+        for (const auto& profile : show.view.profiles)
         {
-            const auto& profile = show.view.profiles[i];
             if (FAILED(profile.hrList) && result.Ok())
             {
                 result.failure.status = kExitShowFailed;

@@ -13,7 +13,8 @@ std::wstring Padded(const std::wstring& str, size_t cchColumn)
 
 std::wstring UsageText()
 {
-    std::wstring str = L"usage: exclctl [--json] [--exclset PATH] [--exclprobe PATH] COMMAND [--] [NAME...]\n\n";
+    std::wstring str =
+        L"usage: exclctl [--json] [--what-if] [--exclset PATH] [--exclprobe PATH] COMMAND [--] [NAME...]\n\n";
     for (const auto& spec : kCommands)
     {
         const std::wstring strForm = std::wstring(spec.pszWord) + (*spec.pszNames ? L" " : L"") + spec.pszNames;
@@ -21,6 +22,7 @@ std::wstring UsageText()
     }
     str += L"\n"
            L"  --json          one JSON object on stdout (UTF-8), for every run, failures included\n"
+           L"  --what-if       off and on: what would change in each current profile; nothing is written\n"
            L"  --exclset PATH, --exclprobe PATH   the programs (default: beside exclctl.exe)\n"
            L"  --              what follows is a name, even if it starts with -\n"
            L"  /?, -h, --help  this text\n"

@@ -1,6 +1,6 @@
 // exclctl: the firewall exclusion tools from a command line, through exclhost.
 //
-//   exclctl [options] off NAME | on NAME | query NAME... | show
+//   exclctl [options] off NAME | on NAME | query NAME... | show | connections
 //
 // The line is parsed into a command first (a usage error runs nothing), the
 // command gives one result value, and that value is rendered as text or JSON.

@@ -2,6 +2,7 @@
 // them, the outcome recorded for the calling thread at every exit, and no C++
 // exception across the boundary.
 
+#include <cstddef>
 #include <memory>
 #include <new>
 
@@ -21,9 +22,13 @@ struct EXCLHOST_SESSION_
 };
 
 // The sizes the integration guide's .NET declarations give.
-static_assert(sizeof(EXCLHOST_SET_OPTIONS) == 12 && sizeof(EXCLHOST_SET_RESULT) == 8 &&
+static_assert(sizeof(EXCLHOST_SET_OPTIONS) == 20 && sizeof(EXCLHOST_SET_RESULT) == 60 &&
                   sizeof(EXCLHOST_SESSION_OPTIONS) == 20 && sizeof(EXCLHOST_ERROR_INFO) == 536,
-              "the version-1 structures keep their sizes");
+              "the version-1.1 structures keep their sizes");
+static_assert(offsetof(EXCLHOST_SET_OPTIONS, dwFlags) == EXCLHOST_SET_OPTIONS_V1_0_SIZE &&
+                  offsetof(EXCLHOST_SET_RESULT, hrReport) == EXCLHOST_SET_RESULT_V1_0_SIZE,
+              "version 1.1 only appends to the 1.0 structures");
+static_assert(ARRAYSIZE(EXCLHOST_SET_RESULT{}.aProfiles) == EXCLHOST_PROFILE_COUNT, "one change per profile");
 
 namespace
 {
@@ -43,13 +48,38 @@ bool TakeTimeout(DWORD dwGiven, DWORD* pdwBound)
     return true;
 }
 
-// Version 1 knows one size of each structure.
+// The set options of 1.0 end before the flags: those give the defaults.
 bool TakeSetOptions(const EXCLHOST_SET_OPTIONS* pOptions, CSetParameters* pParams)
 {
     if (!pOptions)
         return true;
-    return pOptions->cbSize == sizeof(*pOptions) && TakeTimeout(pOptions->dwLockTimeoutMs, &pParams->dwLockTimeoutMs) &&
-           TakeTimeout(pOptions->dwRunTimeoutMs, &pParams->dwRunTimeoutMs);
+    const bool fV1_1 = pOptions->cbSize == sizeof(*pOptions);
+    if (!fV1_1 && pOptions->cbSize != EXCLHOST_SET_OPTIONS_V1_0_SIZE)
+        return false;
+    if (!TakeTimeout(pOptions->dwLockTimeoutMs, &pParams->dwLockTimeoutMs) ||
+        !TakeTimeout(pOptions->dwRunTimeoutMs, &pParams->dwRunTimeoutMs))
+        return false;
+    if (!fV1_1)
+        return true;
+    if ((pOptions->dwFlags & ~EXCLHOST_SET_WHAT_IF) != 0)
+        return false;
+    pParams->fWhatIf = (pOptions->dwFlags & EXCLHOST_SET_WHAT_IF) != 0;
+    return TakeTimeout(pOptions->dwPolicyTimeoutMs, &pParams->dwPolicyTimeoutMs);
+}
+
+bool IsKnownResultSize(DWORD cbSize)
+{
+    return cbSize == sizeof(EXCLHOST_SET_RESULT) || cbSize == EXCLHOST_SET_RESULT_V1_0_SIZE;
+}
+
+void PutReport(const CSetReport& report, EXCLHOST_SET_RESULT* pResult)
+{
+    pResult->hrReport = report.hrReport;
+    pResult->lCurrentProfileTypes = report.lCurrentProfileTypes;
+    pResult->hrModifyState = report.hrModifyState;
+    pResult->lModifyState = report.lModifyState;
+    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
+        pResult->aProfiles[i] = report.profiles[i];
 }
 
 bool TakeSessionOptions(const EXCLHOST_SESSION_OPTIONS* pOptions, CSessionParameters* pParams)
@@ -107,26 +137,37 @@ extern "C" HRESULT WINAPI ExclHostCheckName(LPCWSTR pszConnection, DWORD dwFor)
 extern "C" HRESULT WINAPI ExclHostSetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, BOOL fFirewallOn,
                                               const EXCLHOST_SET_OPTIONS* pOptions, EXCLHOST_SET_RESULT* pResult)
 {
-    if (pResult && pResult->cbSize != sizeof(*pResult))
+    if (pResult && !IsKnownResultSize(pResult->cbSize))
         return Recorded(E_INVALIDARG);
+    // Only a result of the 1.1 size asks for the report, and with it the reads.
+    const bool fReport = pResult && pResult->cbSize == sizeof(*pResult);
+    CSetReport report;
+    SetReport::MarkUnknown(E_INVALIDARG, &report);
     if (pResult)
         pResult->dwExitCode = EXCLHOST_EXIT_CODE_NOT_RUN;
+    if (fReport)
+        PutReport(report, pResult);
     CSetParameters params;
-    if (!pszExclsetPath || !*pszExclsetPath || !pszConnection || !TakeSetOptions(pOptions, &params))
+    if (!pszExclsetPath || !*pszExclsetPath || !pszConnection || !TakeSetOptions(pOptions, &params) ||
+        (params.fWhatIf && !fReport))
         return Recorded(E_INVALIDARG);
     DWORD dwExitCode = EXCLHOST_EXIT_CODE_NOT_RUN;
     DWORD dwWin32Error = 0;
     HRESULT hr = E_UNEXPECTED;
     try
     {
-        hr = RunSet(pszExclsetPath, pszConnection, fFirewallOn != FALSE, params, &dwExitCode, &dwWin32Error);
+        hr = RunSet(pszExclsetPath, pszConnection, fFirewallOn != FALSE, params, &dwExitCode, &dwWin32Error,
+                    fReport ? &report : nullptr);
     }
     catch (const std::bad_alloc&)
     {
         hr = E_OUTOFMEMORY;
+        SetReport::MarkUnknown(hr, &report);
     }
     if (pResult)
         pResult->dwExitCode = dwExitCode;
+    if (fReport)
+        PutReport(report, pResult);
     return Recorded(hr, dwWin32Error, ProgramDetail(hr, pszExclsetPath));
 }
 

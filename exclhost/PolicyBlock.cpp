@@ -46,6 +46,8 @@ HRESULT PackPolicy(const CPolicySnapshot& snapshot, EXCLHOST_POLICY** ppPolicy)
     auto* pchName = reinterpret_cast<WCHAR*>(pEntry + cEntries);
     pPolicy->cbSize = sizeof(EXCLHOST_POLICY);
     pPolicy->lCurrentProfileTypes = snapshot.lCurrentProfileTypes;
+    pPolicy->hrModifyState = snapshot.hrModifyState;
+    pPolicy->lModifyState = SUCCEEDED(snapshot.hrModifyState) ? snapshot.lModifyState : 0;
     for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
     {
         const CListSnapshot& list = snapshot.lists[i];

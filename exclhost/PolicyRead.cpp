@@ -14,6 +14,10 @@ const long kProfileWalkOrder[EXCLHOST_PROFILE_COUNT] = {EXCLHOST_PROFILE_PUBLIC,
 static_assert(EXCLHOST_PROFILE_PUBLIC == NET_FW_PROFILE2_PUBLIC && EXCLHOST_PROFILE_PRIVATE == NET_FW_PROFILE2_PRIVATE &&
                   EXCLHOST_PROFILE_DOMAIN == NET_FW_PROFILE2_DOMAIN,
               "the header's profile bits are the firewall's");
+static_assert(EXCLHOST_MODIFY_STATE_OK == NET_FW_MODIFY_STATE_OK &&
+                  EXCLHOST_MODIFY_STATE_GP_OVERRIDE == NET_FW_MODIFY_STATE_GP_OVERRIDE &&
+                  EXCLHOST_MODIFY_STATE_INBOUND_BLOCKED == NET_FW_MODIFY_STATE_INBOUND_BLOCKED,
+              "the header's modify states are the firewall's");
 
 namespace
 {
@@ -95,6 +99,12 @@ HRESULT ReadOnThisThread(CPolicySnapshot* pSnapshot)
         pSnapshot->lists[i].lProfileType = kProfileWalkOrder[i];
         ReadList(pPolicy.Get(), &pSnapshot->lists[i]);
     }
+    // Whether the lists decide at all; a policy object without the property
+    // still gives its lists.
+    NET_FW_MODIFY_STATE modifyState = NET_FW_MODIFY_STATE_OK;
+    pSnapshot->hrModifyState = pPolicy->get_LocalPolicyModifyState(&modifyState);
+    if (SUCCEEDED(pSnapshot->hrModifyState))
+        pSnapshot->lModifyState = modifyState;
     return S_OK;
 }
 

@@ -26,6 +26,8 @@ struct CPolicySnapshot
 {
     long lCurrentProfileTypes = 0;
     CListSnapshot lists[EXCLHOST_PROFILE_COUNT]; // in the walk order: public, private, domain
+    HRESULT hrModifyState = E_FAIL;              // its failure spoils nothing else of the read
+    long lModifyState = 0;
 };
 
 //! The profile types in the order every operation over the current profiles walks them.

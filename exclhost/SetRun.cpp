@@ -3,6 +3,7 @@
 #include <string>
 
 #include "NameFileWriter.h"
+#include "PolicyRead.h"
 #include "NameRules.h"
 #include "ProgramPath.h"
 #include "ProgramStart.h"
@@ -21,45 +22,22 @@ bool RemoveLeftNameFile(const std::wstring& strFolder)
     ::DeleteFileW(strPath.c_str()); // if even this fails, the next set replaces the file before its run
     return true;
 }
-} // namespace
 
-HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, const CSetParameters& params,
-               DWORD* pdwExitCode, DWORD* pdwWin32Error)
+// The run itself, from the lock on; *phrBefore and *pBefore are the read
+// before it when a report is wanted.
+HRESULT RunLocked(const std::wstring& strImage, const std::wstring& strFolder, const std::string& strAnsi,
+                  bool fFirewallOn, const CSetParameters& params, CSetLock* pLock, DWORD* pdwExitCode,
+                  DWORD* pdwWin32Error, bool* pfEnded)
 {
-    *pdwExitCode = EXCLHOST_EXIT_CODE_NOT_RUN;
-    *pdwWin32Error = 0;
-    std::string strAnsi;
-    HRESULT hr = NameRules::ForSet(pszConnection, &strAnsi);
-    if (FAILED(hr))
-        return hr;
-    std::wstring strImage;
-    hr = ProgramPath::Full(pszExclsetPath, &strImage);
-    if (FAILED(hr))
-    {
-        *pdwWin32Error = HRESULT_CODE(hr);
-        return hr;
-    }
-    // No name file goes into a folder that holds no set tool.
-    const DWORD dwAttributes = ::GetFileAttributesW(strImage.c_str());
-    if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    {
-        *pdwWin32Error = dwAttributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_FILE_NOT_FOUND;
-        return EXCLHOST_E_START_FAILED;
-    }
-    const std::wstring strFolder = ProgramPath::FolderOf(strImage);
-
-    CSetLock lock;
-    hr = lock.Acquire(strFolder, params.dwLockTimeoutMs, pdwWin32Error);
-    if (FAILED(hr))
-        return hr;
-    hr = NameFileWriter::Write(strFolder, strAnsi, pdwWin32Error);
+    *pfEnded = false;
+    HRESULT hr = NameFileWriter::Write(strFolder, strAnsi, pdwWin32Error);
     if (FAILED(hr))
         return EXCLHOST_E_START_FAILED;
 
     CUniqueHandle hProcess;
     // exclset inherits the lock: whatever becomes of this host from here on,
     // no other set begins before that run has ended.
-    hr = StartProgramInheriting(strImage, fFirewallOn ? L"1" : L"0", strFolder, lock.Handle(), &hProcess,
+    hr = StartProgramInheriting(strImage, fFirewallOn ? L"1" : L"0", strFolder, pLock->Handle(), &hProcess,
                                 pdwWin32Error);
     if (FAILED(hr))
     {
@@ -79,6 +57,7 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
         *pdwWin32Error = ::GetLastError();
         return HRESULT_FROM_WIN32(*pdwWin32Error);
     }
+    *pfEnded = true;
     if (!::GetExitCodeProcess(hProcess.Get(), pdwExitCode))
     {
         *pdwWin32Error = ::GetLastError();
@@ -95,4 +74,71 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
     default:
         return EXCLHOST_E_SET_ABNORMAL_EXIT;
     }
+}
+} // namespace
+
+HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, const CSetParameters& params,
+               DWORD* pdwExitCode, DWORD* pdwWin32Error, CSetReport* pReport)
+{
+    *pdwExitCode = EXCLHOST_EXIT_CODE_NOT_RUN;
+    *pdwWin32Error = 0;
+    std::string strAnsi;
+    HRESULT hr = NameRules::ForSet(pszConnection, &strAnsi);
+    if (pReport)
+        SetReport::MarkUnknown(hr, pReport);
+    if (FAILED(hr))
+        return hr;
+    if (params.fWhatIf)
+    {
+        // Nothing but the read: no lock, no name file, no exclset.
+        CPolicySnapshot before;
+        const HRESULT hrBefore = ReadPolicySnapshot(params.dwPolicyTimeoutMs, &before);
+        hr = SetReport::Compare(pszConnection, fFirewallOn, hrBefore, before, S_OK, nullptr, pReport);
+        return FAILED(hr) ? hr : hrBefore;
+    }
+    std::wstring strImage;
+    hr = ProgramPath::Full(pszExclsetPath, &strImage);
+    if (FAILED(hr))
+    {
+        *pdwWin32Error = HRESULT_CODE(hr);
+        if (pReport)
+            SetReport::MarkUnknown(hr, pReport);
+        return hr;
+    }
+    // No name file goes into a folder that holds no set tool.
+    const DWORD dwAttributes = ::GetFileAttributesW(strImage.c_str());
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    {
+        *pdwWin32Error = dwAttributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_FILE_NOT_FOUND;
+        if (pReport)
+            SetReport::MarkUnknown(EXCLHOST_E_START_FAILED, pReport);
+        return EXCLHOST_E_START_FAILED;
+    }
+    const std::wstring strFolder = ProgramPath::FolderOf(strImage);
+
+    CSetLock lock;
+    hr = lock.Acquire(strFolder, params.dwLockTimeoutMs, pdwWin32Error);
+    if (FAILED(hr))
+    {
+        if (pReport)
+            SetReport::MarkUnknown(hr, pReport);
+        return hr;
+    }
+    // Both reads under the lock, so that no other set of this folder comes
+    // between them and the run.
+    CPolicySnapshot before;
+    const HRESULT hrBefore = pReport ? ReadPolicySnapshot(params.dwPolicyTimeoutMs, &before) : S_OK;
+    bool fEnded = false;
+    hr = RunLocked(strImage, strFolder, strAnsi, fFirewallOn, params, &lock, pdwExitCode, pdwWin32Error, &fEnded);
+    if (!pReport)
+        return hr;
+    if (!fEnded)
+    {
+        SetReport::MarkUnknown(hr, pReport);
+        return hr;
+    }
+    CPolicySnapshot after;
+    const HRESULT hrAfter = ReadPolicySnapshot(params.dwPolicyTimeoutMs, &after);
+    const HRESULT hrCompare = SetReport::Compare(pszConnection, fFirewallOn, hrBefore, before, hrAfter, &after, pReport);
+    return FAILED(hrCompare) ? hrCompare : hr;
 }

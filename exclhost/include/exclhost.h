@@ -28,10 +28,13 @@
  * thread's Win32 last error is no part of the interface.
  *
  * Structures. Those a host fills are versioned by cbSize: set it to sizeof
- * the structure, or start from its _INIT macro. Version 1 knows one size of
- * each; a cbSize it does not know is E_INVALIDARG. A later minor version that
- * grows a structure accepts every earlier size and gives the fields past it
- * their defaults. Options are input only: the library never writes them.
+ * the structure, or start from its _INIT macro. A cbSize the library does not
+ * know is E_INVALIDARG. A minor version that grows a structure accepts every
+ * earlier size (its _V1_0_SIZE) and gives the fields past it their defaults;
+ * version 1.1 grew EXCLHOST_SET_OPTIONS (flags, the policy time-out) and
+ * EXCLHOST_SET_RESULT (the report of what changed) and appended the local
+ * policy's modify state to EXCLHOST_POLICY. Options are input only: the
+ * library never writes them.
  *
  * Time-outs. Every wait of the library is bounded. Each bound takes a time in
  * milliseconds, EXCLHOST_TIMEOUT_NONE (do not wait: give up at once unless it
@@ -66,7 +69,7 @@ extern "C" {
 /* A host built against major version M works with a DLL of major version M
  * and a minor version at least its header's: compare with ExclHostGetVersion. */
 #define EXCLHOST_VERSION_MAJOR 1
-#define EXCLHOST_VERSION_MINOR 0
+#define EXCLHOST_VERSION_MINOR 1
 #define EXCLHOST_VERSION ((EXCLHOST_VERSION_MAJOR << 16) | EXCLHOST_VERSION_MINOR)
 
 /* The version of the library that runs, as EXCLHOST_VERSION gives it:
@@ -195,32 +198,84 @@ EXCLHOST_API HRESULT WINAPI ExclHostCheckName(_In_z_ LPCWSTR pszConnection, _In_
 typedef struct EXCLHOST_SET_OPTIONS
 {
     DWORD cbSize;
-    DWORD dwLockTimeoutMs; /* wait for another set on the same folder */
-    DWORD dwRunTimeoutMs;  /* wait for exclset to end */
+    DWORD dwLockTimeoutMs;   /* wait for another set on the same folder */
+    DWORD dwRunTimeoutMs;    /* wait for exclset to end */
+    /* 1.1: */
+    DWORD dwFlags;           /* EXCLHOST_SET_ flags; 0 when cbSize is the 1.0 size */
+    DWORD dwPolicyTimeoutMs; /* each read of the lists for the report (as ExclHostReadPolicy's) */
 } EXCLHOST_SET_OPTIONS;
 
-#define EXCLHOST_SET_OPTIONS_INIT { sizeof(EXCLHOST_SET_OPTIONS), EXCLHOST_TIMEOUT_DEFAULT, EXCLHOST_TIMEOUT_DEFAULT }
+#define EXCLHOST_SET_OPTIONS_V1_0_SIZE 12u /* up to dwRunTimeoutMs */
+
+#define EXCLHOST_SET_OPTIONS_INIT                                                                       \
+    { sizeof(EXCLHOST_SET_OPTIONS), EXCLHOST_TIMEOUT_DEFAULT, EXCLHOST_TIMEOUT_DEFAULT, 0u,             \
+      EXCLHOST_TIMEOUT_DEFAULT }
+
+/* dwFlags: only say what the set would change. The name is checked and the
+ * lists are read, nothing else: no lock is taken, no name file written, no
+ * exclset started. Needs a result of the 1.1 size, whose report is the
+ * answer (E_INVALIDARG without one). */
+#define EXCLHOST_SET_WHAT_IF 0x00000001u
 
 /* dwExitCode when exclset did not run (a refused name or argument, the lock
- * not had, a start that failed). */
+ * not had, a start that failed, a what-if). */
 #define EXCLHOST_EXIT_CODE_NOT_RUN 0xFFFFFFFFu
 
+/* The local policy's modify state (NET_FW_MODIFY_STATE): whether the local
+ * lists decide. */
+#define EXCLHOST_MODIFY_STATE_OK              0L /* they do */
+#define EXCLHOST_MODIFY_STATE_GP_OVERRIDE     1L /* a change is written, but Group Policy's setting applies */
+#define EXCLHOST_MODIFY_STATE_INBOUND_BLOCKED 2L /* all inbound traffic is blocked, whatever the lists say */
+
+/* What a set did, or would do, to one profile's list. */
+#define EXCLHOST_CHANGE_UNKNOWN     0u /* no report: see hrReport */
+#define EXCLHOST_CHANGE_NOT_CURRENT 1u /* not a current profile: not touched */
+#define EXCLHOST_CHANGE_ADDED       2u /* the name was put into the list (firewall off) */
+#define EXCLHOST_CHANGE_REMOVED     3u /* the name was taken out of it (firewall on) */
+#define EXCLHOST_CHANGE_ALREADY_SO  4u /* the list was already as asked: nothing written */
+#define EXCLHOST_CHANGE_NOT_READ    5u /* the list could not be read, before or after the run (hrList) */
+#define EXCLHOST_CHANGE_NOT_WRITTEN 6u /* read both times, still not as asked: the run's failure for it */
+
+typedef struct EXCLHOST_PROFILE_CHANGE
+{
+    LONG lProfileType; /* EXCLHOST_PROFILE_PUBLIC, _PRIVATE or _DOMAIN */
+    DWORD dwChange;    /* EXCLHOST_CHANGE_ */
+    HRESULT hrList;    /* for EXCLHOST_CHANGE_NOT_READ, the read's failure; else S_OK */
+} EXCLHOST_PROFILE_CHANGE;
+
 /* What a set did, beyond its HRESULT. The caller sets cbSize; the library
- * writes every other field on every path once cbSize is one it knows. */
+ * writes every other field it knows on every path once cbSize is one it
+ * knows. */
 typedef struct EXCLHOST_SET_RESULT
 {
-    DWORD cbSize;     /* in: sizeof(EXCLHOST_SET_RESULT) */
+    DWORD cbSize;     /* in: sizeof(EXCLHOST_SET_RESULT), or EXCLHOST_SET_RESULT_V1_0_SIZE for no report */
     DWORD dwExitCode; /* exclset's exit code; STILL_ACTIVE when it did not end; EXCLHOST_EXIT_CODE_NOT_RUN */
+    /* 1.1: the report. With this size the library reads the lists under the
+     * set's lock before and after the exclset run (in process, as
+     * ExclHostReadPolicy does) and compares them. */
+    HRESULT hrReport;           /* S_OK: aProfiles holds the report; else why there is none (the
+                                   mask could not be read, the set failed before or during its run) */
+    LONG lCurrentProfileTypes;  /* the current profiles as read before the run; 0: no current
+                                   profile, nothing to change */
+    HRESULT hrModifyState;      /* the read of the modify state; it failing spoils nothing else */
+    LONG lModifyState;          /* EXCLHOST_MODIFY_STATE_, when hrModifyState succeeded */
+    EXCLHOST_PROFILE_CHANGE aProfiles[3]; /* EXCLHOST_PROFILE_COUNT: public, private, domain */
 } EXCLHOST_SET_RESULT;
 
-#define EXCLHOST_SET_RESULT_INIT { sizeof(EXCLHOST_SET_RESULT), EXCLHOST_EXIT_CODE_NOT_RUN }
+#define EXCLHOST_SET_RESULT_V1_0_SIZE 8u /* up to dwExitCode */
+
+#define EXCLHOST_SET_RESULT_INIT                                                                        \
+    { sizeof(EXCLHOST_SET_RESULT), EXCLHOST_EXIT_CODE_NOT_RUN, E_FAIL, 0L, E_FAIL, 0L,                  \
+      { { EXCLHOST_PROFILE_PUBLIC, 0u, 0L }, { EXCLHOST_PROFILE_PRIVATE, 0u, 0L },                    \
+        { EXCLHOST_PROFILE_DOMAIN, 0u, 0L } } }
 
 /* Switches the firewall on (fFirewallOn TRUE: the connection leaves every
  * current profile's excluded-interfaces list) or off for pszConnection, by
  * one run of the exclset at pszExclsetPath. The name is checked first
  * (ExclHostCheckName); nothing is written for a refused name. S_OK when
- * exclset exited 0. pOptions NULL: the default time-outs; pResult NULL: no
- * result wanted. */
+ * exclset exited 0 (for a what-if: when the lists were read). pOptions NULL:
+ * the default time-outs; pResult NULL: no result wanted. A failed read for
+ * the report never stops the set: it is said in the report. */
 EXCLHOST_API HRESULT WINAPI ExclHostSetFirewall(_In_z_ LPCWSTR pszExclsetPath, _In_z_ LPCWSTR pszConnection,
                                                 _In_ BOOL fFirewallOn, _In_opt_ const EXCLHOST_SET_OPTIONS* pOptions,
                                                 _Inout_opt_ EXCLHOST_SET_RESULT* pResult);
@@ -299,14 +354,18 @@ typedef struct EXCLHOST_POLICY
     DWORD cbSize;               /* sizeof(EXCLHOST_POLICY) as the running library knows it */
     LONG lCurrentProfileTypes;  /* the current profiles' NET_FW_PROFILE2 bits */
     EXCLHOST_PROFILE_LIST aProfiles[EXCLHOST_PROFILE_COUNT]; /* public, private, domain */
+    /* 1.1 (present when cbSize reaches it): */
+    HRESULT hrModifyState;      /* the read of the local policy's modify state; its failure is no failure of the read */
+    LONG lModifyState;          /* EXCLHOST_MODIFY_STATE_ (or another value the object gave), when hrModifyState succeeded */
 } EXCLHOST_POLICY;
 
 /* Reads the current profiles and every profile's list, changing nothing and
  * starting no program. The policy object is created in process on a thread of
  * the library's own, in an apartment of its own. dwTimeoutMs bounds the read
  * (EXCLHOST_TIMEOUT_DEFAULT: EXCLHOST_DEFAULT_POLICY_TIMEOUT_MS; then
- * EXCLHOST_E_POLICY_TIMEOUT). S_OK when everything was read; S_FALSE when the
- * mask was read but not every list (see each hrList); otherwise the failure of
+ * EXCLHOST_E_POLICY_TIMEOUT). S_OK when the mask and every list were read;
+ * S_FALSE when the mask was read but not every list (see each hrList; the
+ * modify state's read counts for nothing here); otherwise the failure of
  * COM, of the object's creation or of the mask, and *ppPolicy is NULL. */
 EXCLHOST_API HRESULT WINAPI ExclHostReadPolicy(_In_ DWORD dwTimeoutMs,
                                                _Outptr_result_nullonfailure_ EXCLHOST_POLICY** ppPolicy);

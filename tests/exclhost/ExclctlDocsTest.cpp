@@ -165,6 +165,7 @@ TEST(ExclctlDocsTest, TheGuidesJsonExamplesHaveTheKeysOfRealOutput)
          },
          L"query \"Home Wi-Fi\""},
         {"show 0", lists, L"show"},
+        {"connections 0", lists, L"connections"},
         {"null 2", lists, L"status"},
     };
     std::string strGuide;

@@ -54,8 +54,13 @@ TEST(ExclctlTest, UsageTable)
         {"no name for query", L"query", 2, "\"query\""},
         {"a name for show", L"show N", 2, "\"show\""},
         {"no name after --", L"query --", 2, "\"query\""},
+        {"a name for connections", L"connections N", 2, "\"connections\""},
+        {"what-if for a query", L"--what-if query N", 2, "\"query\""},
+        {"what-if after the command", L"off --what-if N", 2, "\"off\""},
+        {"what-if given twice", L"--what-if --what-if off N", 2, "\"off\""},
         {"command in capitals", L"Show", 0, "\"show\""},
         {"set in capitals", L"OFF \"Office LAN\"", 0, "\"off\""},
+        {"connections in capitals", L"Connections", 0, "\"connections\""},
         {"a name that looks like an option, after --", L"on -- --json", 0, "\"on\""},
         {"help", L"--help", 0, "\"help\""},
         {"help in capitals", L"--HELP", 0, "\"help\""},
@@ -224,7 +229,8 @@ TEST(ExclctlTest, ShowQuotesWhatANameHolds)
               R"({"profile":"public","type":4,"current":true,"hr":"0x00000000","connections":["Office LAN\n",""," )"
               "\xC3\xA9"
               R"("]},{"profile":"private","type":2,"current":true,"hr":"0x00000000","connections":[]},)"
-              R"({"profile":"domain","type":1,"current":false,"hr":"0x00000000","connections":["D"]}]})"
+              R"({"profile":"domain","type":1,"current":false,"hr":"0x00000000","connections":["D"]}],)"
+              R"("localPolicy":{"hr":"0x00000000","modifyState":"ok","value":0,"localListsDecide":true}})"
               "\n");
 }
 

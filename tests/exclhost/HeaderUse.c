@@ -3,7 +3,7 @@
  * never run. */
 #include "exclhost.h"
 
-#if EXCLHOST_VERSION_MAJOR != 1 || EXCLHOST_VERSION != 0x00010000
+#if EXCLHOST_VERSION_MAJOR != 1 || EXCLHOST_VERSION != 0x00010001
 #error "the version macros are not one number the preprocessor can compare"
 #endif
 
@@ -32,8 +32,14 @@ HRESULT ExclHostHeaderUse(void)
         FAILED(ExclHostGetLastErrorInfo(&info)) ||
         FAILED(ExclHostFormatError(EXCLHOST_E_LOCK_TIMEOUT, szText, sizeof(szText) / sizeof(szText[0]))))
         return E_FAIL;
+    setOptions.dwFlags = EXCLHOST_SET_WHAT_IF;
+    if (FAILED(ExclHostSetFirewall(L"exclset.exe", L"Office LAN", TRUE, &setOptions, &result)) ||
+        result.aProfiles[0].dwChange == EXCLHOST_CHANGE_NOT_WRITTEN || result.lModifyState != EXCLHOST_MODIFY_STATE_OK)
+        return E_FAIL;
     hr = ExclHostReadPolicy(EXCLHOST_DEFAULT_POLICY_TIMEOUT_MS, &pPolicy);
     if (pPolicy && pPolicy->aProfiles[0].cEntries > 0 && pPolicy->aProfiles[0].pEntries[0].pszName)
+        hr = S_FALSE;
+    if (pPolicy && pPolicy->cbSize >= sizeof(*pPolicy) && pPolicy->lModifyState == EXCLHOST_MODIFY_STATE_GP_OVERRIDE)
         hr = S_FALSE;
     ExclHostFreePolicy(pPolicy);
     return hr;

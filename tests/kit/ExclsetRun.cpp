@@ -9,7 +9,10 @@ namespace
 {
 HRESULT HostSet(const std::wstring& strImage, const std::wstring& strName, bool fFirewallOn, DWORD* pdwExit)
 {
+    // The first size asks for no report: the stand-in's log then holds
+    // exclset's calls alone, none of the library's reads around the run.
     EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+    result.cbSize = EXCLHOST_SET_RESULT_V1_0_SIZE;
     const HRESULT hr = ExclHostSetFirewall(strImage.c_str(), strName.c_str(), fFirewallOn ? TRUE : FALSE, nullptr, &result);
     *pdwExit = result.dwExitCode; // EXCLHOST_EXIT_CODE_NOT_RUN is kNoExit
     return hr;

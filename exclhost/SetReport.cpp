@@ -1,0 +1,101 @@
+#include "SetReport.h"
+
+#include "ComHolders.h"
+#include "ExclusionList.h"
+
+namespace SetReport
+{
+namespace
+{
+BSTR AllocName(const std::wstring& str)
+{
+    return ::SysAllocStringLen(str.data(), static_cast<UINT>(str.size()));
+}
+
+// Whether the list names the connection, by the lists' own rule.
+HRESULT Holds(const CListSnapshot& list, BSTR bstrName, bool* pfListed)
+{
+    *pfListed = false;
+    for (const CEntrySnapshot& entry : list.entries)
+    {
+        if (entry.wVarType != VT_BSTR)
+            continue;
+        CUniqueVariant varEntry;
+        V_BSTR(varEntry.AddressOf()) = AllocName(entry.strName);
+        if (!V_BSTR(varEntry.AddressOf()))
+            return E_OUTOFMEMORY;
+        V_VT(varEntry.AddressOf()) = VT_BSTR;
+        if (ExclusionList::EntryEquals(varEntry.Get(), bstrName))
+        {
+            *pfListed = true;
+            return S_OK;
+        }
+    }
+    return S_OK;
+}
+
+DWORD Changed(bool fFirewallOn)
+{
+    return fFirewallOn ? EXCLHOST_CHANGE_REMOVED : EXCLHOST_CHANGE_ADDED;
+}
+} // namespace
+
+void MarkUnknown(HRESULT hrWhy, CSetReport* pReport)
+{
+    pReport->hrReport = hrWhy;
+    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
+        pReport->profiles[i] = {kProfileWalkOrder[i], EXCLHOST_CHANGE_UNKNOWN, S_OK};
+}
+
+HRESULT Compare(const std::wstring& strName, bool fFirewallOn, HRESULT hrBefore, const CPolicySnapshot& before,
+                HRESULT hrAfter, const CPolicySnapshot* pAfter, CSetReport* pReport)
+{
+    MarkUnknown(hrBefore, pReport);
+    if (FAILED(hrBefore))
+        return S_OK;
+    const CUniqueBstr bstrName(AllocName(strName));
+    if (!bstrName.Get())
+        return E_OUTOFMEMORY;
+    pReport->lCurrentProfileTypes = before.lCurrentProfileTypes;
+    pReport->hrModifyState = before.hrModifyState;
+    pReport->lModifyState = before.lModifyState;
+    // Listed is firewall off: what the set asks for is a list that holds the
+    // name exactly when the firewall is to be off.
+    const bool fWanted = !fFirewallOn;
+    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
+    {
+        EXCLHOST_PROFILE_CHANGE& change = pReport->profiles[i];
+        const CListSnapshot& listBefore = before.lists[i];
+        if ((before.lCurrentProfileTypes & change.lProfileType) == 0)
+        {
+            change.dwChange = EXCLHOST_CHANGE_NOT_CURRENT;
+            continue;
+        }
+        const HRESULT hrListAfter = !pAfter ? S_OK : FAILED(hrAfter) ? hrAfter : pAfter->lists[i].hrList;
+        if (FAILED(listBefore.hrList) || FAILED(hrListAfter))
+        {
+            change.dwChange = EXCLHOST_CHANGE_NOT_READ;
+            change.hrList = FAILED(listBefore.hrList) ? listBefore.hrList : hrListAfter;
+            continue;
+        }
+        bool fListedBefore = false;
+        HRESULT hr = Holds(listBefore, bstrName.Get(), &fListedBefore);
+        if (FAILED(hr))
+            return hr;
+        if (fListedBefore == fWanted)
+        {
+            change.dwChange = EXCLHOST_CHANGE_ALREADY_SO;
+            continue;
+        }
+        bool fListedAfter = !fWanted;
+        if (pAfter)
+        {
+            hr = Holds(pAfter->lists[i], bstrName.Get(), &fListedAfter);
+            if (FAILED(hr))
+                return hr;
+        }
+        change.dwChange = (!pAfter || fListedAfter == fWanted) ? Changed(fFirewallOn) : EXCLHOST_CHANGE_NOT_WRITTEN;
+    }
+    return S_OK;
+}
+} // namespace SetReport

@@ -1,0 +1,234 @@
+// exclctl connections against the platform's own interface table, the
+// warnings before a set, and Group Policy said wherever the lists are shown.
+
+// In this order: iphlpapi.h declares the interface table only after ws2ipdef.h.
+#include <winsock2.h>
+#include <ws2ipdef.h>
+#include <iphlpapi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ExclctlRun.h"
+#include "HostFolder.h"
+
+namespace
+{
+struct CFreeMibTable
+{
+    void operator()(PMIB_IF_TABLE2 pTable) const { ::FreeMibTable(pTable); }
+};
+
+// The connections as this process reads the platform's interface table,
+// without the filter layers a driver stacks on an adapter.
+std::vector<std::wstring> PlatformConnections()
+{
+    std::vector<std::wstring> names;
+    PMIB_IF_TABLE2 pRaw = nullptr;
+    const DWORD dwError = ::GetIfTable2(&pRaw);
+    EXPECT_EQ(dwError, static_cast<DWORD>(NO_ERROR));
+    if (dwError != NO_ERROR)
+        return names;
+    const std::unique_ptr<MIB_IF_TABLE2, CFreeMibTable> table(pRaw);
+    for (ULONG i = 0; i < table->NumEntries; ++i)
+    {
+        if (!table->Table[i].InterfaceAndOperStatusFlags.FilterInterface)
+            names.emplace_back(table->Table[i].Alias);
+    }
+    return names;
+}
+
+std::wstring Upper(std::wstring str)
+{
+    ::CharUpperBuffW(&str[0], static_cast<DWORD>(str.size()));
+    return str;
+}
+
+// A connection whose name changes in upper case, and that name in upper case.
+bool CaseOnlyName(const std::vector<std::wstring>& names, std::wstring* pstrOriginal, std::wstring* pstrOther)
+{
+    for (const auto& strName : names)
+    {
+        if (Upper(strName) != strName && std::count(names.begin(), names.end(), Upper(strName)) == 0)
+        {
+            *pstrOriginal = strName;
+            *pstrOther = Upper(strName);
+            return true;
+        }
+    }
+    return false;
+}
+
+struct CStale
+{
+    std::string strProfile;
+    std::string strName;
+    std::string strOtherCase; // "" for none
+    bool operator<(const CStale& other) const
+    {
+        return std::tie(strProfile, strName, strOtherCase) <
+               std::tie(other.strProfile, other.strName, other.strOtherCase);
+    }
+    bool operator==(const CStale& other) const { return !(*this < other) && !(other < *this); }
+};
+
+std::ostream& operator<<(std::ostream& os, const CStale& stale)
+{
+    return os << stale.strProfile << ":" << stale.strName << "/" << stale.strOtherCase;
+}
+} // namespace
+
+// Every connection the platform has, once, with the server's answer for it;
+// then each list entry that names none: a removed adapter, another case (and
+// which connection it names so), the domain list's "D".
+TEST(ExclctlConnectionsTest, ThePlatformsConnectionsAndTheStaleEntries)
+{
+    const std::vector<std::wstring> platform = PlatformConnections();
+    std::wstring strOriginal;
+    std::wstring strOther;
+    if (platform.empty() || !CaseOnlyName(platform, &strOriginal, &strOther))
+        GTEST_SKIP() << "no connection here whose name has a case to change";
+    const std::wstring& strExact = platform.front();
+    CHostFolder host;
+    host.SetLists({strExact, L"Removed Adapter", strOther}, {});
+    const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json connections"), 0);
+
+    std::multiset<std::string> expectedNames;
+    for (const auto& strName : platform)
+        expectedNames.insert(Utf8(strName));
+    std::multiset<std::string> listed;
+    for (const auto& connection : json["connections"].items)
+    {
+        listed.insert(connection["name"].strText);
+        EXPECT_EQ(connection["hrAsked"].strText, "0x00000000") << connection["name"].strText;
+        EXPECT_EQ(connection["firewallOn"].fValue, connection["name"].strText != Utf8(strExact))
+            << connection["name"].strText;
+    }
+    EXPECT_EQ(listed, expectedNames);
+
+    std::vector<CStale> stale;
+    for (const auto& entry : json["staleEntries"].items)
+        stale.push_back({entry["profile"].strText, entry["name"].strText,
+                         entry["otherCase"].kind == CJsonValue::EKind::Null ? "" : entry["otherCase"].strText});
+    std::vector<CStale> expected = {{"public", "Removed Adapter", ""}, {"public", Utf8(strOther), Utf8(strOriginal)}};
+    if (expectedNames.count("D") == 0)
+        expected.push_back({"domain", "D", ""});
+    EXPECT_EQ(stale, expected);
+
+    const CCaptured plain = RunCaptured(host.Exclctl(), L"CONNECTIONS");
+    EXPECT_EQ(plain.dwExit, 0u) << plain.strErr;
+    EXPECT_NE(plain.strOut.find("  \"" + Utf8(strExact) + "\": firewall off"), std::string::npos) << plain.strOut;
+    EXPECT_NE(plain.strOut.find("  public: \"" + Utf8(strOther) + "\" (only in another case: \"" +
+                                Utf8(strOriginal) + "\")"),
+              std::string::npos)
+        << plain.strOut;
+}
+
+// A name no connection has, or one has only in another case, is said before
+// the set, which still runs and exits 0.
+TEST(ExclctlConnectionsTest, WarningsBeforeASet)
+{
+    const std::vector<std::wstring> platform = PlatformConnections();
+    std::wstring strOriginal;
+    std::wstring strOther;
+    if (platform.empty() || !CaseOnlyName(platform, &strOriginal, &strOther))
+        GTEST_SKIP() << "no connection here whose name has a case to change";
+    struct CWarningCase
+    {
+        std::wstring strName;
+        std::string strKind; // "" for no warning
+        std::string strMatches;
+    };
+    const CWarningCase kCases[] = {
+        {strOriginal, "", ""},
+        {strOther, "otherCase", Utf8(strOriginal)},
+        {L"Removed Adapter", "noConnection", ""},
+    };
+    CHostFolder host;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(Utf8(c.strName));
+        host.SetLists({}, {});
+        const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json off \"" + c.strName + L"\""), 0);
+        EXPECT_EQ(host.Names(4), std::vector<std::wstring>{c.strName}) << "the set ran";
+        const auto& warnings = json["warnings"].items;
+        ASSERT_EQ(warnings.size(), c.strKind.empty() ? 0u : 1u);
+        if (!c.strKind.empty())
+        {
+            EXPECT_EQ(warnings[0]["kind"].strText, c.strKind);
+            EXPECT_EQ(warnings[0]["matches"].strText, c.strMatches);
+        }
+        host.SetLists({}, {});
+        const CCaptured plain = RunCaptured(host.Exclctl(), L"off \"" + c.strName + L"\"");
+        EXPECT_EQ(plain.dwExit, 0u);
+        EXPECT_EQ(plain.strOut.find("warning: ") != std::string::npos, !c.strKind.empty()) << plain.strOut;
+        if (!c.strMatches.empty())
+        {
+            EXPECT_NE(plain.strOut.find("\"" + c.strMatches + "\" is, in another case"), std::string::npos)
+                << plain.strOut;
+        }
+    }
+}
+
+// Whether the local lists decide, as the policy object's modify state says,
+// in show, connections and a set's report alike; a failed read of it is
+// said, and fails nothing.
+TEST(ExclctlConnectionsTest, GroupPolicySaidEverywhere)
+{
+    struct CStateCase
+    {
+        const char* pszWhat;
+        long lState;
+        bool fFails;            // the read of the property fails
+        std::string strWord;    // the JSON's "modifyState"; "" for null
+        std::string strText;    // what the text says; "" for nothing
+    };
+    const CStateCase kCases[] = {
+        {"ok", 0, false, "ok", ""},
+        {"Group Policy", 1, false, "gpOverride", "Group Policy overrides the local lists"},
+        {"inbound blocked", 2, false, "inboundBlocked", "all inbound traffic is blocked"},
+        {"a value not known", 7, false, "unknown", "modify state is 7"},
+        {"no answer", 0, true, "", "modify state could not be read"},
+    };
+    const std::wstring kCommands[] = {L"show", L"connections", L"off N"};
+    CHostFolder host;
+    for (const auto& c : kCases)
+    {
+        for (const auto& strCommand : kCommands)
+        {
+            SCOPED_TRACE(std::string(c.pszWhat) + ", " + Utf8(strCommand));
+            const auto arrange = [&] {
+                host.SetLists({}, {});
+                Standin::CState state = host.Standin().State();
+                state.lModifyState = c.lState;
+                if (c.fFails)
+                    state.faults.push_back({Standin::ECall::ModifyState, 0, E_ACCESSDENIED, 0, 0});
+                host.Standin().SetState(state);
+            };
+            arrange();
+            const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json " + strCommand), 0);
+            const CJsonValue& policy = strCommand == L"off N" ? json["report"]["localPolicy"] : json["localPolicy"];
+            EXPECT_EQ(policy["modifyState"].kind == CJsonValue::EKind::Null ? "" : policy["modifyState"].strText,
+                      c.strWord);
+            EXPECT_EQ(policy["hr"].strText, c.fFails ? "0x80070005" : "0x00000000");
+            arrange();
+            const CCaptured plain = RunCaptured(host.Exclctl(), strCommand);
+            EXPECT_EQ(plain.dwExit, 0u) << plain.strErr;
+            if (c.strText.empty())
+            {
+                EXPECT_EQ(plain.strOut.find("modify state"), std::string::npos) << plain.strOut;
+                EXPECT_EQ(plain.strOut.find("Group Policy"), std::string::npos) << plain.strOut;
+            }
+            else
+            {
+                EXPECT_NE(plain.strOut.find(c.strText), std::string::npos) << plain.strOut;
+            }
+        }
+    }
+}
