@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "LastErrorResult.h"
 #include "NameFileWriter.h"
 #include "NameRules.h"
 #include "ProgramPath.h"
@@ -36,7 +37,7 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
     hr = ProgramPath::Full(pszExclsetPath, &strImage);
     if (FAILED(hr))
     {
-        *pdwWin32Error = HRESULT_CODE(hr);
+        *pdwWin32Error = Win32ErrorOf(hr);
         return hr;
     }
     // No name file goes into a folder that holds no set tool.
@@ -76,14 +77,10 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
         *pdwExitCode = STILL_ACTIVE;
         return EXCLHOST_E_SET_TIMEOUT;
     default:
-        *pdwWin32Error = ::GetLastError();
-        return HRESULT_FROM_WIN32(*pdwWin32Error);
+        return LastErrorResult(pdwWin32Error);
     }
     if (!::GetExitCodeProcess(hProcess.Get(), pdwExitCode))
-    {
-        *pdwWin32Error = ::GetLastError();
-        return HRESULT_FROM_WIN32(*pdwWin32Error);
-    }
+        return LastErrorResult(pdwWin32Error);
     if (RemoveLeftNameFile(strFolder))
         return EXCLHOST_E_NAME_FILE_LEFT;
     switch (*pdwExitCode)

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "LastErrorResult.h"
 #include "StandinFileIo.h"
 #include "StandinLock.h"
 #include "StandinState.h"
@@ -78,7 +79,7 @@ HRESULT ClearLog(const CStateLock& lock)
     if (!lock.IsHeld())
         return E_UNEXPECTED;
     if (!::DeleteFileW(LogPathOf(lock.Path()).c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
     return S_OK;
 }
 
