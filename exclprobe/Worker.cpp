@@ -39,15 +39,15 @@ void ServeWithSharedFirewall(HANDLE hPipe, const PipeClient& client)
     // a proxy are carried out by the main thread, which dispatches them
     // while it waits for the stop event.
     CComApartment apartment(COINIT_MULTITHREADED);
-    INetFwPolicy2* pPolicy = nullptr;
+    CComPtrT<INetFwPolicy2> pPolicy;
     HRESULT hr = apartment.Result();
     if (SUCCEEDED(hr))
-        hr = TakeSharedPolicy(client.hrFirewall, client.pFirewallStream, &pPolicy);
+        hr = TakeSharedPolicy(client.hrFirewall, client.pFirewallStream, pPolicy.Put());
     else
         DropSharedPolicy(client.pFirewallStream);
-    CFirewall firewall(pPolicy, hr);
-    if (pPolicy)
-        pPolicy->Release(); // the view holds its own reference
+    // The view takes a reference of its own.
+    CFirewall firewall(pPolicy.Get(), hr);
+    pPolicy.Reset();
     ServeRequests(hPipe, AnswerWithFirewall, &firewall);
     // The view, and with it the worker's last reference, goes before the
     // apartment does.
