@@ -1,6 +1,6 @@
 #include "ViewerMessages.h"
 
-#include "LineText.h"
+#include "TextUtf8.h"
 #include "UniqueHandle.h"
 #include "UniqueLocal.h"
 

@@ -134,17 +134,6 @@ CCaptured RunCaptured(const std::wstring& strImage, const std::wstring& strArgs)
     return result;
 }
 
-std::string Utf8(const std::wstring& str)
-{
-    if (str.empty())
-        return std::string();
-    const int cb = ::WideCharToMultiByte(CP_UTF8, 0, str.data(), static_cast<int>(str.size()), nullptr, 0, nullptr,
-                                         nullptr);
-    std::string strOut(static_cast<size_t>(cb), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, str.data(), static_cast<int>(str.size()), &strOut[0], cb, nullptr, nullptr);
-    return strOut;
-}
-
 std::wstring OwnImage()
 {
     std::vector<wchar_t> buffer(32768);
