@@ -3,6 +3,7 @@
 // to the debugger output instead.
 
 #include "ChildProcess.h"
+#include "Contract.h"
 #include "DbsTestSupport.h"
 #include "ExclsetRun.h"
 #include "HostSession.h"
@@ -27,7 +28,7 @@ TEST_F(DbsHungViewerTest, SetToolEndsAndItsLineGoesToTheDebuggerOutput)
 
     CExclsetRun run;
     Standin::CState state;
-    state.lMask = 4;
+    state.lMask = Contract::kPublic;
     state.faults.push_back({Standin::ECall::Put, 4, E_OUTOFMEMORY, 0, 0});
     run.SetState(state);
     // Raw start: the child's process id picks its line out of the debugger output.

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "Contract.h"
 #include "Dbs.h"
 #include "DbsViewProtocol.h"
 #include "ExclsetRun.h"
@@ -58,7 +59,7 @@ TEST_F(DbsviewTest, ShowsTheSetToolsLineSelectedAndLogsIt)
 
     CExclsetRun run;
     Standin::CState state;
-    state.lMask = 4;
+    state.lMask = Contract::kPublic;
     state.faults.push_back({Standin::ECall::Put, 4, E_OUTOFMEMORY, 0, 0});
     run.SetState(state);
     ASSERT_EQ(run.Set(L"N", false), 1u);

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "Contract.h"
 #include "DbsViewProtocol.h"
 #include "DebugOutputListener.h"
 #include "ExclsetRun.h"
@@ -91,7 +92,7 @@ TEST_P(DbsviewDebugOutputTest, TheSetToolsLineThatMissedTheListIsShownAndLogged)
     }
     CExclsetRun run;
     Standin::CState state;
-    state.lMask = 4;
+    state.lMask = Contract::kPublic;
     state.faults.push_back({Standin::ECall::Put, 4, E_OUTOFMEMORY, 0, 0});
     run.SetState(state);
     ASSERT_TRUE(run.WriteNameFile("N"));

@@ -7,9 +7,10 @@
 #include <string>
 #include <thread>
 
+#include "Contract.h"
+#include "exclhost.h"
 #include "Scratch.h"
 #include "StandinScratch.h"
-#include "exclhost.h"
 
 namespace
 {
@@ -53,9 +54,9 @@ TEST(ExclhostPolicyTest, ReadsTheMaskAndEveryListInWalkOrder)
     CStandinScratch standin(scratch.File(L"state"));
     Standin::CState state;
     state.lMask = EXCLHOST_PROFILE_PUBLIC | EXCLHOST_PROFILE_DOMAIN;
-    state.ListOf(4) = Standin::Names({L"Office LAN", std::wstring(L"a\0b", 3), L""}, 1);
-    state.ListOf(4).entries.push_back(Standin::I4Entry(7));
-    state.ListOf(1) = Standin::Names({L"D"});
+    state.ListOf(Contract::kPublic) = Standin::Names({L"Office LAN", std::wstring(L"a\0b", 3), L""}, 1);
+    state.ListOf(Contract::kPublic).entries.push_back(Standin::I4Entry(7));
+    state.ListOf(Contract::kDomain) = Standin::Names({L"D"});
     state.faults.push_back({Standin::ECall::Get, 1, E_ACCESSDENIED, 0, 0});
     standin.SetState(state);
 
@@ -117,7 +118,7 @@ TEST(ExclhostPolicyTest, NoObjectOrNoMaskIsTheReadsFailure)
     {
         SCOPED_TRACE(c.pszWhat);
         Standin::CState state;
-        state.lMask = 4;
+        state.lMask = Contract::kPublic;
         state.faults.push_back({c.call, 0, c.hr, 0, 0});
         standin.SetState(state);
         EXCLHOST_POLICY sentinel = {};
@@ -156,8 +157,8 @@ TEST(ExclhostPolicyTest, TheCallersApartmentIsLeftAsItWas)
     {
         SCOPED_TRACE(c.pszWhat);
         Standin::CState state;
-        state.lMask = 2;
-        state.ListOf(2) = Standin::Names({L"Office LAN"});
+        state.lMask = Contract::kPrivate;
+        state.ListOf(Contract::kPrivate) = Standin::Names({L"Office LAN"});
         standin.SetState(state);
         standin.ClearLog();
         HRESULT hrRead = E_FAIL;

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Contract.h"
+#include "exclhost.h"
 #include "HostFolder.h"
 #include "HostTestPaths.h"
 #include "SetLock.h"
 #include "StandinRender.h"
 #include "StandinScratch.h"
 #include "UniqueHandle.h"
-#include "exclhost.h"
 
 namespace
 {
@@ -104,7 +105,7 @@ TEST(ExclhostSetTest, AFailedListWriteIsTheSetToolsFailure)
 {
     CHostFolder host;
     Standin::CState state;
-    state.lMask = 4;
+    state.lMask = Contract::kPublic;
     state.faults.push_back({Standin::ECall::Put, 0, E_ACCESSDENIED, 0, 0});
     host.Standin().SetState(state);
     EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "Contract.h"
 #include "HostTestPaths.h"
 #include "TestPaths.h"
 #include "UniqueHandle.h"
@@ -52,10 +53,10 @@ CHostFolder::CHostFolder() : m_standin(StatePathIn(m_scratch))
 void CHostFolder::SetLists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv) const
 {
     Standin::CState state;
-    state.lMask = 4 | 2;
-    state.ListOf(4) = Standin::Names(pub);
-    state.ListOf(2) = Standin::Names(priv);
-    state.ListOf(1) = Standin::Names({L"D"});
+    state.lMask = Contract::kPublic | Contract::kPrivate;
+    state.ListOf(Contract::kPublic) = Standin::Names(pub);
+    state.ListOf(Contract::kPrivate) = Standin::Names(priv);
+    state.ListOf(Contract::kDomain) = Standin::Names({L"D"});
     m_standin.SetState(state);
     m_standin.ClearLog();
 }

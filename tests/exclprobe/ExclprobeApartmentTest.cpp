@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Contract.h"
 #include "HostSession.h"
 #include "ProbeModel.h"
 #include "ProbeRun.h"
@@ -80,12 +81,12 @@ TEST_P(ExclprobeApartmentTest, AnswersAlikeAndCallsTheObjectOnlyWhereComAllows)
     // Public and private current; the third query meets a failing read of
     // the public list, after which the private one is still read.
     Standin::CState state;
-    state.lMask = 4 | 2;
-    state.ListOf(4) = Names({L"Office LAN"});
-    state.ListOf(2) = Names({});
+    state.lMask = Contract::kPublic | Contract::kPrivate;
+    state.ListOf(Contract::kPublic) = Names({L"Office LAN"});
+    state.ListOf(Contract::kPrivate) = Names({});
     Standin::CFault fault;
     fault.call = Standin::ECall::Get;
-    fault.lProfile = 4;
+    fault.lProfile = Contract::kPublic;
     fault.hr = E_ACCESSDENIED;
     fault.cSkip = 2;
     fault.cTimes = 1;

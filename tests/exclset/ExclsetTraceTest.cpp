@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Contract.h"
 #include "ExclsetRun.h"
 #include "TraceViewer.h"
 
@@ -19,7 +20,7 @@ TEST(ExclsetTraceTest, ARefusedWriteIsTracedToTheViewer)
     CTraceViewer viewer;
     CExclsetRun run;
     Standin::CState state;
-    state.lMask = 4 | 2;
+    state.lMask = Contract::kPublic | Contract::kPrivate;
     state.faults.push_back({Standin::ECall::Put, 4, E_OUTOFMEMORY, 0, 0});
     run.SetState(state);
 
@@ -41,7 +42,7 @@ TEST(ExclsetTraceTest, ASuccessfulRunWritesNoLine)
     CTraceViewer viewer;
     CExclsetRun run;
     Standin::CState state;
-    state.lMask = 7;
+    state.lMask = Contract::kAllProfiles;
     run.SetState(state);
     ASSERT_TRUE(run.StartSet(L"N", false));
     ASSERT_TRUE(CTraceViewer::PumpUntil(run.SetThread(), 60000));
