@@ -1,6 +1,7 @@
 #include "NameFileWriter.h"
 
 #include "LastErrorResult.h"
+#include "NameFileProtocol.h"
 #include "UniqueHandle.h"
 
 namespace NameFileWriter
@@ -29,7 +30,7 @@ std::wstring PathIn(const std::wstring& strFolder)
     std::wstring str = strFolder;
     if (!str.empty() && str.back() != L'\\')
         str += L'\\';
-    return str + L"connect name.dat";
+    return str + NameFileProtocol::kFileName;
 }
 
 HRESULT Write(const std::wstring& strFolder, const std::string& strBytes, DWORD* pdwWin32Error)

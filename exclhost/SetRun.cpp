@@ -3,12 +3,16 @@
 #include <string>
 
 #include "LastErrorResult.h"
+#include "NameFileProtocol.h"
 #include "NameFileWriter.h"
 #include "NameRules.h"
 #include "ProgramPath.h"
 #include "ProgramStart.h"
 #include "SetLock.h"
 #include "exclhost.h"
+
+static_assert(EXCLHOST_EXIT_CODE_NOT_RUN == NameFileProtocol::kExitNotRun,
+              "the header's \"did not run\" is the protocol's");
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Contract.h"
 #include "Scratch.h"
 #include "StandinScratch.h"
 #include "TextUtf8.h" // Utf8, for the tests that compare program output
@@ -21,7 +22,7 @@ public:
     std::wstring Exclset() const { return m_scratch.File(L"exclset.exe"); }
     std::wstring Exclprobe() const { return m_scratch.File(L"exclprobe.exe"); }
     std::wstring Exclctl() const { return m_scratch.File(L"exclctl.exe"); }
-    std::wstring NameFile() const { return m_scratch.File(L"connect name.dat"); }
+    std::wstring NameFile() const { return m_scratch.File(Contract::kNameFileName); }
     const CScratchDir& Scratch() const { return m_scratch; }
     const CStandinScratch& Standin() const { return m_standin; }
 

@@ -7,6 +7,8 @@
 #include <cwchar>
 #include <string>
 
+#include "NameFileProtocol.h"
+
 int wmain()
 {
     wchar_t szMode[16] = {};
@@ -21,7 +23,7 @@ int wmain()
         const DWORD cch = ::GetModuleFileNameW(nullptr, szPath, MAX_PATH);
         std::wstring strPath(szPath, cch);
         strPath.resize(strPath.find_last_of(L'\\') + 1);
-        ::DeleteFileW((strPath + L"connect name.dat").c_str());
+        ::DeleteFileW((strPath + NameFileProtocol::kFileName).c_str());
         return 1;
     }
     return 0;

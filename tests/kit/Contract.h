@@ -21,4 +21,7 @@ constexpr long kProfileWalk[3] = {kPublic, kPrivate, kDomain};
 //! The connection name file beside the set tool and its one line's limit.
 constexpr wchar_t kNameFileName[] = L"connect name.dat";
 constexpr size_t kMaxNameBytes = 254;
+
+//! The exit value a host reports when the set tool never ran.
+constexpr DWORD kExitNotRun = 0xFFFFFFFF;
 } // namespace Contract
