@@ -17,55 +17,20 @@ const CProfileName kProfiles[3] = {{NET_FW_PROFILE2_DOMAIN, L"domain"},
                                    {NET_FW_PROFILE2_PRIVATE, L"private"},
                                    {NET_FW_PROFILE2_PUBLIC, L"public"}};
 
-// The one interface pointer of the view, released on every path.
-class CPolicyPtr
-{
-public:
-    CPolicyPtr() = default;
-    ~CPolicyPtr()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-    CPolicyPtr(const CPolicyPtr&) = delete;
-    CPolicyPtr& operator=(const CPolicyPtr&) = delete;
-    INetFwPolicy2* operator->() const { return m_p; }
-    INetFwPolicy2* Get() const { return m_p; }
-    void** Put() { return reinterpret_cast<void**>(&m_p); }
-
-private:
-    INetFwPolicy2* m_p = nullptr;
-};
-
 HRESULT ReadList(INetFwPolicy2* pPolicy, CProfileView* pView)
 {
     CUniqueVariant varList;
     HRESULT hr = pPolicy->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(pView->lType), varList.Put());
     if (FAILED(hr))
         return hr;
-    // The shape is checked before anything is read as a list.
-    hr = ExclusionList::CheckShape(varList.Get());
-    if (FAILED(hr) || varList.Type() == VT_EMPTY)
-        return hr;
-    SAFEARRAY* psa = V_ARRAY(&varList.Get());
-    LONG lLower = 0;
-    LONG lUpper = -1;
-    hr = ::SafeArrayGetLBound(psa, 1, &lLower);
-    if (SUCCEEDED(hr))
-        hr = ::SafeArrayGetUBound(psa, 1, &lUpper);
-    for (LONG i = lLower; SUCCEEDED(hr) && i <= lUpper; ++i)
-    {
-        CUniqueVariant varEntry;
-        hr = ::SafeArrayGetElement(psa, &i, varEntry.Put());
-        if (FAILED(hr))
-            break;
+    return ExclusionList::ForEachEntry(varList.Get(), [pView](const VARIANT& varEntry) {
         CEntryView entry;
-        entry.vt = varEntry.Type();
-        if (entry.IsName() && V_BSTR(&varEntry.Get()))
-            entry.strName.assign(V_BSTR(&varEntry.Get()), ::SysStringLen(V_BSTR(&varEntry.Get())));
+        entry.vt = V_VT(&varEntry);
+        if (entry.IsName() && V_BSTR(&varEntry))
+            entry.strName.assign(V_BSTR(&varEntry), ::SysStringLen(V_BSTR(&varEntry)));
         pView->entries.push_back(entry);
-    }
-    return hr;
+        return S_OK;
+    });
 }
 } // namespace
 
@@ -81,9 +46,9 @@ CPolicyView ReadPolicy()
     view.hr = apartment.Result();
     if (FAILED(view.hr))
         return view;
-    CPolicyPtr pPolicy;
+    CComPtrT<INetFwPolicy2> pPolicy;
     view.hr = ::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2,
-                                 pPolicy.Put());
+                                 pPolicy.PutVoid());
     if (FAILED(view.hr))
         return view;
     view.hr = pPolicy->get_CurrentProfileTypes(&view.lMask);

@@ -21,30 +21,15 @@ namespace
 {
 HRESULT ReadEntries(const VARIANT& varList, std::vector<CEntrySnapshot>* pEntries)
 {
-    // The shape is checked before anything is read as a list.
-    HRESULT hr = ExclusionList::CheckShape(varList);
-    if (FAILED(hr) || V_VT(&varList) == VT_EMPTY)
-        return hr;
-    SAFEARRAY* psa = V_ARRAY(&varList);
-    LONG lLower = 0;
-    LONG lUpper = -1;
-    hr = ::SafeArrayGetLBound(psa, 1, &lLower);
-    if (SUCCEEDED(hr))
-        hr = ::SafeArrayGetUBound(psa, 1, &lUpper);
-    for (LONG i = lLower; SUCCEEDED(hr) && i <= lUpper; ++i)
-    {
-        CUniqueVariant varEntry;
-        hr = ::SafeArrayGetElement(psa, &i, varEntry.Put());
-        if (FAILED(hr))
-            break;
+    return ExclusionList::ForEachEntry(varList, [pEntries](const VARIANT& varEntry) {
         CEntrySnapshot entry;
-        entry.wVarType = varEntry.Type();
-        const BSTR bstr = entry.wVarType == VT_BSTR ? V_BSTR(&varEntry.Get()) : nullptr;
+        entry.wVarType = V_VT(&varEntry);
+        const BSTR bstr = entry.wVarType == VT_BSTR ? V_BSTR(&varEntry) : nullptr;
         if (bstr)
             entry.strName.assign(bstr, ::SysStringLen(bstr));
         pEntries->push_back(std::move(entry));
-    }
-    return hr;
+        return S_OK;
+    });
 }
 
 void ReadList(INetFwPolicy2* pPolicy, CListSnapshot* pList)

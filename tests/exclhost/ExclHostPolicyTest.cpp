@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "ComHolders.h"
 #include "Contract.h"
 #include "exclhost.h"
 #include "Scratch.h"
@@ -96,6 +97,41 @@ TEST(ExclhostPolicyTest, ReadsTheMaskAndEveryListInWalkOrder)
     const auto log = standin.Log();
     EXPECT_EQ(CountLines(log, L"put"), 0u);
     EXPECT_EQ(CountLines(log, L"release"), 1u);
+}
+
+namespace
+{
+// Whether the platform's array API fetches the element at the last LONG
+// index (Wine's bounds check overflows there and refuses it).
+bool PlatformFetchesTheLastIndex()
+{
+    SAFEARRAYBOUND bound = {1, MAXLONG};
+    CUniqueSafeArray psa(::SafeArrayCreate(VT_VARIANT, 1, &bound));
+    LONG lIndex = MAXLONG;
+    CUniqueVariant varEntry;
+    return psa.Get() && SUCCEEDED(::SafeArrayGetElement(psa.Get(), &lIndex, varEntry.Put()));
+}
+} // namespace
+
+// The last index a list can have is the end of the LONG range: the read
+// stops there rather than counting past it.
+TEST(ExclhostPolicyTest, AListThatEndsAtTheLastIndexIsReadWhole)
+{
+    if (!PlatformFetchesTheLastIndex())
+        GTEST_SKIP() << "the platform's SafeArrayGetElement refuses index MAXLONG (Wine)";
+    CScratchDir scratch;
+    CStandinScratch standin(scratch.File(L"state"));
+    Standin::CState state;
+    state.lMask = Contract::kPublic;
+    state.ListOf(Contract::kPublic) = Standin::Names({L"Last"}, MAXLONG);
+    standin.SetState(state);
+
+    CPolicyHolder policy;
+    ASSERT_EQ(ExclHostReadPolicy(EXCLHOST_TIMEOUT_DEFAULT, policy.Put()), S_OK);
+    const EXCLHOST_PROFILE_LIST& pub = policy.Get()->aProfiles[0];
+    EXPECT_EQ(pub.hrList, S_OK);
+    ASSERT_EQ(pub.cEntries, 1u);
+    EXPECT_EQ(NameOf(pub.pEntries[0]), L"Last");
 }
 
 struct CNoPolicyCase
