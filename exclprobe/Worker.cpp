@@ -1,6 +1,7 @@
 #include "Worker.h"
 
 #include <cwchar>
+#include <memory>
 
 #include "ComHolders.h"
 #include "FirewallShare.h"
@@ -56,7 +57,7 @@ void ServeWithSharedFirewall(HANDLE hPipe, const PipeClient& client)
 
 DWORD WINAPI PipeClientThread(LPVOID pvClient)
 {
-    PipeClient* pClient = static_cast<PipeClient*>(pvClient);
+    std::unique_ptr<PipeClient> pClient(static_cast<PipeClient*>(pvClient));
     const HANDLE hPipe = pClient->hPipe;
     ServeWithSharedFirewall(hPipe, *pClient);
     ::DisconnectNamedPipe(hPipe); // nothing is left to do if it fails
@@ -66,7 +67,7 @@ DWORD WINAPI PipeClientThread(LPVOID pvClient)
     ::SetEvent(g_hStopEvent);
 
     const HANDLE hThread = pClient->hThread;
-    delete pClient;
+    pClient.reset();
     ::CloseHandle(hThread);
     return 0;
 }
