@@ -56,6 +56,8 @@ HRESULT AwaitClient(HANDLE hPipe, HANDLE hConnectEvent)
 // the record before the worker can reach its end and read it.
 HRESULT StartWorker(HANDLE hPipe, CFirewallShare* pShare)
 {
+    // cppcheck loses sight of the record once it is the thread's parameter.
+    // cppcheck-suppress unreadVariable
     std::unique_ptr<PipeClient> pClient(
         new (std::nothrow) PipeClient{hPipe, nullptr, pShare->Result(), pShare->Stream()});
     if (!pClient)
