@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ProfileTypes.h"
 #include "StandinState.h"
 
 //! cNames distinct names "<pszStem> <n>", none equal to any name the bench queries.
@@ -23,10 +24,10 @@ inline Standin::CState BenchState(long lMask, const std::vector<std::wstring>& n
 {
     Standin::CState state;
     state.lMask = lMask;
-    for (long lProfile : Standin::kProfiles)
+    for (const CProfileType& profile : g_ProfileTable)
     {
-        if (lMask & lProfile)
-            state.ListOf(lProfile) = Standin::Names(names);
+        if (lMask & profile.lType)
+            state.ListOf(profile.lType) = Standin::Names(names);
     }
     return state;
 }

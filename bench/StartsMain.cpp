@@ -25,6 +25,7 @@
 #include "BenchStats.h"
 #include "BenchTable.h"
 #include "ChildProcess.h"
+#include "NameFileProtocol.h"
 #include "Scratch.h"
 #include "StandinScratch.h"
 #include "TestPaths.h"
@@ -162,7 +163,7 @@ int wmain(int argc, wchar_t** argv)
     // exclset, and share its name file in turn.
     CScratchDir scratch;
     const std::wstring& strApp = scratch.Path();
-    const std::wstring strNameFile = strApp + L"\\connect name.dat";
+    const std::wstring strNameFile = strApp + L"\\" + NameFileProtocol::kFileName;
     CProgram nothing{L"bench_nothing", strApp + L"\\bench_nothing.exe", nullptr, {}, {}};
     CProgram platform{L"bench_platform", strApp + L"\\bench_platform.exe", "Bench LAN B", {}, {}};
     CProgram exclset{L"exclset", strApp + L"\\exclset.exe", "Bench LAN A", {}, {}};

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "MemoryHolders.h"
+#include "UniqueLocal.h"
 
 namespace
 {

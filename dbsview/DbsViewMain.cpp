@@ -7,8 +7,8 @@
 #include <shellapi.h>
 
 #include "DbsViewProtocol.h"
-#include "MemoryHolders.h"
 #include "UniqueHandle.h"
+#include "UniqueLocal.h"
 #include "ViewerMessages.h"
 #include "ViewerOptions.h"
 #include "ViewerWindow.h"
@@ -120,7 +120,7 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
     SViewerOptions options;
     {
         int argc = 0;
-        const CUniqueLocal<LPWSTR*> argv(::CommandLineToArgvW(::GetCommandLineW(), &argc));
+        const CUniqueLocalT<LPWSTR*> argv(::CommandLineToArgvW(::GetCommandLineW(), &argc));
         if (!argv.Get())
         {
             ShowViewerText(EViewerText::Error, L"dbsview: the command line cannot be read: " +

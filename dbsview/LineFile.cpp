@@ -1,6 +1,7 @@
 #include "LineFile.h"
 
 #include "LineText.h"
+#include "TextUtf8.h"
 
 std::string FileLine(const std::wstring& strLine)
 {

@@ -35,21 +35,6 @@ std::wstring VisibleLine(const std::wstring& strLine)
     return strVisible;
 }
 
-std::string Utf8(const std::wstring& str)
-{
-    std::string strUtf8;
-    if (str.empty())
-        return strUtf8;
-    const int cch = static_cast<int>(str.size());
-    const int cb = ::WideCharToMultiByte(CP_UTF8, 0, str.data(), cch, nullptr, 0, nullptr, nullptr);
-    if (cb > 0)
-    {
-        strUtf8.resize(static_cast<size_t>(cb));
-        ::WideCharToMultiByte(CP_UTF8, 0, str.data(), cch, &strUtf8[0], cb, nullptr, nullptr);
-    }
-    return strUtf8;
-}
-
 std::wstring LineStamp(const SYSTEMTIME& st)
 {
     wchar_t szStamp[32];

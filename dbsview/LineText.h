@@ -8,12 +8,10 @@
 #include <string>
 
 //! CR, LF and TAB as \r, \n and \t; every other C0 control (NUL to 0x1F) as
-//! \xHH. Anything else, the backslash too, stays as it is.
+//! \xHH. Anything else, the backslash too, stays as it is: a line is shown as
+//! its sender wrote it (paths keep their single backslashes), which the
+//! quoting of a name (NameEscaping.h) would not do.
 std::wstring VisibleLine(const std::wstring& strLine);
-
-//! UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD rather than failing
-//! the line.
-std::string Utf8(const std::wstring& str);
 
 //! The local time in the trace sink's stamp: "dd/mm hh:mm:ss".
 std::wstring LineStamp(const SYSTEMTIME& st);

@@ -1,8 +1,8 @@
 #include "ViewerMessages.h"
 
-#include "LineText.h"
-#include "MemoryHolders.h"
+#include "TextUtf8.h"
 #include "UniqueHandle.h"
+#include "UniqueLocal.h"
 
 namespace
 {
@@ -53,7 +53,7 @@ void ShowViewerText(EViewerText kind, const std::wstring& strText, HWND hOwner)
 
 std::wstring PlatformText(DWORD dwError)
 {
-    CUniqueLocal<LPWSTR> pszText;
+    CUniqueLocalT<LPWSTR> pszText;
     const DWORD cch = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                            FORMAT_MESSAGE_IGNORE_INSERTS,
                                        nullptr, dwError, 0, reinterpret_cast<LPWSTR>(pszText.Put()), 0, nullptr);

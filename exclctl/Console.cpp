@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "TextUtf8.h"
+
 COutput::COutput(DWORD nStdHandle) : m_h(::GetStdHandle(nStdHandle)), m_fUsable(false), m_fConsole(false)
 {
     // No standard handle is null or INVALID_HANDLE_VALUE (-1), depending on how
@@ -24,20 +26,16 @@ void COutput::Write(const std::wstring& strText) const noexcept
         ::WriteConsoleW(m_h, strText.data(), static_cast<DWORD>(strText.size()), &dwDone, nullptr);
         return;
     }
-    const int cb = ::WideCharToMultiByte(CP_UTF8, 0, strText.data(), static_cast<int>(strText.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    if (cb <= 0)
-        return;
     std::string strUtf8;
     try
     {
-        strUtf8.assign(static_cast<size_t>(cb), '\0');
+        strUtf8 = Utf8(strText);
     }
     catch (const std::bad_alloc&)
     {
         return;
     }
-    ::WideCharToMultiByte(CP_UTF8, 0, strText.data(), static_cast<int>(strText.size()), &strUtf8[0], cb, nullptr,
-                          nullptr);
+    if (strUtf8.empty())
+        return;
     ::WriteFile(m_h, strUtf8.data(), static_cast<DWORD>(strUtf8.size()), &dwDone, nullptr);
 }

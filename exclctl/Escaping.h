@@ -5,11 +5,14 @@
 
 #include <string>
 
-//! A JSON string literal that a person can read as well: \\ \" \n \r \t,
-//! every other control character (C0, DEL, C1) and every unpaired UTF-16
-//! surrogate as \uXXXX, everything else as it is. Text and JSON show a name
-//! the same way, so that no name can forge a line or hide what it holds.
-std::wstring Quoted(const std::wstring& str);
+#include "NameEscaping.h"
+
+//! A name as a JSON string literal that a person can read as well
+//! (ENameQuoting::Readable): text and JSON show a name the same way.
+inline std::wstring Quoted(const std::wstring& str)
+{
+    return QuotedName(str, ENameQuoting::Readable);
+}
 
 //! 0xA0040205 (upper-case hex, eight digits).
 std::wstring HexCode(HRESULT hr);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "LastErrorResult.h"
+
 HRESULT OwnFolder(std::wstring* pstrFolder)
 {
     pstrFolder->clear();
@@ -12,7 +14,7 @@ HRESULT OwnFolder(std::wstring* pstrFolder)
     {
         const DWORD cch = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (cch == 0)
-            return HRESULT_FROM_WIN32(::GetLastError());
+            return LastErrorResult();
         // A truncated path may lack its NUL (Wine): only a path that fitted is used.
         if (cch < buffer.size())
         {

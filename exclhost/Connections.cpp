@@ -3,6 +3,8 @@
 #include <winsock2.h>
 #include <iphlpapi.h>
 
+#include "LastErrorResult.h"
+
 namespace Connections
 {
 namespace
@@ -57,7 +59,7 @@ HRESULT List(std::vector<CConnection>* pConnections, ULONG cbFirstTry)
         return S_OK;
     }
     if (ulResult != ERROR_SUCCESS)
-        return HRESULT_FROM_WIN32(ulResult);
+        return Win32ErrorResult(ulResult);
 
     std::vector<CConnection> connections;
     for (auto* pAdapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); pAdapter;

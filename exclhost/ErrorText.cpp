@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "UniqueLocal.h"
 #include "exclhost.h"
 
 namespace
@@ -61,21 +62,19 @@ bool IsBlankOrLineEnd(wchar_t ch)
 // lines) become blanks, no two blanks in a row, none at either end.
 std::wstring PlatformText(HRESULT hr)
 {
-    LPWSTR pszSystem = nullptr;
+    CUniqueLocalT<LPWSTR> pszSystem;
     const DWORD cch = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<LPWSTR>(&pszSystem),
+                                       nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<LPWSTR>(pszSystem.Put()),
                                        0, nullptr);
     std::wstring strText;
     for (DWORD i = 0; i < cch && pszSystem; ++i)
     {
-        if (!IsBlankOrLineEnd(pszSystem[i]))
-            strText += pszSystem[i];
+        if (!IsBlankOrLineEnd(pszSystem.Get()[i]))
+            strText += pszSystem.Get()[i];
         else if (!strText.empty() && strText.back() != L' ')
             strText += L' ';
     }
-    if (pszSystem)
-        ::LocalFree(pszSystem); // returns null on success; nothing to do otherwise
     if (!strText.empty() && strText.back() == L' ')
         strText.pop_back();
     return strText;

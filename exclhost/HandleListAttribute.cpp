@@ -1,5 +1,7 @@
 #include "HandleListAttribute.h"
 
+#include "LastErrorResult.h"
+
 CHandleListAttribute::~CHandleListAttribute()
 {
     if (m_pList)
@@ -17,16 +19,15 @@ HRESULT CHandleListAttribute::Init(HANDLE hInherited, DWORD* pdwWin32Error)
     auto* pList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(m_storage.data());
     if (cb == 0 || !::InitializeProcThreadAttributeList(pList, 1, 0, &cb))
     {
-        *pdwWin32Error = cb == 0 ? ERROR_INVALID_PARAMETER : ::GetLastError();
-        return HRESULT_FROM_WIN32(*pdwWin32Error);
+        if (cb != 0)
+            return LastErrorResult(pdwWin32Error);
+        *pdwWin32Error = ERROR_INVALID_PARAMETER;
+        return HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER);
     }
     m_pList = pList;
     m_hInherited = hInherited;
     if (!::UpdateProcThreadAttribute(m_pList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &m_hInherited,
                                      sizeof(m_hInherited), nullptr, nullptr))
-    {
-        *pdwWin32Error = ::GetLastError();
-        return HRESULT_FROM_WIN32(*pdwWin32Error);
-    }
+        return LastErrorResult(pdwWin32Error);
     return S_OK;
 }

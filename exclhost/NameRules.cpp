@@ -20,6 +20,8 @@ bool IsChangedByTextRead(char ch)
 // it lacks show up rather than turn into a look-alike. False when it has none.
 bool ToAnsi(LPCWSTR pszName, int cch, std::string* pstrAnsi)
 {
+    // The number behind the protocol's code page decides the flags.
+    static_assert(NameFileProtocol::kCodePage == CP_ACP, "the name file is in the ANSI code page");
     const UINT uCodePage = ::GetACP();
     // UTF-8 as the ANSI code page takes neither flag nor used-default pointer.
     const bool fUtf8 = uCodePage == CP_UTF8;

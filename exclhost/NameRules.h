@@ -6,10 +6,12 @@
 
 #include <string>
 
+#include "NameFileProtocol.h"
+
 namespace NameRules
 {
 //! The longest name, in bytes of the ANSI code page, the set tool reads whole.
-constexpr size_t kMaxSetBytes = 254;
+constexpr size_t kMaxSetBytes = NameFileProtocol::kMaxNameBytes;
 
 //! S_OK and *pstrAnsi = the name's exact bytes in the system ANSI code page;
 //! else EXCLHOST_E_NAME_NOT_REPRESENTABLE, _NAME_TOO_LONG or _NAME_BAD_CHARACTER.

@@ -2,11 +2,13 @@
 
 #include <netfw.h>
 
+#include <memory>
 #include <new>
 #include <utility>
 
 #include "ComHolders.h"
 #include "ExclusionList.h"
+#include "LastErrorResult.h"
 #include "UniqueHandle.h"
 
 const long kProfileWalkOrder[EXCLHOST_PROFILE_COUNT] = {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE,
@@ -21,52 +23,17 @@ static_assert(EXCLHOST_MODIFY_STATE_OK == NET_FW_MODIFY_STATE_OK &&
 
 namespace
 {
-// The one interface pointer of a read, released on every path.
-class CPolicyPtr
-{
-public:
-    CPolicyPtr() = default;
-    ~CPolicyPtr()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-    CPolicyPtr(const CPolicyPtr&) = delete;
-    CPolicyPtr& operator=(const CPolicyPtr&) = delete;
-    INetFwPolicy2* operator->() const { return m_p; }
-    INetFwPolicy2* Get() const { return m_p; }
-    void** Put() { return reinterpret_cast<void**>(&m_p); }
-
-private:
-    INetFwPolicy2* m_p = nullptr;
-};
-
 HRESULT ReadEntries(const VARIANT& varList, std::vector<CEntrySnapshot>* pEntries)
 {
-    // The shape is checked before anything is read as a list.
-    HRESULT hr = ExclusionList::CheckShape(varList);
-    if (FAILED(hr) || V_VT(&varList) == VT_EMPTY)
-        return hr;
-    SAFEARRAY* psa = V_ARRAY(&varList);
-    LONG lLower = 0;
-    LONG lUpper = -1;
-    hr = ::SafeArrayGetLBound(psa, 1, &lLower);
-    if (SUCCEEDED(hr))
-        hr = ::SafeArrayGetUBound(psa, 1, &lUpper);
-    for (LONG i = lLower; SUCCEEDED(hr) && i <= lUpper; ++i)
-    {
-        CUniqueVariant varEntry;
-        hr = ::SafeArrayGetElement(psa, &i, varEntry.Put());
-        if (FAILED(hr))
-            break;
+    return ExclusionList::ForEachEntry(varList, [pEntries](const VARIANT& varEntry) {
         CEntrySnapshot entry;
-        entry.wVarType = varEntry.Type();
-        const BSTR bstr = entry.wVarType == VT_BSTR ? V_BSTR(&varEntry.Get()) : nullptr;
+        entry.wVarType = V_VT(&varEntry);
+        const BSTR bstr = entry.wVarType == VT_BSTR ? V_BSTR(&varEntry) : nullptr;
         if (bstr)
             entry.strName.assign(bstr, ::SysStringLen(bstr));
         pEntries->push_back(std::move(entry));
-    }
-    return hr;
+        return S_OK;
+    });
 }
 
 void ReadList(INetFwPolicy2* pPolicy, CListSnapshot* pList)
@@ -87,8 +54,8 @@ HRESULT ReadOnThisThread(CPolicySnapshot* pSnapshot)
     HRESULT hr = apartment.Result();
     if (FAILED(hr))
         return hr;
-    CPolicyPtr pPolicy;
-    hr = ::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2, pPolicy.Put());
+    CComPtrT<INetFwPolicy2> pPolicy;
+    hr = ::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2, pPolicy.PutVoid());
     if (FAILED(hr))
         return hr;
     hr = pPolicy->get_CurrentProfileTypes(&pSnapshot->lCurrentProfileTypes);
@@ -148,24 +115,21 @@ DWORD WINAPI PolicyThread(LPVOID pvJob)
 
 HRESULT ReadPolicySnapshot(DWORD dwTimeoutMs, CPolicySnapshot* pSnapshot)
 {
-    auto* pJob = new (std::nothrow) CPolicyJob;
-    if (!pJob)
+    std::unique_ptr<CPolicyJob> pNewJob(new (std::nothrow) CPolicyJob);
+    if (!pNewJob)
         return E_OUTOFMEMORY;
     if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&PolicyThread),
-                              &pJob->hModule))
-    {
-        const DWORD dwError = ::GetLastError();
-        delete pJob;
-        return HRESULT_FROM_WIN32(dwError);
-    }
-    CUniqueHandle hThread(::CreateThread(nullptr, 0, PolicyThread, pJob, 0, nullptr));
+                              &pNewJob->hModule))
+        return LastErrorResult();
+    CUniqueHandle hThread(::CreateThread(nullptr, 0, PolicyThread, pNewJob.get(), 0, nullptr));
     if (!hThread)
     {
-        const DWORD dwError = ::GetLastError();
-        ::FreeLibrary(pJob->hModule); // the reference the thread would have dropped; it only counts down
-        delete pJob;
-        return HRESULT_FROM_WIN32(dwError);
+        const HRESULT hr = LastErrorResult();
+        ::FreeLibrary(pNewJob->hModule); // the reference the thread would have dropped; it only counts down
+        return hr;
     }
+    // From here the job's two counted references, this one and the thread's, own it.
+    CPolicyJob* const pJob = pNewJob.release();
     HRESULT hr = S_OK;
     switch (::WaitForSingleObject(hThread.Get(), dwTimeoutMs))
     {
@@ -178,7 +142,7 @@ HRESULT ReadPolicySnapshot(DWORD dwTimeoutMs, CPolicySnapshot* pSnapshot)
         hr = EXCLHOST_E_POLICY_TIMEOUT;
         break;
     default:
-        hr = HRESULT_FROM_WIN32(::GetLastError());
+        hr = LastErrorResult();
         break;
     }
     ReleaseJob(pJob);

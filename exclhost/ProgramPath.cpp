@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "LastErrorResult.h"
+
 namespace ProgramPath
 {
 HRESULT Full(LPCWSTR pszPath, std::wstring* pstrFull)
@@ -11,7 +13,7 @@ HRESULT Full(LPCWSTR pszPath, std::wstring* pstrFull)
     {
         const DWORD cch = ::GetFullPathNameW(pszPath, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
         if (cch == 0)
-            return HRESULT_FROM_WIN32(::GetLastError());
+            return LastErrorResult();
         if (cch < buffer.size())
         {
             pstrFull->assign(buffer.data(), cch);

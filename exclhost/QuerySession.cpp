@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "LastErrorResult.h"
 #include "NameRules.h"
 #include "ProgramPath.h"
 #include "ProgramStart.h"
@@ -63,17 +64,14 @@ HRESULT CQuerySession::Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error)
     *pdwWin32Error = 0;
     m_hIoEvent.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!m_hIoEvent)
-    {
-        *pdwWin32Error = ::GetLastError();
-        return HRESULT_FROM_WIN32(*pdwWin32Error);
-    }
+        return LastErrorResult(pdwWin32Error);
     std::wstring strImage;
     if (pszExclprobePath)
     {
         const HRESULT hr = ProgramPath::Full(pszExclprobePath, &strImage);
         if (FAILED(hr))
         {
-            *pdwWin32Error = HRESULT_CODE(hr);
+            *pdwWin32Error = Win32ErrorOf(hr);
             return EXCLHOST_E_START_FAILED;
         }
     }
@@ -193,7 +191,7 @@ HRESULT CQuerySession::Transfer(bool fWrite, BYTE* pb, DWORD cb, ULONGLONG ullDe
     {
         const DWORD dwError = ::GetLastError();
         if (dwError != ERROR_IO_PENDING)
-            return IsEndOfConnection(dwError) ? EXCLHOST_E_SERVER_ENDED : HRESULT_FROM_WIN32(dwError);
+            return IsEndOfConnection(dwError) ? EXCLHOST_E_SERVER_ENDED : Win32ErrorResult(dwError);
         if (::WaitForSingleObject(ov.hEvent, Remaining(ullDeadline)) != WAIT_OBJECT_0)
         {
             // The transfer must be over before ov goes out of scope.
@@ -206,7 +204,7 @@ HRESULT CQuerySession::Transfer(bool fWrite, BYTE* pb, DWORD cb, ULONGLONG ullDe
     if (!::GetOverlappedResult(m_hPipe.Get(), &ov, pcbDone, FALSE))
     {
         const DWORD dwError = ::GetLastError();
-        return IsEndOfConnection(dwError) ? EXCLHOST_E_SERVER_ENDED : HRESULT_FROM_WIN32(dwError);
+        return IsEndOfConnection(dwError) ? EXCLHOST_E_SERVER_ENDED : Win32ErrorResult(dwError);
     }
     return S_OK;
 }

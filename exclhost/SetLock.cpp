@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "LastErrorResult.h"
 #include "exclhost.h"
 
 namespace
@@ -36,12 +37,8 @@ HRESULT CSetLock::Acquire(const std::wstring& strFolder, DWORD dwTimeoutMs, DWOR
                                     nullptr));
         if (m_hFile)
             return S_OK;
-        const DWORD dwError = ::GetLastError();
-        if (dwError != ERROR_SHARING_VIOLATION)
-        {
-            *pdwWin32Error = dwError;
-            return HRESULT_FROM_WIN32(dwError);
-        }
+        if (::GetLastError() != ERROR_SHARING_VIOLATION)
+            return LastErrorResult(pdwWin32Error);
         const ULONGLONG ullWaited = ::GetTickCount64() - ullStart;
         if (ullWaited >= dwTimeoutMs)
             return EXCLHOST_E_LOCK_TIMEOUT;

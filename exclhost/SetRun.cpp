@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "LastErrorResult.h"
+#include "NameFileProtocol.h"
 #include "NameFileWriter.h"
 #include "PolicyRead.h"
 #include "NameRules.h"
@@ -9,6 +11,9 @@
 #include "ProgramStart.h"
 #include "SetLock.h"
 #include "exclhost.h"
+
+static_assert(EXCLHOST_EXIT_CODE_NOT_RUN == NameFileProtocol::kExitNotRun,
+              "the header's \"did not run\" is the protocol's");
 
 namespace
 {
@@ -54,15 +59,11 @@ HRESULT RunLocked(const std::wstring& strImage, const std::wstring& strFolder, c
         *pdwExitCode = STILL_ACTIVE;
         return EXCLHOST_E_SET_TIMEOUT;
     default:
-        *pdwWin32Error = ::GetLastError();
-        return HRESULT_FROM_WIN32(*pdwWin32Error);
+        return LastErrorResult(pdwWin32Error);
     }
     *pfEnded = true;
     if (!::GetExitCodeProcess(hProcess.Get(), pdwExitCode))
-    {
-        *pdwWin32Error = ::GetLastError();
-        return HRESULT_FROM_WIN32(*pdwWin32Error);
-    }
+        return LastErrorResult(pdwWin32Error);
     if (RemoveLeftNameFile(strFolder))
         return EXCLHOST_E_NAME_FILE_LEFT;
     switch (*pdwExitCode)
@@ -100,7 +101,7 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
     hr = ProgramPath::Full(pszExclsetPath, &strImage);
     if (FAILED(hr))
     {
-        *pdwWin32Error = HRESULT_CODE(hr);
+        *pdwWin32Error = Win32ErrorOf(hr);
         if (pReport)
             SetReport::MarkUnknown(hr, pReport);
         return hr;

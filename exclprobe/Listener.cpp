@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <memory>
 #include <new>
 
 #include "FirewallShare.h"
@@ -55,19 +56,16 @@ HRESULT AwaitClient(HANDLE hPipe, HANDLE hConnectEvent)
 // the record before the worker can reach its end and read it.
 HRESULT StartWorker(HANDLE hPipe, CFirewallShare* pShare)
 {
-    // cppcheck-suppress [unreadVariable, unusedAllocatedMemory] ; cppcheck loses sight of the
-    // record once it is the thread's parameter.
-    PipeClient* pClient = new (std::nothrow) PipeClient{hPipe, nullptr, pShare->Result(), pShare->Stream()};
+    // cppcheck loses sight of the record once it is the thread's parameter.
+    // cppcheck-suppress unreadVariable
+    std::unique_ptr<PipeClient> pClient(
+        new (std::nothrow) PipeClient{hPipe, nullptr, pShare->Result(), pShare->Stream()});
     if (!pClient)
         return E_OUTOFMEMORY;
     const HANDLE hThread =
-        ::CreateThread(nullptr, 0, PipeClientThread, pClient, CREATE_SUSPENDED, nullptr);
+        ::CreateThread(nullptr, 0, PipeClientThread, pClient.get(), CREATE_SUSPENDED, nullptr);
     if (!hThread)
-    {
-        const HRESULT hr = LastErrorResult();
-        delete pClient;
-        return hr;
-    }
+        return LastErrorResult();
     pClient->hThread = hThread;
     if (::ResumeThread(hThread) == static_cast<DWORD>(-1))
     {
@@ -75,9 +73,9 @@ HRESULT StartWorker(HANDLE hPipe, CFirewallShare* pShare)
         const HRESULT hr = LastErrorResult();
         ::TerminateThread(hThread, 1);
         ::CloseHandle(hThread);
-        delete pClient;
         return hr;
     }
+    static_cast<void>(pClient.release()); // the running worker frees it
     pShare->HandOver();
     return S_OK;
 }

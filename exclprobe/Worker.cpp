@@ -1,6 +1,7 @@
 #include "Worker.h"
 
 #include <cwchar>
+#include <memory>
 
 #include "ComHolders.h"
 #include "FirewallShare.h"
@@ -39,15 +40,15 @@ void ServeWithSharedFirewall(HANDLE hPipe, const PipeClient& client)
     // a proxy are carried out by the main thread, which dispatches them
     // while it waits for the stop event.
     CComApartment apartment(COINIT_MULTITHREADED);
-    INetFwPolicy2* pPolicy = nullptr;
+    CComPtrT<INetFwPolicy2> pPolicy;
     HRESULT hr = apartment.Result();
     if (SUCCEEDED(hr))
-        hr = TakeSharedPolicy(client.hrFirewall, client.pFirewallStream, &pPolicy);
+        hr = TakeSharedPolicy(client.hrFirewall, client.pFirewallStream, pPolicy.Put());
     else
         DropSharedPolicy(client.pFirewallStream);
-    CFirewall firewall(pPolicy, hr);
-    if (pPolicy)
-        pPolicy->Release(); // the view holds its own reference
+    // The view takes a reference of its own.
+    CFirewall firewall(pPolicy.Get(), hr);
+    pPolicy.Reset();
     ServeRequests(hPipe, AnswerWithFirewall, &firewall);
     // The view, and with it the worker's last reference, goes before the
     // apartment does.
@@ -56,7 +57,7 @@ void ServeWithSharedFirewall(HANDLE hPipe, const PipeClient& client)
 
 DWORD WINAPI PipeClientThread(LPVOID pvClient)
 {
-    PipeClient* pClient = static_cast<PipeClient*>(pvClient);
+    std::unique_ptr<PipeClient> pClient(static_cast<PipeClient*>(pvClient));
     const HANDLE hPipe = pClient->hPipe;
     ServeWithSharedFirewall(hPipe, *pClient);
     ::DisconnectNamedPipe(hPipe); // nothing is left to do if it fails
@@ -66,7 +67,7 @@ DWORD WINAPI PipeClientThread(LPVOID pvClient)
     ::SetEvent(g_hStopEvent);
 
     const HANDLE hThread = pClient->hThread;
-    delete pClient;
+    pClient.reset();
     ::CloseHandle(hThread);
     return 0;
 }

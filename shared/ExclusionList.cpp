@@ -6,24 +6,6 @@ namespace ExclusionList
 {
 namespace
 {
-// Index range of a one-dimensional array; cElements may be 0.
-struct CBounds
-{
-    LONG lLower = 0;
-    LONG cElements = 0;
-};
-
-HRESULT GetBounds(SAFEARRAY* psa, CBounds* pBounds)
-{
-    LONG lUpper = 0;
-    HRESULT hr = ::SafeArrayGetLBound(psa, 1, &pBounds->lLower);
-    if (SUCCEEDED(hr))
-        hr = ::SafeArrayGetUBound(psa, 1, &lUpper);
-    if (SUCCEEDED(hr))
-        pBounds->cElements = lUpper - pBounds->lLower + 1;
-    return hr;
-}
-
 bool HasEntries(const VARIANT& varList)
 {
     return V_VT(&varList) != VT_EMPTY && V_ARRAY(&varList)->rgsabound[0].cElements != 0;
@@ -41,6 +23,17 @@ HRESULT PutName(SAFEARRAY* psa, LONG lIndex, BSTR bstrConnection)
     return ::SafeArrayPutElement(psa, &lIndex, varName.AddressOf());
 }
 } // namespace
+
+HRESULT GetBounds(SAFEARRAY* psa, CBounds* pBounds)
+{
+    LONG lUpper = 0;
+    HRESULT hr = ::SafeArrayGetLBound(psa, 1, &pBounds->lLower);
+    if (SUCCEEDED(hr))
+        hr = ::SafeArrayGetUBound(psa, 1, &lUpper);
+    if (SUCCEEDED(hr))
+        pBounds->cElements = lUpper - pBounds->lLower + 1;
+    return hr;
+}
 
 HRESULT CheckShape(const VARIANT& varList)
 {
@@ -69,25 +62,10 @@ bool EntryEquals(const VARIANT& varEntry, BSTR bstrConnection)
 HRESULT Contains(const VARIANT& varList, BSTR bstrConnection, bool* pfListed)
 {
     *pfListed = false;
-    HRESULT hr = CheckShape(varList);
-    if (FAILED(hr) || V_VT(&varList) == VT_EMPTY)
-        return hr;
-
-    SAFEARRAY* psa = V_ARRAY(&varList);
-    CBounds bounds;
-    hr = GetBounds(psa, &bounds);
-    for (LONG i = 0; SUCCEEDED(hr) && i < bounds.cElements; ++i)
-    {
-        LONG lIndex = bounds.lLower + i;
-        CUniqueVariant varEntry;
-        hr = ::SafeArrayGetElement(psa, &lIndex, varEntry.Put());
-        if (SUCCEEDED(hr) && EntryEquals(varEntry.Get(), bstrConnection))
-        {
-            *pfListed = true;
-            break;
-        }
-    }
-    return hr;
+    return ForEachEntry(varList, [&](const VARIANT& varEntry) {
+        *pfListed = EntryEquals(varEntry, bstrConnection);
+        return *pfListed ? S_FALSE : S_OK;
+    });
 }
 
 HRESULT BuildWith(const VARIANT& varList, BSTR bstrConnection, SAFEARRAY** ppsaNew)
@@ -140,44 +118,33 @@ HRESULT BuildWithout(const VARIANT& varList, BSTR bstrConnection, SAFEARRAY** pp
     if (FAILED(hr) || !HasEntries(varList))
         return hr;
 
-    SAFEARRAY* psa = V_ARRAY(&varList);
-    CBounds bounds;
-    hr = GetBounds(psa, &bounds);
-    if (FAILED(hr))
-        return hr;
-
     // Two passes over the list read: the first sizes the new array, the second
     // fills it. Nothing is allocated per entry beyond the element copies.
     ULONG cKept = 0;
-    for (LONG i = 0; i < bounds.cElements; ++i)
-    {
-        LONG lIndex = bounds.lLower + i;
-        CUniqueVariant varEntry;
-        hr = ::SafeArrayGetElement(psa, &lIndex, varEntry.Put());
-        if (FAILED(hr))
-            return hr;
-        if (!EntryEquals(varEntry.Get(), bstrConnection))
+    hr = ForEachEntry(varList, [&](const VARIANT& varEntry) {
+        if (!EntryEquals(varEntry, bstrConnection))
             ++cKept;
-    }
+        return S_OK;
+    });
+    if (FAILED(hr))
+        return hr;
 
     CUniqueSafeArray psaNew(::SafeArrayCreateVector(VT_VARIANT, 0, cKept));
     if (!psaNew.Get())
         return E_OUTOFMEMORY;
 
     LONG lNext = 0;
-    for (LONG i = 0; i < bounds.cElements; ++i)
-    {
-        LONG lIndex = bounds.lLower + i;
-        CUniqueVariant varEntry;
-        hr = ::SafeArrayGetElement(psa, &lIndex, varEntry.Put());
-        if (SUCCEEDED(hr) && !EntryEquals(varEntry.Get(), bstrConnection))
-        {
-            hr = ::SafeArrayPutElement(psaNew.Get(), &lNext, varEntry.AddressOf());
-            ++lNext;
-        }
-        if (FAILED(hr))
-            return hr;
-    }
+    hr = ForEachEntry(varList, [&](const VARIANT& varEntry) {
+        if (EntryEquals(varEntry, bstrConnection))
+            return S_OK;
+        // SafeArrayPutElement copies the entry; it takes a non-const pointer
+        // but only reads through it.
+        const HRESULT hrPut = ::SafeArrayPutElement(psaNew.Get(), &lNext, const_cast<VARIANT*>(&varEntry));
+        ++lNext;
+        return hrPut;
+    });
+    if (FAILED(hr))
+        return hr;
     *ppsaNew = psaNew.Release();
     return S_OK;
 }

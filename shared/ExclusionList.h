@@ -6,12 +6,52 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "ComHolders.h"
+
 namespace ExclusionList
 {
 //! S_OK for VT_EMPTY or a one-dimensional array of VARIANTs (tagged VT_VARIANT,
 //! with FADF_VARIANT and elements of sizeof(VARIANT)); DISP_E_TYPEMISMATCH for
 //! anything else, which must never be read as a list.
 HRESULT CheckShape(const VARIANT& varList);
+
+//! The index range of a one-dimensional array; cElements may be 0.
+struct CBounds
+{
+    LONG lLower = 0;
+    LONG cElements = 0;
+};
+
+//! The bounds of an array that CheckShape accepted.
+HRESULT GetBounds(SAFEARRAY* psa, CBounds* pBounds);
+
+//! The one walk of a list: checks its shape (CheckShape's failure is
+//! returned), then hands each entry, in index order, to fnEntry, which returns
+//! S_OK to go on, S_FALSE to stop there (the walk then returns S_OK) or a
+//! failure, which ends the walk and is returned, as is a failed fetch.
+//! VT_EMPTY has no entries. The entry is a copy that lives for the call.
+template <typename TEntry> HRESULT ForEachEntry(const VARIANT& varList, TEntry fnEntry)
+{
+    HRESULT hr = CheckShape(varList);
+    if (FAILED(hr) || V_VT(&varList) == VT_EMPTY)
+        return hr;
+    SAFEARRAY* psa = V_ARRAY(&varList);
+    CBounds bounds;
+    hr = GetBounds(psa, &bounds);
+    // The index is counted from the lower bound, never past the last one, so
+    // that a list at the end of the LONG range ends too.
+    for (LONG i = 0; SUCCEEDED(hr) && i < bounds.cElements; ++i)
+    {
+        LONG lIndex = bounds.lLower + i;
+        CUniqueVariant varEntry;
+        hr = ::SafeArrayGetElement(psa, &lIndex, varEntry.Put());
+        if (SUCCEEDED(hr))
+            hr = fnEntry(varEntry.Get());
+        if (hr == S_FALSE)
+            return S_OK;
+    }
+    return hr;
+}
 
 //! An entry names the connection only if it is a string that VarBstrCmp finds
 //! equal (case-sensitive, untrimmed). Entries of other types never match.

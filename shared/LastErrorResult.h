@@ -4,12 +4,17 @@
 
 #include <windows.h>
 
-//! HRESULT_FROM_WIN32 of the thread's last error; a failure code even when
-//! the failed call left no error behind.
+//! HRESULT_FROM_WIN32 of dwError; a failure code even for ERROR_SUCCESS, so
+//! that a failed call that left no error behind never reads as success.
+inline HRESULT Win32ErrorResult(DWORD dwError)
+{
+    return dwError != ERROR_SUCCESS ? HRESULT_FROM_WIN32(dwError) : E_FAIL;
+}
+
+//! Win32ErrorResult of the thread's last error.
 inline HRESULT LastErrorResult()
 {
-    const DWORD dwError = ::GetLastError();
-    return dwError != ERROR_SUCCESS ? HRESULT_FROM_WIN32(dwError) : E_FAIL;
+    return Win32ErrorResult(::GetLastError());
 }
 
 //! The Win32 error behind hr when it is one, else 0: for the callers that
@@ -17,4 +22,13 @@ inline HRESULT LastErrorResult()
 inline DWORD Win32ErrorOf(HRESULT hr)
 {
     return HRESULT_FACILITY(hr) == FACILITY_WIN32 ? static_cast<DWORD>(HRESULT_CODE(hr)) : 0;
+}
+
+//! LastErrorResult() for the callers that report the Win32 error beside it:
+//! *pdwWin32Error is the error behind the result (0 when the call left none).
+inline HRESULT LastErrorResult(DWORD* pdwWin32Error)
+{
+    const HRESULT hr = LastErrorResult();
+    *pdwWin32Error = Win32ErrorOf(hr);
+    return hr;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Owner of memory that a platform call allocated with LocalAlloc and that the
-// caller must LocalFree (security descriptors from SDDL, FormatMessage's
-// buffer, CommandLineToArgvW's vector).
+// Owners of memory that the platform hands out: allocated with LocalAlloc,
+// which the caller must LocalFree (security descriptors from SDDL,
+// FormatMessage's buffer, CommandLineToArgvW's vector), and GlobalAlloc'd
+// blocks until the clipboard takes them.
 
 #include <windows.h>
 
@@ -36,3 +37,29 @@ private:
 };
 
 using CUniqueLocalSecurityDescriptor = CUniqueLocalT<PSECURITY_DESCRIPTOR>;
+
+//! A GlobalAlloc'd block until someone (the clipboard) takes it.
+class CUniqueGlobal
+{
+public:
+    explicit CUniqueGlobal(HGLOBAL h) : m_h(h) {}
+    ~CUniqueGlobal()
+    {
+        if (m_h)
+            ::GlobalFree(m_h); // returns the handle only on failure: nothing to do then
+    }
+    CUniqueGlobal(const CUniqueGlobal&) = delete;
+    CUniqueGlobal& operator=(const CUniqueGlobal&) = delete;
+
+    HGLOBAL Get() const { return m_h; }
+    //! Gives up ownership to whoever took the block.
+    HGLOBAL Release()
+    {
+        HGLOBAL h = m_h;
+        m_h = nullptr;
+        return h;
+    }
+
+private:
+    HGLOBAL m_h;
+};

@@ -3,16 +3,14 @@
 #include "CallLines.h"
 #include "ListVariant.h"
 #include "ModuleUsage.h"
+#include "ProfileTypes.h"
 #include "StandinRender.h"
 
 namespace
 {
 bool IsSingleProfile(long lProfile)
 {
-    for (long lKnown : Standin::kProfiles)
-        if (lProfile == lKnown)
-            return true;
-    return false;
+    return ProfileIndex(lProfile) != kProfileCount;
 }
 } // namespace
 

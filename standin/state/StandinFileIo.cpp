@@ -1,17 +1,12 @@
 #include "StandinFileIo.h"
 
+#include "LastErrorResult.h"
 #include "UniqueHandle.h"
 
 namespace Standin
 {
 namespace
 {
-HRESULT LastError()
-{
-    const DWORD dwError = ::GetLastError();
-    return dwError ? HRESULT_FROM_WIN32(dwError) : E_FAIL;
-}
-
 HRESULT WriteAll(HANDLE hFile, const BYTE* pb, size_t cb)
 {
     while (cb)
@@ -19,7 +14,7 @@ HRESULT WriteAll(HANDLE hFile, const BYTE* pb, size_t cb)
         const DWORD cbChunk = cb > 0x10000000 ? 0x10000000 : static_cast<DWORD>(cb);
         DWORD cbWritten = 0;
         if (!::WriteFile(hFile, pb, cbChunk, &cbWritten, nullptr))
-            return LastError();
+            return LastErrorResult();
         if (!cbWritten)
             return E_FAIL;
         pb += cbWritten;
@@ -35,11 +30,11 @@ HRESULT ReadWholeFile(const std::wstring& strPath, std::vector<BYTE>* pBytes)
     CUniqueFileHandle hFile(::CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!hFile)
-        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? S_FALSE : LastError();
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? S_FALSE : LastErrorResult();
 
     LARGE_INTEGER liSize;
     if (!::GetFileSizeEx(hFile.Get(), &liSize))
-        return LastError();
+        return LastErrorResult();
     if (liSize.QuadPart > 0x40000000) // no state of ours comes near a gigabyte
         return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
 
@@ -50,7 +45,7 @@ HRESULT ReadWholeFile(const std::wstring& strPath, std::vector<BYTE>* pBytes)
         DWORD cbRead = 0;
         if (!::ReadFile(hFile.Get(), pBytes->data() + cbDone,
                         static_cast<DWORD>(pBytes->size() - cbDone), &cbRead, nullptr))
-            return LastError();
+            return LastErrorResult();
         if (!cbRead)
             break; // shorter than its size said: keep what there is
         cbDone += cbRead;
@@ -66,13 +61,13 @@ HRESULT WriteWholeFile(const std::wstring& strPath, const std::vector<BYTE>& byt
         CUniqueFileHandle hFile(::CreateFileW(strSide.c_str(), GENERIC_WRITE, 0, nullptr,
                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!hFile)
-            return LastError();
+            return LastErrorResult();
         const HRESULT hr = WriteAll(hFile.Get(), bytes.data(), bytes.size());
         if (FAILED(hr))
             return hr;
     }
     if (!::MoveFileExW(strSide.c_str(), strPath.c_str(), MOVEFILE_REPLACE_EXISTING))
-        return LastError();
+        return LastErrorResult();
     return S_OK;
 }
 
@@ -81,7 +76,7 @@ HRESULT AppendToFile(const std::wstring& strPath, const std::string& strBytes)
     CUniqueFileHandle hFile(::CreateFileW(strPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
                                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!hFile)
-        return LastError();
+        return LastErrorResult();
     return WriteAll(hFile.Get(), reinterpret_cast<const BYTE*>(strBytes.data()), strBytes.size());
 }
 } // namespace Standin

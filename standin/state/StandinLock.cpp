@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <vector>
 
+#include "LastErrorResult.h"
+
 namespace Standin
 {
 namespace
@@ -59,7 +61,7 @@ HRESULT CStateLock::Acquire()
         return E_UNEXPECTED;
     m_hMutex.Reset(::CreateMutexW(nullptr, FALSE, m_path.MutexName().c_str()));
     if (!m_hMutex)
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
 
     switch (::WaitForSingleObject(m_hMutex.Get(), kTimeoutMs))
     {
@@ -70,7 +72,7 @@ HRESULT CStateLock::Acquire()
     case WAIT_TIMEOUT:
         return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
     default:
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
     }
 }
 } // namespace Standin

@@ -2,46 +2,21 @@
 
 #include <vector>
 
+#include "LastErrorResult.h"
 #include "StandinFileIo.h"
 #include "StandinLock.h"
 #include "StandinState.h"
+#include "TextUtf8.h"
 
 namespace Standin
 {
-namespace
-{
-std::string ToUtf8(const std::wstring& str)
-{
-    if (str.empty())
-        return std::string();
-    const int cb = ::WideCharToMultiByte(CP_UTF8, 0, str.data(), static_cast<int>(str.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string strUtf8(cb > 0 ? static_cast<size_t>(cb) : 0, '\0');
-    if (cb > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, str.data(), static_cast<int>(str.size()), &strUtf8[0], cb,
-                              nullptr, nullptr);
-    return strUtf8;
-}
-
-std::wstring FromUtf8(const char* pch, size_t cb)
-{
-    if (!cb)
-        return std::wstring();
-    const int cch = ::MultiByteToWideChar(CP_UTF8, 0, pch, static_cast<int>(cb), nullptr, 0);
-    std::wstring str(cch > 0 ? static_cast<size_t>(cch) : 0, L'\0');
-    if (cch > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, pch, static_cast<int>(cb), &str[0], cch);
-    return str;
-}
-} // namespace
-
 std::wstring LogPathOf(const std::wstring& strStatePath) { return strStatePath + L".log"; }
 
 HRESULT AppendLogLine(const CStateLock& lock, const std::wstring& strLine)
 {
     if (!lock.IsHeld())
         return E_UNEXPECTED;
-    return AppendToFile(LogPathOf(lock.Path()), ToUtf8(strLine) + "\n");
+    return AppendToFile(LogPathOf(lock.Path()), Utf8(strLine) + "\n");
 }
 
 HRESULT AppendLogLine(const std::wstring& strStatePath, const std::wstring& strLine)
@@ -78,7 +53,7 @@ HRESULT ClearLog(const CStateLock& lock)
     if (!lock.IsHeld())
         return E_UNEXPECTED;
     if (!::DeleteFileW(LogPathOf(lock.Path()).c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
     return S_OK;
 }
 

@@ -3,37 +3,13 @@
 #include <cwchar>
 
 #include "ListVariant.h"
+#include "NameEscaping.h"
 
 namespace Standin
 {
 std::wstring RenderString(const std::wstring& str)
 {
-    std::wstring strOut = L"\"";
-    for (wchar_t ch : str)
-    {
-        switch (ch)
-        {
-        case L'\\': strOut += L"\\\\"; break;
-        case L'"': strOut += L"\\\""; break;
-        case L'\n': strOut += L"\\n"; break;
-        case L'\r': strOut += L"\\r"; break;
-        case L'\t': strOut += L"\\t"; break;
-        case L'\0': strOut += L"\\0"; break;
-        default:
-            if (ch >= 0x20 && ch <= 0x7E)
-            {
-                strOut += ch;
-            }
-            else
-            {
-                wchar_t szEscape[8];
-                std::swprintf(szEscape, 8, L"\\u%04X", static_cast<unsigned>(ch));
-                strOut += szEscape;
-            }
-        }
-    }
-    strOut += L'"';
-    return strOut;
+    return QuotedName(str, ENameQuoting::Ascii);
 }
 
 std::wstring RenderEntry(const CEntry& entry)

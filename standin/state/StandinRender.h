@@ -22,7 +22,8 @@ std::wstring Render(const CList& list);
 //! never followed.
 std::wstring RenderVariant(const VARIANT& var);
 
-//! Double-quoted; \\ \" \n \r \t \0 escaped, any other UTF-16 unit outside
+//! The name quoting's pure-ASCII form (ENameQuoting::Ascii, NameEscaping.h):
+//! double-quoted; \\ \" \n \r \t \0 escaped, any other UTF-16 unit outside
 //! printable ASCII as \uXXXX (upper-case hex), unpaired surrogates included.
 std::wstring RenderString(const std::wstring& str);
 

@@ -4,7 +4,7 @@
 //   int32    current-profile mask
 //   int32    local policy modify state (version 2 added it; a version 1 file
 //            is refused like any other unknown one)
-//   3 lists, in the order of kProfiles (domain, private, public):
+//   3 lists, in the order of kStateFileOrder (domain, private, public):
 //     uint8    1 = delivered as VT_EMPTY, 0 = as an array
 //     int32    lower bound of the array
 //     uint32   number of entries, then each entry:
@@ -40,8 +40,8 @@ const HRESULT kBadData = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 
 size_t IndexOf(long lProfile)
 {
-    for (size_t i = 0; i < 3; ++i)
-        if (kProfiles[i] == lProfile)
+    for (size_t i = 0; i < kProfileCount; ++i)
+        if (kStateFileOrder[i] == lProfile)
             return i;
     throw std::out_of_range("not a single profile bit");
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ProfileTypes.h"
 #include "StandinList.h"
 #include "StandinLock.h"
 // Whoever holds a state holds its lists, and compares them as text.
@@ -23,8 +24,14 @@ namespace Standin
 //! lives beside it, in the same path with ".log" appended.
 constexpr wchar_t kStateVariable[] = L"EXCLFW_STANDIN_STATE";
 
-//! Profiles by their bit, in the order the state and the tool show them.
-constexpr long kProfiles[3] = {1 /* domain */, 2 /* private */, 4 /* public */};
+//! The profiles in the order of the state file's lists, which the tool's
+//! show keeps too: by rising bit, the walk's order reversed. Bits and names
+//! are the profile table's; only this order is the file's own.
+constexpr long kStateFileOrder[kProfileCount] = {g_ProfileTable[2].lType, g_ProfileTable[1].lType,
+                                                 g_ProfileTable[0].lType};
+static_assert(kStateFileOrder[0] == NET_FW_PROFILE2_DOMAIN && kStateFileOrder[1] == NET_FW_PROFILE2_PRIVATE &&
+                  kStateFileOrder[2] == NET_FW_PROFILE2_PUBLIC,
+              "the state file's lists stand domain, private, public");
 
 enum class ECall
 {
@@ -53,10 +60,10 @@ struct CState
     //! What get_LocalPolicyModifyState delivers: a NET_FW_MODIFY_STATE, or any
     //! other number, for a caller that must refuse what it does not know.
     long lModifyState = 0; // NET_FW_MODIFY_STATE_OK
-    CList lists[3]; // indexed as kProfiles: domain, private, public
+    CList lists[kProfileCount]; // indexed as kStateFileOrder: domain, private, public
     std::vector<CFault> faults;
 
-    CList& ListOf(long lProfile);             // lProfile one of kProfiles
+    CList& ListOf(long lProfile);             // lProfile one profile bit
     const CList& ListOf(long lProfile) const;
 };
 

@@ -1,6 +1,7 @@
 #include "ToolArgs.h"
 
 #include "ModifyStateNames.h"
+#include "ProfileTypes.h"
 
 namespace
 {
@@ -113,11 +114,11 @@ bool ParseModifyState(const std::wstring& str, long* plModifyState)
 
 bool ParseProfile(const std::wstring& str, long* plProfile)
 {
-    for (long lProfile : Standin::kProfiles)
+    for (const CProfileType& profile : g_ProfileTable)
     {
-        if (str == std::to_wstring(lProfile))
+        if (str == std::to_wstring(profile.lType))
         {
-            *plProfile = lProfile;
+            *plProfile = profile.lType;
             return true;
         }
     }

@@ -142,7 +142,7 @@ int CommandShow(const std::wstring& strPath, const CArgs& args)
 
     PrintLine(L"mask=" + std::to_wstring(state.lMask));
     PrintLine(L"modify-state=" + Standin::RenderModifyState(state.lModifyState));
-    for (long lProfile : Standin::kProfiles)
+    for (long lProfile : Standin::kStateFileOrder)
         PrintLine(L"list profile=" + std::to_wstring(lProfile) + L" " + Standin::Render(state.ListOf(lProfile)));
     for (const Standin::CFault& fault : state.faults)
         PrintLine(std::wstring(L"fault call=") + Standin::CallName(fault.call) + L" profile=" +

@@ -3,6 +3,7 @@
 // to the debugger output instead.
 
 #include "ChildProcess.h"
+#include "Contract.h"
 #include "DbsTestSupport.h"
 #include "ExclsetRun.h"
 #include "FaultBuilder.h"
@@ -27,8 +28,8 @@ TEST_F(DbsHungViewerTest, SetToolEndsAndItsLineGoesToTheDebuggerOutput)
 
     CExclsetRun run;
     Standin::CState state;
-    state.lMask = 4;
-    state.faults.push_back(Fault(Standin::ECall::Put).Profile(4).Fails(E_OUTOFMEMORY));
+    state.lMask = Contract::kPublic;
+    state.faults.push_back(Fault(Standin::ECall::Put).Profile(Contract::kPublic).Fails(E_OUTOFMEMORY));
     run.SetState(state);
     // Raw start: the child's process id picks its line out of the debugger output.
     ASSERT_TRUE(run.WriteNameFile("N"));

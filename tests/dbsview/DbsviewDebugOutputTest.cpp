@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "Contract.h"
 #include "DbsViewProtocol.h"
 #include "DebugOutputListener.h"
 #include "ExclsetRun.h"
@@ -92,8 +93,8 @@ TEST_P(DbsviewDebugOutputTest, TheSetToolsLineThatMissedTheListIsShownAndLogged)
     }
     CExclsetRun run;
     Standin::CState state;
-    state.lMask = 4;
-    state.faults.push_back(Fault(Standin::ECall::Put).Profile(4).Fails(E_OUTOFMEMORY));
+    state.lMask = Contract::kPublic;
+    state.faults.push_back(Fault(Standin::ECall::Put).Profile(Contract::kPublic).Fails(E_OUTOFMEMORY));
     run.SetState(state);
     ASSERT_TRUE(run.WriteNameFile("N"));
 

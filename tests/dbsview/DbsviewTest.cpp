@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "Contract.h"
 #include "Dbs.h"
 #include "DbsViewProtocol.h"
 #include "ExclsetRun.h"
@@ -59,8 +60,8 @@ TEST_F(DbsviewTest, ShowsTheSetToolsLineSelectedAndLogsIt)
 
     CExclsetRun run;
     Standin::CState state;
-    state.lMask = 4;
-    state.faults.push_back(Fault(Standin::ECall::Put).Profile(4).Fails(E_OUTOFMEMORY));
+    state.lMask = Contract::kPublic;
+    state.faults.push_back(Fault(Standin::ECall::Put).Profile(Contract::kPublic).Fails(E_OUTOFMEMORY));
     run.SetState(state);
     ASSERT_EQ(run.Set(L"N", false), 1u);
 

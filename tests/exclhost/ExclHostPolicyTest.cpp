@@ -7,10 +7,12 @@
 #include <string>
 #include <thread>
 
+#include "ComHolders.h"
+#include "Contract.h"
 #include "FaultBuilder.h"
+#include "exclhost.h"
 #include "Scratch.h"
 #include "StandinScratch.h"
-#include "exclhost.h"
 
 namespace
 {
@@ -54,10 +56,10 @@ TEST(ExclhostPolicyTest, ReadsTheMaskAndEveryListInWalkOrder)
     CStandinScratch standin(scratch.File(L"state"));
     Standin::CState state;
     state.lMask = EXCLHOST_PROFILE_PUBLIC | EXCLHOST_PROFILE_DOMAIN;
-    state.ListOf(4) = Standin::Names({L"Office LAN", std::wstring(L"a\0b", 3), L""}, 1);
-    state.ListOf(4).entries.push_back(Standin::I4Entry(7));
-    state.ListOf(1) = Standin::Names({L"D"});
-    state.faults.push_back(Fault(Standin::ECall::Get).Profile(1).Fails(E_ACCESSDENIED));
+    state.ListOf(Contract::kPublic) = Standin::Names({L"Office LAN", std::wstring(L"a\0b", 3), L""}, 1);
+    state.ListOf(Contract::kPublic).entries.push_back(Standin::I4Entry(7));
+    state.ListOf(Contract::kDomain) = Standin::Names({L"D"});
+    state.faults.push_back(Fault(Standin::ECall::Get).Profile(Contract::kDomain).Fails(E_ACCESSDENIED));
     standin.SetState(state);
 
     CPolicyHolder policy;
@@ -98,6 +100,41 @@ TEST(ExclhostPolicyTest, ReadsTheMaskAndEveryListInWalkOrder)
     EXPECT_EQ(CountLines(log, L"release"), 1u);
 }
 
+namespace
+{
+// Whether the platform's array API fetches the element at the last LONG
+// index (Wine's bounds check overflows there and refuses it).
+bool PlatformFetchesTheLastIndex()
+{
+    SAFEARRAYBOUND bound = {1, MAXLONG};
+    CUniqueSafeArray psa(::SafeArrayCreate(VT_VARIANT, 1, &bound));
+    LONG lIndex = MAXLONG;
+    CUniqueVariant varEntry;
+    return psa.Get() && SUCCEEDED(::SafeArrayGetElement(psa.Get(), &lIndex, varEntry.Put()));
+}
+} // namespace
+
+// The last index a list can have is the end of the LONG range: the read
+// stops there rather than counting past it.
+TEST(ExclhostPolicyTest, AListThatEndsAtTheLastIndexIsReadWhole)
+{
+    if (!PlatformFetchesTheLastIndex())
+        GTEST_SKIP() << "the platform's SafeArrayGetElement refuses index MAXLONG (Wine)";
+    CScratchDir scratch;
+    CStandinScratch standin(scratch.File(L"state"));
+    Standin::CState state;
+    state.lMask = Contract::kPublic;
+    state.ListOf(Contract::kPublic) = Standin::Names({L"Last"}, MAXLONG);
+    standin.SetState(state);
+
+    CPolicyHolder policy;
+    ASSERT_EQ(ExclHostReadPolicy(EXCLHOST_TIMEOUT_DEFAULT, policy.Put()), S_OK);
+    const EXCLHOST_PROFILE_LIST& pub = policy.Get()->aProfiles[0];
+    EXPECT_EQ(pub.hrList, S_OK);
+    ASSERT_EQ(pub.cEntries, 1u);
+    EXPECT_EQ(NameOf(pub.pEntries[0]), L"Last");
+}
+
 struct CNoPolicyCase
 {
     const char* pszWhat;
@@ -118,7 +155,7 @@ TEST(ExclhostPolicyTest, NoObjectOrNoMaskIsTheReadsFailure)
     {
         SCOPED_TRACE(c.pszWhat);
         Standin::CState state;
-        state.lMask = 4;
+        state.lMask = Contract::kPublic;
         state.faults.push_back(Fault(c.call).Fails(c.hr));
         standin.SetState(state);
         EXCLHOST_POLICY sentinel = {};
@@ -157,8 +194,8 @@ TEST(ExclhostPolicyTest, TheCallersApartmentIsLeftAsItWas)
     {
         SCOPED_TRACE(c.pszWhat);
         Standin::CState state;
-        state.lMask = 2;
-        state.ListOf(2) = Standin::Names({L"Office LAN"});
+        state.lMask = Contract::kPrivate;
+        state.ListOf(Contract::kPrivate) = Standin::Names({L"Office LAN"});
         standin.SetState(state);
         standin.ClearLog();
         HRESULT hrRead = E_FAIL;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "Contract.h"
+#include "exclhost.h"
 #include "FakeQueryServer.h"
 #include "HostFolder.h"
 #include "HostTestPaths.h"
@@ -13,7 +15,6 @@
 #include "ProgramPath.h"
 #include "QuerySession.h"
 #include "TestPaths.h"
-#include "exclhost.h"
 
 namespace
 {
@@ -82,8 +83,8 @@ TEST(ExclhostServerTrustTest, OnlyTheConfiguredExclprobeIsBelieved)
         {
             probe = std::make_unique<CProbeRun>(EStandinMode::Memory);
             Standin::CState state;
-            state.lMask = 4;
-            state.ListOf(4) = Standin::Names({L"Office LAN"});
+            state.lMask = Contract::kPublic;
+            state.ListOf(Contract::kPublic) = Standin::Names({L"Office LAN"});
             probe->SetState(state);
             ASSERT_TRUE(probe->Start());
             dwHolderId = probe->Child().Id();

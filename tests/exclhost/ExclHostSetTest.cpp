@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "Contract.h"
 #include "FakeExclset.h"
 #include "FaultBuilder.h"
+#include "exclhost.h"
 #include "HostFolder.h"
 #include "HostTestPaths.h"
 #include "SetLock.h"
 #include "StandinRender.h"
 #include "StandinScratch.h"
 #include "UniqueHandle.h"
-#include "exclhost.h"
 
 namespace
 {
@@ -106,7 +107,7 @@ TEST(ExclhostSetTest, AFailedListWriteIsTheSetToolsFailure)
 {
     CHostFolder host;
     Standin::CState state;
-    state.lMask = 4;
+    state.lMask = Contract::kPublic;
     state.faults.push_back(Fault(Standin::ECall::Put).Fails(E_ACCESSDENIED));
     host.Standin().SetState(state);
     EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
@@ -158,7 +159,7 @@ TEST(ExclhostSetTest, AMissingProgramCannotStart)
     const std::wstring strMissing = host.Scratch().File(L"nothing.exe");
     EXPECT_EQ(ExclHostSetFirewall(strMissing.c_str(), L"N", FALSE, &options, nullptr), EXCLHOST_E_START_FAILED);
     EXPECT_EQ(LastWin32Error(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    EXPECT_FALSE(FileExists(host.Scratch().File(L"connect name.dat")));
+    EXPECT_FALSE(FileExists(host.Scratch().File(Contract::kNameFileName)));
 }
 
 struct CNotRunCase
@@ -194,11 +195,11 @@ TEST(ExclhostSetTest, ASetThatNeverRanSaysSo)
         options.cbSize = c.cbOptions;
         EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
         EXPECT_EQ(ExclHostSetFirewall(strExclset.c_str(), c.pszName, FALSE, &options, &result), c.hrExpected);
-        EXPECT_EQ(result.dwExitCode, 0xFFFFFFFFu);
+        EXPECT_EQ(result.dwExitCode, Contract::kExitNotRun);
     }
     EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
     EXPECT_EQ(ExclHostSetFirewall(nullptr, L"N", FALSE, nullptr, &result), E_INVALIDARG);
-    EXPECT_EQ(result.dwExitCode, 0xFFFFFFFFu);
+    EXPECT_EQ(result.dwExitCode, Contract::kExitNotRun);
     EXPECT_EQ(ExclHostCheckName(L"N", 0), E_INVALIDARG);
     EXPECT_TRUE(host.Standin().Log().empty()) << "exclset ran";
 }
@@ -293,7 +294,7 @@ void ExpectOneLock(const CHostFolder& host, const CSpelling& spelling)
         EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
         EXPECT_EQ(ExclHostSetFirewall(spelling.strExclset.c_str(), L"N", FALSE, &options, &result),
                   EXCLHOST_E_LOCK_TIMEOUT);
-        EXPECT_EQ(result.dwExitCode, 0xFFFFFFFFu);
+        EXPECT_EQ(result.dwExitCode, Contract::kExitNotRun);
         EXPECT_FALSE(FileExists(host.NameFile()));
         EXPECT_TRUE(host.Standin().Log().empty()) << "exclset ran while the lock was held";
     }

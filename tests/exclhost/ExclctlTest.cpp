@@ -4,11 +4,12 @@
 
 #include <functional>
 
+#include "Contract.h"
 #include "ExclctlRun.h"
+#include "exclhost.h"
 #include "HostFolder.h"
 #include "HostSession.h"
 #include "HostTestPaths.h"
-#include "exclhost.h"
 
 namespace
 {
@@ -238,7 +239,7 @@ TEST(ExclctlTest, ShowReportsAListItCannotRead)
 {
     CHostFolder host;
     Standin::CState state;
-    state.lMask = 4;
+    state.lMask = Contract::kPublic;
     state.faults.push_back({Standin::ECall::Get, 2, E_ACCESSDENIED, 0, 0});
     host.Standin().SetState(state);
     const CCaptured plain = RunCaptured(host.Exclctl(), L"show");

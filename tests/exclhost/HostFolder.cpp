@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "Contract.h"
 #include "HostTestPaths.h"
 #include "TestPaths.h"
 #include "UniqueHandle.h"
@@ -46,10 +47,10 @@ void CHostFolder::SetLists(const std::vector<std::wstring>& pub, const std::vect
                            const std::vector<std::wstring>& domain) const
 {
     Standin::CState state;
-    state.lMask = 4 | 2;
-    state.ListOf(4) = Standin::Names(pub);
-    state.ListOf(2) = Standin::Names(priv);
-    state.ListOf(1) = Standin::Names(domain);
+    state.lMask = Contract::kPublic | Contract::kPrivate;
+    state.ListOf(Contract::kPublic) = Standin::Names(pub);
+    state.ListOf(Contract::kPrivate) = Standin::Names(priv);
+    state.ListOf(Contract::kDomain) = Standin::Names(domain);
     m_folder.SetState(state);
     m_folder.Standin().ClearLog();
 }
@@ -126,17 +127,6 @@ CCaptured RunCaptured(const std::wstring& strImage, const std::wstring& strArgs)
     if (::WaitForSingleObject(hProcess.Get(), 60000) == WAIT_OBJECT_0)
         ::GetExitCodeProcess(hProcess.Get(), &result.dwExit);
     return result;
-}
-
-std::string Utf8(const std::wstring& str)
-{
-    if (str.empty())
-        return std::string();
-    const int cb = ::WideCharToMultiByte(CP_UTF8, 0, str.data(), static_cast<int>(str.size()), nullptr, 0, nullptr,
-                                         nullptr);
-    std::string strOut(static_cast<size_t>(cb), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, str.data(), static_cast<int>(str.size()), &strOut[0], cb, nullptr, nullptr);
-    return strOut;
 }
 
 std::wstring OwnImage()

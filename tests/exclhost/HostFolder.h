@@ -11,6 +11,7 @@
 #include "ChildProcess.h"
 #include "Contract.h"
 #include "ProgramFolder.h"
+#include "TextUtf8.h" // Utf8, for the tests that compare program output
 
 class CHostFolder
 {
@@ -57,8 +58,6 @@ struct CCaptured
 //! Runs strImage with the command line "exclctl <strArgs>", standard output
 //! and error to pipes, and waits: what no host does, a program's own output.
 CCaptured RunCaptured(const std::wstring& strImage, const std::wstring& strArgs);
-
-std::string Utf8(const std::wstring& str);
 
 //! The full path of this test program, the image of its in-process fake servers.
 std::wstring OwnImage();

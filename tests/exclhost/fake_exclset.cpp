@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FakeExclset.h"
+#include "NameFileProtocol.h"
 
 int wmain()
 {
@@ -23,7 +24,7 @@ int wmain()
         const DWORD cch = ::GetModuleFileNameW(nullptr, szPath, MAX_PATH);
         std::wstring strPath(szPath, cch);
         strPath.resize(strPath.find_last_of(L'\\') + 1);
-        ::DeleteFileW((strPath + L"connect name.dat").c_str());
+        ::DeleteFileW((strPath + NameFileProtocol::kFileName).c_str());
         return 1;
     }
     return 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Contract.h"
 #include "FaultBuilder.h"
 #include "HostSession.h"
 #include "ProbeModel.h"
@@ -81,10 +82,10 @@ TEST_P(ExclprobeApartmentTest, AnswersAlikeAndCallsTheObjectOnlyWhereComAllows)
     // Public and private current; the third query meets a failing read of
     // the public list, after which the private one is still read.
     Standin::CState state;
-    state.lMask = 4 | 2;
-    state.ListOf(4) = Names({L"Office LAN"});
-    state.ListOf(2) = Names({});
-    state.faults.push_back(Fault(Standin::ECall::Get).Profile(4).Fails(E_ACCESSDENIED).After(2).Times(1));
+    state.lMask = Contract::kPublic | Contract::kPrivate;
+    state.ListOf(Contract::kPublic) = Names({L"Office LAN"});
+    state.ListOf(Contract::kPrivate) = Names({});
+    state.faults.push_back(Fault(Standin::ECall::Get).Profile(Contract::kPublic).Fails(E_ACCESSDENIED).After(2).Times(1));
 
     CProbeRun run;
     run.SetState(state);

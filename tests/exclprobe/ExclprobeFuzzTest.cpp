@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "RawQueryPipe.h"
+#include "Contract.h"
 #include "ProbeModel.h"
 #include "ProbeRun.h"
+#include "RawQueryPipe.h"
 #include "ServerParameters.h"
 
 namespace
@@ -52,10 +53,10 @@ std::string RandomRequest(std::mt19937& random)
 TEST(ExclprobeFuzzTest, RandomRequestsInOneConnectionGetTheExpectedReplies)
 {
     Standin::CState state;
-    state.lMask = 4 | 2;
-    state.ListOf(4) = Names({kListed[0], kListed[1], kListed[2]});
-    state.ListOf(2) = Names({kListed[3], kListed[4], kListed[5], kListed[6]});
-    state.ListOf(1) = Names({L"Domain only"});
+    state.lMask = Contract::kPublic | Contract::kPrivate;
+    state.ListOf(Contract::kPublic) = Names({kListed[0], kListed[1], kListed[2]});
+    state.ListOf(Contract::kPrivate) = Names({kListed[3], kListed[4], kListed[5], kListed[6]});
+    state.ListOf(Contract::kDomain) = Names({L"Domain only"});
 
     CProbeRun run(EStandinMode::Memory);
     run.SetState(state);
@@ -196,9 +197,9 @@ TEST_P(ExclprobeFuzzTrafficTest, EveryAnsweredRequestIsRightAndTheRunEndsWithSta
 
     Standin::CState state;
     state.lMask = static_cast<long>(uSeed % 8);
-    state.ListOf(4) = Names({kListed[0], kListed[1], kListed[2]});
-    state.ListOf(2) = Names({kListed[3], kListed[4]});
-    state.ListOf(1) = Names({kListed[5], kListed[6]});
+    state.ListOf(Contract::kPublic) = Names({kListed[0], kListed[1], kListed[2]});
+    state.ListOf(Contract::kPrivate) = Names({kListed[3], kListed[4]});
+    state.ListOf(Contract::kDomain) = Names({kListed[5], kListed[6]});
     CTraffic traffic(uSeed, state);
 
     CProbeRun run;

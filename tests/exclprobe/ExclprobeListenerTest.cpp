@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "ComHolders.h"
+#include "Contract.h"
 #include "Listener.h"
-#include "RawQueryPipe.h"
 #include "ProbeModel.h"
 #include "QueryPipe.h"
 #include "ProgramFolder.h"
+#include "RawQueryPipe.h"
+#include "Scratch.h"
 #include "ServerGlobals.h"
+#include "StandinScratch.h"
 #include "StandinState.h"
 
 namespace
@@ -146,8 +149,8 @@ protected:
     CListenerFixture() : m_strPipeName(UniquePipeName())
     {
         Standin::CState state;
-        state.lMask = 4;
-        state.ListOf(4) = Names({L"Office LAN"});
+        state.lMask = Contract::kPublic;
+        state.ListOf(Contract::kPublic) = Names({L"Office LAN"});
         m_folder.SetState(state);
     }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Contract.h"
 #include "FaultBuilder.h"
 #include "ProbeModel.h"
 #include "ProbeRun.h"
@@ -56,11 +57,11 @@ constexpr wchar_t kFullNameText[] = L"Ethernet adapter on the docking station of
 static_assert(sizeof(kFullNameText) / sizeof(WCHAR) == kConnectionChars + 1, "fills the field exactly");
 const std::wstring kFullName = kFullNameText;
 
-Standin::CState Public(std::initializer_list<std::wstring> names, long lMask = 4)
+Standin::CState Public(std::initializer_list<std::wstring> names, long lMask = Contract::kPublic)
 {
     Standin::CState state;
     state.lMask = lMask;
-    state.ListOf(4) = Names(names);
+    state.ListOf(Contract::kPublic) = Names(names);
     return state;
 }
 
@@ -135,7 +136,7 @@ std::vector<CListing> Listings(long lMask)
         listings.push_back({"listed in " + std::to_string(current.front()), {current.front()}});
     if (current.size() > 1)
         listings.push_back({"listed in " + std::to_string(current.back()), {current.back()}});
-    listings.push_back({"listed everywhere", {4, 2, 1}});
+    listings.push_back({"listed everywhere", {Contract::kPublic, Contract::kPrivate, Contract::kDomain}});
     return listings;
 }
 
@@ -265,10 +266,10 @@ const std::vector<CProtocolCase>& Cases()
         {"OffWhenAnyCurrentProfileListsTheName",
          [] {
              Standin::CState state;
-             state.lMask = 4 | 2;
-             state.ListOf(4) = Names({L"P"});
-             state.ListOf(2) = Names({L"Q"});
-             state.ListOf(1) = Names({L"D"});
+             state.lMask = Contract::kPublic | Contract::kPrivate;
+             state.ListOf(Contract::kPublic) = Names({L"P"});
+             state.ListOf(Contract::kPrivate) = Names({L"Q"});
+             state.ListOf(Contract::kDomain) = Names({L"D"});
              return state;
          },
          {{Ask(L"P"), S_OK, false},

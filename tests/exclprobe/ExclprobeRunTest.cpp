@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Contract.h"
 #include "HostSession.h"
-#include "ProbeModel.h"
 #include "PipeSecurity.h"
+#include "ProbeModel.h"
 #include "ProbeRun.h"
 #include "RawQueryPipe.h"
 #include "ServerParameters.h"
@@ -24,8 +25,8 @@ const std::string kRequest = Bytes(Request(L"Office LAN"));
 Standin::CState OfficeListed()
 {
     Standin::CState state;
-    state.lMask = 4;
-    state.ListOf(4) = Names({L"Office LAN"});
+    state.lMask = Contract::kPublic;
+    state.ListOf(Contract::kPublic) = Names({L"Office LAN"});
     return state;
 }
 

@@ -63,7 +63,7 @@ bool IsListedIn(const Standin::CList& list, const std::wstring& strName)
 
 bool IsListedInCurrentProfile(const Standin::CState& state, const std::wstring& strName)
 {
-    for (long lProfile : Standin::kProfiles)
+    for (long lProfile : kProfileWalk)
     {
         if ((state.lMask & lProfile) && IsListedIn(state.ListOf(lProfile), strName))
             return true;

@@ -121,7 +121,7 @@ TEST(ExclsetNameFileFuzzTest, TheProgramTouchesNoOtherFile)
     {
         CExclsetRun run;
         Standin::CState state;
-        state.lMask = 4;
+        state.lMask = Contract::kPublic;
         run.SetState(state);
         const std::string strFile = RandomContents(rng);
         SCOPED_TRACE(testing::Message() << "case " << i << ", " << strFile.size() << " bytes");
@@ -131,7 +131,8 @@ TEST(ExclsetNameFileFuzzTest, TheProgramTouchesNoOtherFile)
             ASSERT_TRUE(WriteBytes(strDir + L"\\" + pszDecoy, strFile));
 
         EXPECT_EQ(run.Run(L"0"), 0u);
-        EXPECT_EQ(Standin::Render(run.State().ListOf(4)), Standin::Render(Names({ExpectedName(strFile)})));
+        EXPECT_EQ(Standin::Render(run.State().ListOf(Contract::kPublic)),
+                  Standin::Render(Names({ExpectedName(strFile)})));
         EXPECT_FALSE(FileExists(run.NameFilePath()));
         for (const wchar_t* pszDecoy : kDecoys)
         {

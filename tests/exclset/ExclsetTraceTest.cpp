@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Contract.h"
 #include "ExclsetRun.h"
 #include "FaultBuilder.h"
 #include "TraceViewer.h"
@@ -20,8 +21,8 @@ TEST(ExclsetTraceTest, ARefusedWriteIsTracedToTheViewer)
     CTraceViewer viewer;
     CExclsetRun run;
     Standin::CState state;
-    state.lMask = 4 | 2;
-    state.faults.push_back(Fault(Standin::ECall::Put).Profile(4).Fails(E_OUTOFMEMORY));
+    state.lMask = Contract::kPublic | Contract::kPrivate;
+    state.faults.push_back(Fault(Standin::ECall::Put).Profile(Contract::kPublic).Fails(E_OUTOFMEMORY));
     run.SetState(state);
 
     // This thread owns the viewer: it serves the window while the set runs.
@@ -42,7 +43,7 @@ TEST(ExclsetTraceTest, ASuccessfulRunWritesNoLine)
     CTraceViewer viewer;
     CExclsetRun run;
     Standin::CState state;
-    state.lMask = 7;
+    state.lMask = Contract::kAllProfiles;
     run.SetState(state);
     ASSERT_TRUE(run.StartSet(L"N", false));
     ASSERT_TRUE(CTraceViewer::PumpUntil(run.SetThread(), 60000));

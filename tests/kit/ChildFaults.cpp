@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ChildProcess.h"
+#include "LastErrorResult.h"
 #include "UniqueHandle.h"
 
 namespace
@@ -206,7 +207,7 @@ HRESULT CFaultyChild::Redirect(HANDLE hProcess, ULONG_PTR uImageBase)
     BYTE* pStubs = static_cast<BYTE*>(
         ::VirtualAllocEx(hProcess, nullptr, cbStubs, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
     if (!pStubs)
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
 
     for (size_t i = 0; i < m_redirects.size(); ++i)
     {
@@ -218,19 +219,19 @@ HRESULT CFaultyChild::Redirect(HANDLE hProcess, ULONG_PTR uImageBase)
         ULONG64 ullFunction = 0;
         SIZE_T cb = 0;
         if (!::ReadProcessMemory(hProcess, reinterpret_cast<LPCVOID>(uSlot), &ullFunction, sizeof(ullFunction), &cb))
-            return HRESULT_FROM_WIN32(::GetLastError());
+            return LastErrorResult();
 
         BYTE stub[kStubBytes];
         BuildStub(redirect.fFail, redirect.fFail ? redirect.ullResult : ullFunction, stub);
         BYTE* pStub = pStubs + i * kStubBytes;
         if (!::WriteProcessMemory(hProcess, pStub, stub, sizeof(stub), &cb))
-            return HRESULT_FROM_WIN32(::GetLastError());
+            return LastErrorResult();
 
         const ULONG64 ullStub = reinterpret_cast<ULONG_PTR>(pStub);
         DWORD dwOldProtect = 0;
         if (!::VirtualProtectEx(hProcess, reinterpret_cast<LPVOID>(uSlot), sizeof(ullStub), PAGE_READWRITE,
                                 &dwOldProtect))
-            return HRESULT_FROM_WIN32(::GetLastError());
+            return LastErrorResult();
         const BOOL fWritten =
             ::WriteProcessMemory(hProcess, reinterpret_cast<LPVOID>(uSlot), &ullStub, sizeof(ullStub), &cb);
         const DWORD dwWriteError = ::GetLastError();
@@ -238,7 +239,7 @@ HRESULT CFaultyChild::Redirect(HANDLE hProcess, ULONG_PTR uImageBase)
         // The slot works whatever protection it is left with; nothing to do if this fails.
         ::VirtualProtectEx(hProcess, reinterpret_cast<LPVOID>(uSlot), sizeof(ullStub), dwOldProtect, &dwIgnored);
         if (!fWritten)
-            return HRESULT_FROM_WIN32(dwWriteError);
+            return Win32ErrorResult(dwWriteError);
         redirect.uStub = reinterpret_cast<ULONG_PTR>(pStub);
     }
     ::FlushInstructionCache(hProcess, pStubs, cbStubs);
@@ -259,7 +260,7 @@ HRESULT CFaultyChild::Run(const std::wstring& strImage, const std::wstring& strC
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
     if (!CreateChild(strImage, strCommandLine, strCurrentDir, DEBUG_ONLY_THIS_PROCESS, FALSE, &si, &pi))
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
     // Kept to the end: Wine forgets an exited process once no handle is open.
     const CUniqueHandle hProcess(pi.hProcess);
     const CUniqueHandle hThread(pi.hThread);
@@ -321,7 +322,7 @@ HRESULT CFaultyChild::Run(const std::wstring& strImage, const std::wstring& strC
                 // Go on behind the int3, whichever way the platform left RIP.
                 if (!SetRip(event.dwThreadId, uAddress + 1))
                 {
-                    hrRedirect = HRESULT_FROM_WIN32(::GetLastError());
+                    hrRedirect = LastErrorResult();
                     ::TerminateProcess(hProcess.Get(), ~0u);
                     fTerminated = true;
                 }

@@ -8,11 +8,20 @@
 
 namespace Contract
 {
+//! The profile bits, by name (the firewall's NET_FW_PROFILE2_ values).
+constexpr long kDomain = 1;
+constexpr long kPrivate = 2;
+constexpr long kPublic = 4;
+constexpr long kAllProfiles = kDomain | kPrivate | kPublic;
+
 //! The order in which every operation over the current profiles walks them:
 //! public (4), private (2), domain (1).
-constexpr long kProfileWalk[3] = {4, 2, 1};
+constexpr long kProfileWalk[3] = {kPublic, kPrivate, kDomain};
 
 //! The connection name file beside the set tool and its one line's limit.
 constexpr wchar_t kNameFileName[] = L"connect name.dat";
 constexpr size_t kMaxNameBytes = 254;
+
+//! The exit value a host reports when the set tool never ran.
+constexpr DWORD kExitNotRun = 0xFFFFFFFF;
 } // namespace Contract

@@ -4,6 +4,7 @@
 
 #include "StandinPolicyFixture.h"
 
+#include "Contract.h"
 #include "MalformedLists.h"
 
 namespace
@@ -92,8 +93,8 @@ class StandinPolicyPutTest : public StandinPolicyTest
 TEST_F(StandinPolicyPutTest, PutRefusesEverythingButAListOfStrings)
 {
     Standin::CState state;
-    state.ListOf(1) = Standin::Names({L"domain"}, 0);
-    state.ListOf(2) = Standin::Names({L"private"}, 4);
+    state.ListOf(Contract::kDomain) = Standin::Names({L"domain"}, 0);
+    state.ListOf(Contract::kPrivate) = Standin::Names({L"private"}, 4);
     Store(state);
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
     ASSERT_TRUE(pPolicy);
@@ -103,9 +104,9 @@ TEST_F(StandinPolicyPutTest, PutRefusesEverythingButAListOfStrings)
         EXPECT_EQ(pPolicy->put_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(lProfile), var), E_INVALIDARG);
 
         const Standin::CState stored = Stored();
-        EXPECT_EQ(Standin::Render(stored.ListOf(1)), L"[lb=0 \"domain\"]");
-        EXPECT_EQ(Standin::Render(stored.ListOf(2)), L"[lb=4 \"private\"]");
-        EXPECT_EQ(Standin::Render(stored.ListOf(4)), L"empty");
+        EXPECT_EQ(Standin::Render(stored.ListOf(Contract::kDomain)), L"[lb=0 \"domain\"]");
+        EXPECT_EQ(Standin::Render(stored.ListOf(Contract::kPrivate)), L"[lb=4 \"private\"]");
+        EXPECT_EQ(Standin::Render(stored.ListOf(Contract::kPublic)), L"empty");
         EXPECT_EQ(Log(), (std::vector<std::wstring>{L"put profile=" + std::to_wstring(lProfile) +
                                                     L" apt=MAINSTA hr=0x80070057 list=" + strLogged}));
     };

@@ -8,6 +8,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "Contract.h"
 #include "FaultBuilder.h"
 #include "TestPaths.h"
 
@@ -39,10 +40,10 @@ HRESULT PutList(INetFwPolicy2* pPolicy, long lProfile, const std::vector<std::ws
 TEST_F(StandinPolicyTest, DeliversTheStoredMaskAndLists)
 {
     Standin::CState state;
-    state.lMask = 6;
-    state.ListOf(2) = Standin::Names({L"A", L"B"}, 0);
-    state.ListOf(4) = Standin::Names({L"", L"x\ny", std::wstring(L"n\0l", 3), L"\xD800"}, 7);
-    state.ListOf(4).entries.push_back(Standin::I4Entry(7));
+    state.lMask = Contract::kPrivate | Contract::kPublic;
+    state.ListOf(Contract::kPrivate) = Standin::Names({L"A", L"B"}, 0);
+    state.ListOf(Contract::kPublic) = Standin::Names({L"", L"x\ny", std::wstring(L"n\0l", 3), L"\xD800"}, 7);
+    state.ListOf(Contract::kPublic).entries.push_back(Standin::I4Entry(7));
     Store(state);
 
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
@@ -50,28 +51,28 @@ TEST_F(StandinPolicyTest, DeliversTheStoredMaskAndLists)
     LONG lMask = 0;
     EXPECT_EQ(pPolicy->get_CurrentProfileTypes(&lMask), S_OK);
     EXPECT_EQ(lMask, 6);
-    EXPECT_EQ(GetList(pPolicy, 1), L"empty");
-    EXPECT_EQ(GetList(pPolicy, 2), L"[lb=0 \"A\" \"B\"]");
-    EXPECT_EQ(GetList(pPolicy, 4), L"[lb=7 \"\" \"x\\ny\" \"n\\0l\" \"\\uD800\" i4:7]");
+    EXPECT_EQ(GetList(pPolicy, Contract::kDomain), L"empty");
+    EXPECT_EQ(GetList(pPolicy, Contract::kPrivate), L"[lb=0 \"A\" \"B\"]");
+    EXPECT_EQ(GetList(pPolicy, Contract::kPublic), L"[lb=7 \"\" \"x\\ny\" \"n\\0l\" \"\\uD800\" i4:7]");
 }
 
 TEST_F(StandinPolicyTest, PutStoresAPlainListThatGetThenDelivers)
 {
     Standin::CState state;
-    state.ListOf(1) = Standin::Names({L"kept"}, 3);
+    state.ListOf(Contract::kDomain) = Standin::Names({L"kept"}, 3);
     Store(state);
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
     ASSERT_TRUE(pPolicy);
 
-    EXPECT_EQ(PutList(pPolicy, 2, {L"x", L"", std::wstring(L"a\0b", 3), L"\xDC00"}, 5), S_OK);
-    EXPECT_EQ(PutList(pPolicy, 4, {}), S_OK);
+    EXPECT_EQ(PutList(pPolicy, Contract::kPrivate, {L"x", L"", std::wstring(L"a\0b", 3), L"\xDC00"}, 5), S_OK);
+    EXPECT_EQ(PutList(pPolicy, Contract::kPublic, {}), S_OK);
 
-    EXPECT_EQ(GetList(pPolicy, 2), L"[lb=0 \"x\" \"\" \"a\\0b\" \"\\uDC00\"]");
-    EXPECT_EQ(GetList(pPolicy, 4), L"[lb=0]");
-    EXPECT_EQ(GetList(pPolicy, 1), L"[lb=3 \"kept\"]");
+    EXPECT_EQ(GetList(pPolicy, Contract::kPrivate), L"[lb=0 \"x\" \"\" \"a\\0b\" \"\\uDC00\"]");
+    EXPECT_EQ(GetList(pPolicy, Contract::kPublic), L"[lb=0]");
+    EXPECT_EQ(GetList(pPolicy, Contract::kDomain), L"[lb=3 \"kept\"]");
     const Standin::CState stored = Stored();
-    EXPECT_EQ(Standin::Render(stored.ListOf(2)), L"[lb=0 \"x\" \"\" \"a\\0b\" \"\\uDC00\"]");
-    EXPECT_EQ(Standin::Render(stored.ListOf(4)), L"[lb=0]");
+    EXPECT_EQ(Standin::Render(stored.ListOf(Contract::kPrivate)), L"[lb=0 \"x\" \"\" \"a\\0b\" \"\\uDC00\"]");
+    EXPECT_EQ(Standin::Render(stored.ListOf(Contract::kPublic)), L"[lb=0]");
 }
 
 // A refused call writes nothing through its out pointer.
@@ -97,9 +98,9 @@ TEST_F(StandinPolicyTest, BadArgumentsOfTheReadsAreRefused)
 TEST_F(StandinPolicyTest, FaultsPassSkipCallsThenFailTimesCalls)
 {
     Standin::CState state;
-    state.lMask = 4;
-    state.ListOf(4) = Standin::Names({L"A"}, 0);
-    state.faults = {Fault(ECall::Get).Profile(4).Fails(E_FAIL).After(1).Times(2),
+    state.lMask = Contract::kPublic;
+    state.ListOf(Contract::kPublic) = Standin::Names({L"A"}, 0);
+    state.faults = {Fault(ECall::Get).Profile(Contract::kPublic).Fails(E_FAIL).After(1).Times(2),
                     Fault(ECall::Put).Fails(kOutOfMemory).Times(1),
                     Fault(ECall::Mask).Fails(E_ACCESSDENIED).After(2)};
     Store(state);
@@ -111,7 +112,7 @@ TEST_F(StandinPolicyTest, FaultsPassSkipCallsThenFailTimesCalls)
     for (size_t i = 0; i < 4; ++i)
     {
         HRESULT hr = S_OK;
-        const std::wstring strList = GetList(pPolicy, 4, &hr);
+        const std::wstring strList = GetList(pPolicy, Contract::kPublic, &hr);
         EXPECT_EQ(hr, expectedGets[i]) << "get " << i;
         EXPECT_EQ(strList, SUCCEEDED(hr) ? L"[lb=0 \"A\"]" : L"empty") << "get " << i;
         const Standin::CState stored = Stored();
@@ -122,12 +123,12 @@ TEST_F(StandinPolicyTest, FaultsPassSkipCallsThenFailTimesCalls)
             EXPECT_EQ(stored.faults[0].cTimes, expectedTimesLeft[i]) << "get " << i;
         }
     }
-    EXPECT_EQ(GetList(pPolicy, 2), L"empty"); // another profile never met the fault
+    EXPECT_EQ(GetList(pPolicy, Contract::kPrivate), L"empty"); // another profile never met the fault
 
-    EXPECT_EQ(PutList(pPolicy, 4, {L"B"}), kOutOfMemory);
-    EXPECT_EQ(Standin::Render(Stored().ListOf(4)), L"[lb=0 \"A\"]");
-    EXPECT_EQ(PutList(pPolicy, 4, {L"B"}), S_OK);
-    EXPECT_EQ(Standin::Render(Stored().ListOf(4)), L"[lb=0 \"B\"]");
+    EXPECT_EQ(PutList(pPolicy, Contract::kPublic, {L"B"}), kOutOfMemory);
+    EXPECT_EQ(Standin::Render(Stored().ListOf(Contract::kPublic)), L"[lb=0 \"A\"]");
+    EXPECT_EQ(PutList(pPolicy, Contract::kPublic, {L"B"}), S_OK);
+    EXPECT_EQ(Standin::Render(Stored().ListOf(Contract::kPublic)), L"[lb=0 \"B\"]");
 
     const HRESULT expectedMasks[] = {S_OK, S_OK, E_ACCESSDENIED, E_ACCESSDENIED, E_ACCESSDENIED};
     for (HRESULT hrExpected : expectedMasks)
@@ -162,17 +163,17 @@ TEST_F(StandinPolicyTest, CreateFaultsFailCoCreateInstance)
 TEST_F(StandinPolicyTest, LogNamesEachCallItsResultAndTheCallersApartment)
 {
     Standin::CState state;
-    state.lMask = 6;
-    state.ListOf(4) = Standin::Names({L"A", L"B"}, 0);
+    state.lMask = Contract::kPrivate | Contract::kPublic;
+    state.ListOf(Contract::kPublic) = Standin::Names({L"A", L"B"}, 0);
     Store(state);
 
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
     ASSERT_TRUE(pPolicy);
     LONG lMask = 0;
     pPolicy->get_CurrentProfileTypes(&lMask);
-    GetList(pPolicy, 4);
-    GetList(pPolicy, 1);
-    PutList(pPolicy, 2, {L"A", L"B", L"C\t"});
+    GetList(pPolicy, Contract::kPublic);
+    GetList(pPolicy, Contract::kDomain);
+    PutList(pPolicy, Contract::kPrivate, {L"A", L"B", L"C\t"});
     CUniqueVariant varName;
     V_VT(varName.AddressOf()) = VT_BSTR;
     V_BSTR(varName.AddressOf()) = ::SysAllocString(L"A");
@@ -181,7 +182,7 @@ TEST_F(StandinPolicyTest, LogNamesEachCallItsResultAndTheCallersApartment)
     GetList(pPolicy, 3, &hr);
     pPolicy->get_CurrentProfileTypes(nullptr);
 
-    RunOnThread(COINIT_MULTITHREADED, [&] { GetList(pPolicy, 4); });
+    RunOnThread(COINIT_MULTITHREADED, [&] { GetList(pPolicy, Contract::kPublic); });
     RunOnThread(COINIT_APARTMENTTHREADED, [&] { pPolicy->get_CurrentProfileTypes(&lMask); });
     INetFwPolicy2* pRaw = pPolicy.Detach();
     RunOnThread(kNoCom, [&] {
@@ -319,7 +320,7 @@ TEST_F(StandinPolicyTest, OffersItsThreeInterfacesOnOneIdentity)
 TEST_F(StandinPolicyTest, ConcurrentCallsKeepTheFaultCountsExact)
 {
     Standin::CState state;
-    state.ListOf(1) = Standin::Names({L"A"}, 0);
+    state.ListOf(Contract::kDomain) = Standin::Names({L"A"}, 0);
     state.faults = {Fault(ECall::Get).Fails(E_FAIL).After(5).Times(10)};
     Store(state);
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
@@ -353,34 +354,34 @@ TEST_F(StandinPolicyTest, ConcurrentCallsKeepTheFaultCountsExact)
 TEST_F(StandinPolicyTest, MemoryModeLoadsOnceAndWritesNothing)
 {
     Standin::CState state;
-    state.lMask = 2;
-    state.ListOf(4) = Standin::Names({L"A"}, 0);
-    state.faults = {Fault(ECall::Get).Profile(4).Fails(E_FAIL).Times(1)};
+    state.lMask = Contract::kPrivate;
+    state.ListOf(Contract::kPublic) = Standin::Names({L"A"}, 0);
+    state.faults = {Fault(ECall::Get).Profile(Contract::kPublic).Fails(E_FAIL).Times(1)};
     Store(state);
     CScopedEnvironment memory(L"EXCLFW_STANDIN_MEMORY", L"1");
 
     INetFwPolicy2Ptr pFirst = CreateOrFail();
     ASSERT_TRUE(pFirst);
     HRESULT hr = S_OK;
-    GetList(pFirst, 4, &hr);
+    GetList(pFirst, Contract::kPublic, &hr);
     EXPECT_EQ(hr, E_FAIL);
-    EXPECT_EQ(GetList(pFirst, 4), L"[lb=0 \"A\"]");
-    EXPECT_EQ(PutList(pFirst, 4, {L"B"}), S_OK);
+    EXPECT_EQ(GetList(pFirst, Contract::kPublic), L"[lb=0 \"A\"]");
+    EXPECT_EQ(PutList(pFirst, Contract::kPublic, {L"B"}), S_OK);
 
     Standin::CState changed = state;
-    changed.lMask = 7;
+    changed.lMask = Contract::kAllProfiles;
     Store(changed);
     INetFwPolicy2Ptr pSecond = CreateOrFail();
     ASSERT_TRUE(pSecond);
     LONG lMask = 0;
     EXPECT_EQ(pSecond->get_CurrentProfileTypes(&lMask), S_OK);
     EXPECT_EQ(lMask, 2);
-    EXPECT_EQ(GetList(pSecond, 4), L"[lb=0 \"B\"]");
+    EXPECT_EQ(GetList(pSecond, Contract::kPublic), L"[lb=0 \"B\"]");
     pFirst = nullptr;
     pSecond = nullptr;
 
     const Standin::CState stored = Stored();
-    EXPECT_EQ(Standin::Render(stored.ListOf(4)), L"[lb=0 \"A\"]");
+    EXPECT_EQ(Standin::Render(stored.ListOf(Contract::kPublic)), L"[lb=0 \"A\"]");
     EXPECT_EQ(stored.faults.size(), 1u);
     EXPECT_TRUE(Log().empty());
 }
@@ -389,19 +390,19 @@ TEST_F(StandinPolicyTest, ToolChangesReachALiveObject)
 {
     INetFwPolicy2Ptr pPolicy = CreateOrFail();
     ASSERT_TRUE(pPolicy);
-    EXPECT_EQ(GetList(pPolicy, 4), L"empty");
+    EXPECT_EQ(GetList(pPolicy, Contract::kPublic), L"empty");
 
     EXPECT_EQ(RunTool(L"list 4 --lbound 2 -- A B\\n \"\" \\u00e9 i4:-3"), 0u);
     EXPECT_EQ(RunTool(L"list 1 --lbound -1"), 0u);
     EXPECT_EQ(RunTool(L"mask 0x5"), 0u);
-    EXPECT_EQ(GetList(pPolicy, 4), L"[lb=2 \"A\" \"B\\n\" \"\" \"\\u00E9\" i4:-3]");
-    EXPECT_EQ(GetList(pPolicy, 1), L"[lb=-1]");
+    EXPECT_EQ(GetList(pPolicy, Contract::kPublic), L"[lb=2 \"A\" \"B\\n\" \"\" \"\\u00E9\" i4:-3]");
+    EXPECT_EQ(GetList(pPolicy, Contract::kDomain), L"[lb=-1]");
     LONG lMask = 0;
     EXPECT_EQ(pPolicy->get_CurrentProfileTypes(&lMask), S_OK);
     EXPECT_EQ(lMask, 5);
 
     EXPECT_EQ(RunTool(L"list 4 empty"), 0u);
-    EXPECT_EQ(GetList(pPolicy, 4), L"empty");
+    EXPECT_EQ(GetList(pPolicy, Contract::kPublic), L"empty");
     EXPECT_EQ(RunTool(L"fail create any E_ACCESSDENIED 1 1"), 0u);
     INetFwPolicy2Ptr pOther;
     EXPECT_EQ(Create(pOther), S_OK);
@@ -443,7 +444,7 @@ TEST_F(StandinPolicyTest, ToolRefusesWhatItCannotParse)
         L"--state",
     };
     Standin::CState state;
-    state.lMask = 3;
+    state.lMask = Contract::kDomain | Contract::kPrivate;
     state.lModifyState = NET_FW_MODIFY_STATE_INBOUND_BLOCKED;
     Store(state);
     for (const wchar_t* pszCommand : badCommands)
