@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ExclctlRun.h"
+#include "FaultBuilder.h"
 #include "HostFolder.h"
 
 namespace
@@ -96,7 +97,7 @@ TEST(ExclctlConnectionsTest, ThePlatformsConnectionsAndTheStaleEntries)
         GTEST_SKIP() << "no connection here whose name has a case to change";
     const std::wstring& strExact = platform.front();
     CHostFolder host;
-    host.SetLists({strExact, L"Removed Adapter", strOther}, {});
+    host.SetLists({strExact, L"Removed Adapter", strOther}, {}, {L"D"});
     const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json connections"), 0);
 
     std::multiset<std::string> expectedNames;
@@ -154,7 +155,7 @@ TEST(ExclctlConnectionsTest, WarningsBeforeASet)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(Utf8(c.strName));
-        host.SetLists({}, {});
+        host.SetLists({}, {}, {L"D"});
         const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json off \"" + c.strName + L"\""), 0);
         EXPECT_EQ(host.Names(4), std::vector<std::wstring>{c.strName}) << "the set ran";
         const auto& warnings = json["warnings"].items;
@@ -164,7 +165,7 @@ TEST(ExclctlConnectionsTest, WarningsBeforeASet)
             EXPECT_EQ(warnings[0]["kind"].strText, c.strKind);
             EXPECT_EQ(warnings[0]["matches"].strText, c.strMatches);
         }
-        host.SetLists({}, {});
+        host.SetLists({}, {}, {L"D"});
         const CCaptured plain = RunCaptured(host.Exclctl(), L"off \"" + c.strName + L"\"");
         EXPECT_EQ(plain.dwExit, 0u);
         EXPECT_EQ(plain.strOut.find("warning: ") != std::string::npos, !c.strKind.empty()) << plain.strOut;
@@ -204,11 +205,11 @@ TEST(ExclctlConnectionsTest, GroupPolicySaidEverywhere)
         {
             SCOPED_TRACE(std::string(c.pszWhat) + ", " + Utf8(strCommand));
             const auto arrange = [&] {
-                host.SetLists({}, {});
+                host.SetLists({}, {}, {L"D"});
                 Standin::CState state = host.Standin().State();
                 state.lModifyState = c.lState;
                 if (c.fFails)
-                    state.faults.push_back({Standin::ECall::ModifyState, 0, E_ACCESSDENIED, 0, 0});
+                    state.faults.push_back(Fault(Standin::ECall::ModifyState).Fails(E_ACCESSDENIED));
                 host.Standin().SetState(state);
             };
             arrange();

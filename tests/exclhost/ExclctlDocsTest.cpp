@@ -10,6 +10,7 @@
 
 #include "ExclctlRun.h"
 #include "ExitStatus.h"
+#include "FaultBuilder.h"
 #include "HostFolder.h"
 #include "Scratch.h"
 #include "SourceTreePaths.h"
@@ -160,7 +161,7 @@ TEST(ExclctlDocsTest, TheGuidesJsonExamplesHaveTheKeysOfRealOutput)
              host.SetLists({L"Home Wi-Fi"}, {}, {});
              Standin::CState state = host.Standin().State();
              // The first list the server reads.
-             state.faults.push_back({Standin::ECall::Get, 4, E_ACCESSDENIED, 0, 0});
+             state.faults.push_back(Fault(Standin::ECall::Get).Profile(Contract::kPublic).Fails(E_ACCESSDENIED));
              host.Standin().SetState(state);
          },
          L"query \"Home Wi-Fi\""},

@@ -7,6 +7,7 @@
 #include "Contract.h"
 #include "ExclctlRun.h"
 #include "exclhost.h"
+#include "FaultBuilder.h"
 #include "HostFolder.h"
 #include "HostSession.h"
 #include "HostTestPaths.h"
@@ -118,10 +119,10 @@ struct COutcomeCase
     DWORD dwExit;
 };
 
-void Fault(const CHostFolder& host, Standin::ECall call, long lProfile, HRESULT hr)
+void AddFault(const CHostFolder& host, Standin::ECall call, long lProfile, HRESULT hr)
 {
     Standin::CState state = host.Standin().State();
-    state.faults.push_back({call, lProfile, hr, 0, 0});
+    state.faults.push_back(Fault(call).Profile(lProfile).Fails(hr));
     host.Standin().SetState(state);
 }
 } // namespace
@@ -142,15 +143,18 @@ TEST(ExclctlTest, OkMatchesTheExitStatusForEveryOutcome)
         {"refused set name", none, L"off \"\u03A9\"", 10},
         {"refused query name", none, L"query N " + std::wstring(67, L'x'), 10},
         {"set tool missing", none, L"--exclset nothing.exe off N", 4},
-        {"set tool cannot write a list", [](const CHostFolder& h) { Fault(h, Standin::ECall::Put, 4, E_ACCESSDENIED); },
-         L"off N", 4},
+        {"set tool cannot write a list",
+         [](const CHostFolder& h) { AddFault(h, Standin::ECall::Put, Contract::kPublic, E_ACCESSDENIED); }, L"off N",
+         4},
         {"query server missing", none, L"--exclprobe nothing.exe query N", 6},
         {"a list the server cannot read",
-         [](const CHostFolder& h) { Fault(h, Standin::ECall::Get, 2, E_ACCESSDENIED); }, L"query \"Home Wi-Fi\" N", 11},
-        {"show without a policy", [](const CHostFolder& h) { Fault(h, Standin::ECall::Create, 0, E_ACCESSDENIED); },
+         [](const CHostFolder& h) { AddFault(h, Standin::ECall::Get, Contract::kPrivate, E_ACCESSDENIED); },
+         L"query \"Home Wi-Fi\" N", 11},
+        {"show without a policy", [](const CHostFolder& h) { AddFault(h, Standin::ECall::Create, 0, E_ACCESSDENIED); },
          L"show", 7},
         {"show with a list it cannot read",
-         [](const CHostFolder& h) { Fault(h, Standin::ECall::Get, 1, E_ACCESSDENIED); }, L"show", 7},
+         [](const CHostFolder& h) { AddFault(h, Standin::ECall::Get, Contract::kDomain, E_ACCESSDENIED); }, L"show",
+         7},
     };
     for (const auto& c : kCases)
     {
@@ -240,7 +244,7 @@ TEST(ExclctlTest, ShowReportsAListItCannotRead)
     CHostFolder host;
     Standin::CState state;
     state.lMask = Contract::kPublic;
-    state.faults.push_back({Standin::ECall::Get, 2, E_ACCESSDENIED, 0, 0});
+    state.faults.push_back(Fault(Standin::ECall::Get).Profile(Contract::kPrivate).Fails(E_ACCESSDENIED));
     host.Standin().SetState(state);
     const CCaptured plain = RunCaptured(host.Exclctl(), L"show");
     EXPECT_EQ(plain.dwExit, 7u);
@@ -324,21 +328,11 @@ TEST(ExclctlTest, QueryExitsByWhatWentWrong)
         else
         {
             Standin::CState state = host.Standin().State();
-            state.faults.push_back({Standin::ECall::Get, 4, E_ACCESSDENIED, 0, 0});
+            state.faults.push_back(Fault(Standin::ECall::Get).Profile(Contract::kPublic).Fails(E_ACCESSDENIED));
             host.Standin().SetState(state);
         }
         const CCaptured run = RunCaptured(host.Exclctl(), L"query N");
         EXPECT_EQ(run.dwExit, c.dwExit) << run.strOut << run.strErr;
         EXPECT_NE((run.strOut + run.strErr).find(c.pszSaid), std::string::npos) << run.strOut << run.strErr;
     }
-}
-
-// The DLL as a C host uses it: copied beside the program, found by the loader.
-TEST(ExclhostDllTest, AHostInCUsesTheDll)
-{
-    CScratchDir scratch;
-    ASSERT_TRUE(CopyProgram(kCHostPath, scratch.File(L"c_host.exe")));
-    ASSERT_TRUE(CopyProgram(kExclhostDllPath, scratch.File(L"exclhost.dll")));
-    const CCaptured run = RunCaptured(scratch.File(L"c_host.exe"), L"");
-    EXPECT_EQ(run.dwExit, 0u) << run.strOut << run.strErr;
 }

@@ -29,12 +29,6 @@ public:
     //! given. The log cleared, so that it shows only what runs after.
     void SetLists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv,
                   const std::vector<std::wstring>& domain) const;
-    //! The form the host tests were first written on: the domain list is "D".
-    //! New tests name the domain list.
-    void SetLists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv) const
-    {
-        SetLists(pub, priv, {L"D"});
-    }
     //! The names in a profile's list (strings only).
     std::vector<std::wstring> Names(long lProfile) const;
     //! How many processes run this folder's exclset.exe now, whoever started them.

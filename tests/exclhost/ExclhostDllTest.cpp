@@ -1,11 +1,13 @@
-// The DLL loaded and unloaded by a host while the library still has work in
-// flight: a thread's error record and a policy read that outlives its wait.
+// The DLL as hosts load it: found by the loader beside a C host, and loaded
+// and unloaded by a host while the library still has work in flight (a
+// thread's error record and a policy read that outlives its wait).
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "ChildProcess.h"
+#include "HostFolder.h"
 #include "HostTestPaths.h"
 #include "Scratch.h"
 #include "StandinLock.h"
@@ -93,4 +95,14 @@ TEST(ExclhostDllTest, AHostInCUsesTheStaticLibrary)
     CChildProcess child;
     ASSERT_TRUE(child.Start(scratch.File(L"c_host.exe"), L"c_host"));
     EXPECT_EQ(child.Wait(), 0u) << "answers that are not the documented ones";
+}
+
+// The DLL as a C host uses it: copied beside the program, found by the loader.
+TEST(ExclhostDllTest, AHostInCUsesTheDll)
+{
+    CScratchDir scratch;
+    ASSERT_TRUE(CopyProgram(kCHostPath, scratch.File(L"c_host.exe")));
+    ASSERT_TRUE(CopyProgram(kExclhostDllPath, scratch.File(L"exclhost.dll")));
+    const CCaptured run = RunCaptured(scratch.File(L"c_host.exe"), L"");
+    EXPECT_EQ(run.dwExit, 0u) << run.strOut << run.strErr;
 }

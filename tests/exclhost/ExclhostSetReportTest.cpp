@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ExclctlRun.h"
+#include "FaultBuilder.h"
 #include "HostFolder.h"
 #include "ProgramPath.h"
 #include "SetLock.h"
@@ -31,7 +32,7 @@ struct CReportCase
 void Arrange(const CHostFolder& host, long lMask, const std::vector<std::wstring>& pub,
              const std::vector<std::wstring>& priv, const std::vector<Standin::CFault>& faults = {})
 {
-    host.SetLists(pub, priv);
+    host.SetLists(pub, priv, {L"D"});
     Standin::CState state = host.Standin().State();
     state.lMask = lMask;
     state.faults = faults;
@@ -52,11 +53,17 @@ const CReportCase kReportCases[] = {
      {EXCLHOST_CHANGE_NOT_CURRENT, EXCLHOST_CHANGE_NOT_CURRENT, EXCLHOST_CHANGE_NOT_CURRENT}, S_OK,
      {"notCurrent", "notCurrent", "notCurrent"}},
     {"a list that cannot be read",
-     [](const CHostFolder& h) { Arrange(h, 6, {}, {}, {{Standin::ECall::Get, 2, E_ACCESSDENIED, 0, 0}}); }, false,
+     [](const CHostFolder& h) {
+         Arrange(h, 6, {}, {}, {Fault(Standin::ECall::Get).Profile(Contract::kPrivate).Fails(E_ACCESSDENIED)});
+     },
+     false,
      EXCLHOST_E_SET_FAILED, 4, 6, {EXCLHOST_CHANGE_ADDED, EXCLHOST_CHANGE_NOT_READ, EXCLHOST_CHANGE_NOT_CURRENT},
      E_ACCESSDENIED, {"added", "notRead", "notCurrent"}},
     {"a refused write",
-     [](const CHostFolder& h) { Arrange(h, 6, {}, {}, {{Standin::ECall::Put, 4, E_ACCESSDENIED, 0, 0}}); }, false,
+     [](const CHostFolder& h) {
+         Arrange(h, 6, {}, {}, {Fault(Standin::ECall::Put).Profile(Contract::kPublic).Fails(E_ACCESSDENIED)});
+     },
+     false,
      EXCLHOST_E_SET_FAILED, 4, 6, {EXCLHOST_CHANGE_NOT_WRITTEN, EXCLHOST_CHANGE_ADDED, EXCLHOST_CHANGE_NOT_CURRENT},
      S_OK, {"notWritten", "added", "notCurrent"}},
 };
@@ -129,7 +136,7 @@ TEST(ExclhostSetReportTest, AResultOfTheFirstSizeAsksForNoReads)
                                static_cast<DWORD>(sizeof(EXCLHOST_SET_RESULT))})
     {
         SCOPED_TRACE(cbSize);
-        host.SetLists({}, {});
+        host.SetLists({}, {}, {L"D"});
         EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
         result.cbSize = cbSize;
         result.hrReport = E_UNEXPECTED; // a 1.0 host's memory past its structure: left alone
@@ -148,7 +155,7 @@ TEST(ExclhostSetReportTest, AResultOfTheFirstSizeAsksForNoReads)
     EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
     options.cbSize = EXCLHOST_SET_OPTIONS_V1_0_SIZE;
     options.dwFlags = EXCLHOST_SET_WHAT_IF; // past the 1.0 size: not looked at
-    host.SetLists({}, {});
+    host.SetLists({}, {}, {L"D"});
     EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, nullptr), S_OK);
     EXPECT_EQ(host.Names(4), std::vector<std::wstring>{L"N"});
 }
@@ -176,7 +183,7 @@ TEST(ExclhostSetReportTest, WhatIfChangesNothing)
         EXPECT_EQ(host.RunningExclsets(), 0u);
     };
 
-    host.SetLists({L"A"}, {L"N"});
+    host.SetLists({L"A"}, {L"N"}, {L"D"});
     EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
     options.dwFlags = EXCLHOST_SET_WHAT_IF;
     EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
@@ -188,7 +195,7 @@ TEST(ExclhostSetReportTest, WhatIfChangesNothing)
     // A what-if has only its report to give.
     EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, nullptr), E_INVALIDARG);
 
-    host.SetLists({L"A"}, {L"N"});
+    host.SetLists({L"A"}, {L"N"}, {L"D"});
     const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json --what-if on N"), 0);
     EXPECT_TRUE(json["whatIf"].fValue);
     EXPECT_EQ(json["exclsetExitCode"].kind, CJsonValue::EKind::Null);

@@ -83,7 +83,7 @@ std::vector<CConnection> ListOrFail(ULONG cbFirstTry = Connections::kFirstBuffer
 // Every interface the platform's table holds is listed once, with the alias,
 // description, type and state the table gives it, and the name is the alias
 // the platform converts its LUID to.
-TEST(ConnectionsTest, ListIsThePlatformsInterfaceTable)
+TEST(ExclhostConnectionsTest, ListIsThePlatformsInterfaceTable)
 {
     std::map<ULONG64, CInterfaceRow> rows;
     ASSERT_EQ(ReadInterfaceTable(&rows), S_OK);
@@ -112,7 +112,7 @@ TEST(ConnectionsTest, ListIsThePlatformsInterfaceTable)
 
 // A first buffer too small for even one entry grows to what the platform asks
 // for, and the list comes out the same.
-TEST(ConnectionsTest, BufferGrowsToTheWholeList)
+TEST(ExclhostConnectionsTest, BufferGrowsToTheWholeList)
 {
     const std::vector<CConnection> expected = ListOrFail();
     for (ULONG cbFirstTry : {0UL, 1UL, 64UL})
@@ -127,7 +127,7 @@ TEST(ConnectionsTest, BufferGrowsToTheWholeList)
     }
 }
 
-TEST(ConnectionsTest, TypeWords)
+TEST(ExclhostConnectionsTest, TypeWords)
 {
     EXPECT_EQ(Connections::TypeWord(IF_TYPE_ETHERNET_CSMACD), L"ethernet");
     EXPECT_EQ(Connections::TypeWord(IF_TYPE_IEEE80211), L"wifi");
@@ -139,7 +139,7 @@ TEST(ConnectionsTest, TypeWords)
 
 // Exact is the lists' own comparison and wins over an earlier connection in
 // another case; another case says which connection's name would match.
-TEST(ConnectionMatchTest, ExactOtherCaseOrNone)
+TEST(ExclhostConnectionMatchTest, ExactOtherCaseOrNone)
 {
     std::vector<CConnection> connections(5);
     connections[0].strName = L"Office LAN";
