@@ -23,6 +23,7 @@
 #include "BenchTable.h"
 #include "ChildProcess.h"
 #include "DbsViewerContract.h"
+#include "ViewerProcess.h"
 
 namespace
 {
@@ -35,19 +36,6 @@ struct CSubject
     int cLines;
     CSamples peakBytes;
 };
-
-HWND ViewerWindowOf(DWORD dwPid)
-{
-    for (HWND hWnd = ::FindWindowExW(nullptr, nullptr, DbsViewer::kWindowClass, nullptr); hWnd;
-         hWnd = ::FindWindowExW(nullptr, hWnd, DbsViewer::kWindowClass, nullptr))
-    {
-        DWORD dwOwner = 0;
-        ::GetWindowThreadProcessId(hWnd, &dwOwner);
-        if (dwOwner == dwPid)
-            return hWnd;
-    }
-    return nullptr;
-}
 
 bool Send(HWND hList, UINT uMsg, WPARAM wParam, LPARAM lParam, DWORD_PTR* pdwResult)
 {

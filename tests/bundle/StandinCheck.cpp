@@ -12,23 +12,6 @@ namespace
 // Outside every mask of the real policy (NET_FW_PROFILE2_* is 1, 2, 4).
 constexpr long kMarkerMask = 0x5A5A0000;
 
-class CPolicyRef
-{
-public:
-    CPolicyRef() = default;
-    ~CPolicyRef()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-    CPolicyRef(const CPolicyRef&) = delete;
-    CPolicyRef& operator=(const CPolicyRef&) = delete;
-    INetFwPolicy2* Get() const { return m_p; }
-    void** Put() { return reinterpret_cast<void**>(&m_p); }
-
-private:
-    INetFwPolicy2* m_p = nullptr;
-};
 } // namespace
 
 HRESULT CheckStandinInPlace(const std::wstring& strScratch, std::wstring* pstrWhat)
@@ -56,8 +39,8 @@ HRESULT CheckStandinInPlace(const std::wstring& strScratch, std::wstring* pstrWh
     }
     long lMask = 0;
     {
-        CPolicyRef policy;
-        hr = ::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2, policy.Put());
+        CComPtrT<INetFwPolicy2> policy;
+        hr = ::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2, policy.PutVoid());
         if (FAILED(hr))
         {
             *pstrWhat = L"CoCreateInstance of the firewall policy class failed";

@@ -25,19 +25,6 @@ namespace
 const std::string kRefusedWrite = "  CFirewall::InterfaceFirewallTurn failed error=8007000e";
 const char kReading[] = "  [dbsview] showing the debugger output of this session";
 
-//! Polls until fnDone() holds, within the viewer's bound.
-template <typename TFn> bool AwaitCondition(TFn fnDone)
-{
-    const ULONGLONG ullEnd = ::GetTickCount64() + kViewerTimeoutMs;
-    while (!fnDone())
-    {
-        if (::GetTickCount64() >= ullEnd)
-            return false;
-        ::Sleep(20);
-    }
-    return true;
-}
-
 //! Whether process dwPid has loaded a module of that file name.
 bool HasModule(DWORD dwPid, const wchar_t* pszModule)
 {

@@ -25,19 +25,6 @@ bool IsTopmost(HWND hWnd)
     return (::GetWindowLongW(hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
-//! Polls until fnDone() holds; the viewer does posted commands in its own time.
-template <typename TFn> bool AwaitCondition(TFn fnDone)
-{
-    const ULONGLONG ullEnd = ::GetTickCount64() + kViewerTimeoutMs;
-    while (!fnDone())
-    {
-        if (::GetTickCount64() >= ullEnd)
-            return false;
-        ::Sleep(20);
-    }
-    return true;
-}
-
 class DbsviewTest : public ::testing::Test
 {
 protected:

@@ -13,6 +13,21 @@
 
 constexpr DWORD kViewerTimeoutMs = 20000;
 
+//! Polls until fnDone() holds, within the viewer's bound: the viewer does
+//! posted commands in its own time.
+template <typename TFn>
+bool AwaitCondition(TFn fnDone)
+{
+    const ULONGLONG ullEnd = ::GetTickCount64() + kViewerTimeoutMs;
+    while (!fnDone())
+    {
+        if (::GetTickCount64() >= ullEnd)
+            return false;
+        ::Sleep(20);
+    }
+    return true;
+}
+
 class CViewerProcess
 {
 public:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ComHolders.h"
 #include "CapturedRun.h"
 #include "ChildProcess.h"
 #include "HostTestPaths.h"
@@ -19,24 +20,6 @@ namespace
 {
 constexpr DWORD kExclctlTimeoutMs = 60000;
 
-template <typename T>
-class CComRef
-{
-public:
-    CComRef() = default;
-    ~CComRef()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-    CComRef(const CComRef&) = delete;
-    CComRef& operator=(const CComRef&) = delete;
-    T* Get() const { return m_p; }
-    void** PutVoid() { return reinterpret_cast<void**>(&m_p); }
-
-private:
-    T* m_p = nullptr;
-};
 
 CCapturedRun RunExclctl(const CScratchDir& scratch, const std::wstring& strArguments)
 {
@@ -66,7 +49,7 @@ TEST(ExclctlRealFirewallTest, SetQueryAndShowRoundTripOnTheMachinesPolicy)
         GTEST_SKIP() << "needs elevation: run \"run-tests.cmd --real-firewall\" from an elevated prompt";
     CComApartment apartment(COINIT_APARTMENTTHREADED);
     ASSERT_HRESULT_SUCCEEDED(apartment.Result());
-    CComRef<INetFwPolicy2> policy;
+    CComPtrT<INetFwPolicy2> policy;
     ASSERT_HRESULT_SUCCEEDED(::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER,
                                                 IID_INetFwPolicy2, policy.PutVoid()));
     if (::GetModuleHandleW(L"fwstandin.dll"))

@@ -16,25 +16,6 @@
 
 namespace
 {
-template <typename T>
-class CComRef
-{
-public:
-    CComRef() = default;
-    ~CComRef()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-    CComRef(const CComRef&) = delete;
-    CComRef& operator=(const CComRef&) = delete;
-    T* Get() const { return m_p; }
-    T** Put() { return &m_p; }
-    void** PutVoid() { return reinterpret_cast<void**>(&m_p); }
-
-private:
-    T* m_p = nullptr;
-};
 
 struct CMtaOutcome
 {
@@ -51,7 +32,7 @@ void UseFromMta(IGlobalInterfaceTable* pTable, DWORD dwCookie, CMtaOutcome* pOut
     CComApartment apartment(COINIT_MULTITHREADED);
     if (FAILED(apartment.Result()))
         return;
-    CComRef<INetFwPolicy2> policy;
+    CComPtrT<INetFwPolicy2> policy;
     pOutcome->hrGet = pTable->GetInterfaceFromGlobal(dwCookie, IID_INetFwPolicy2, policy.PutVoid());
     if (FAILED(pOutcome->hrGet))
         return;
@@ -74,14 +55,14 @@ TEST(ExclprobeProxyTest, PolicyTakenIntoAnotherApartmentIsAProxyIntoItsMaker)
 
     CComApartment apartment(COINIT_APARTMENTTHREADED);
     ASSERT_HRESULT_SUCCEEDED(apartment.Result());
-    CComRef<INetFwPolicy2> policy;
+    CComPtrT<INetFwPolicy2> policy;
     ASSERT_HRESULT_SUCCEEDED(::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER,
                                                 IID_INetFwPolicy2, policy.PutVoid()));
     // The maker's own pointer is the object itself.
     EXPECT_EQ(::CoQueryProxyBlanket(policy.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               E_NOINTERFACE);
 
-    CComRef<IGlobalInterfaceTable> table;
+    CComPtrT<IGlobalInterfaceTable> table;
     ASSERT_HRESULT_SUCCEEDED(::CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
                                                 IID_IGlobalInterfaceTable, table.PutVoid()));
     DWORD dwCookie = 0;
