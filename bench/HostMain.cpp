@@ -79,8 +79,9 @@ bool ReportedSet(bool fReport, const CExclsetRun& run, bool fOn, CSamples* pMs)
     return fOk;
 }
 
-// Started with its output to NUL, so that it stays out of the table.
-bool PeakOf(const std::wstring& strImage, const std::wstring& strCommandLine, DWORD dwExpected, CSamples* pMiB)
+// Started with its output to NUL, so that it stays out of the table; the
+// process's handle in *phProcess.
+bool StartToNul(const std::wstring& strImage, const std::wstring& strCommandLine, CUniqueHandle* phProcess)
 {
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
     CUniqueFileHandle hNul(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
@@ -96,35 +97,29 @@ bool PeakOf(const std::wstring& strImage, const std::wstring& strCommandLine, DW
         BenchTable::Note(L"cannot start %s (error %lu)", strImage.c_str(), ::GetLastError());
         return false;
     }
-    CUniqueHandle hProcess(pi.hProcess);
+    phProcess->Reset(pi.hProcess);
     ::CloseHandle(pi.hThread);
+    return true;
+}
+
+bool PeakOf(const std::wstring& strImage, const std::wstring& strCommandLine, DWORD dwExpected, CSamples* pMiB)
+{
+    CUniqueHandle hProcess;
+    if (!StartToNul(strImage, strCommandLine, &hProcess))
+        return false;
     SIZE_T cbPeak = 0;
     if (!AwaitExitSampling(hProcess.Get(), strImage.c_str(), dwExpected, &cbPeak))
         return false;
     pMiB->Add(static_cast<double>(cbPeak) / 1048576.0);
     return true;
 }
-} // namespace
 
 // exclctl to its end, its output to NUL; false unless it exited 0.
 bool RunTo(const std::wstring& strImage, const std::wstring& strCommandLine)
 {
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    CUniqueFileHandle hNul(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                                         OPEN_EXISTING, 0, nullptr));
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = hNul.Get();
-    si.hStdError = hNul.Get();
-    PROCESS_INFORMATION pi = {};
-    if (!hNul || !CreateChild(strImage, strCommandLine, std::wstring(), 0, TRUE, &si, &pi))
-    {
-        BenchTable::Note(L"cannot start %s (error %lu)", strImage.c_str(), ::GetLastError());
+    CUniqueHandle hProcess;
+    if (!StartToNul(strImage, strCommandLine, &hProcess))
         return false;
-    }
-    CUniqueHandle hProcess(pi.hProcess);
-    ::CloseHandle(pi.hThread);
     DWORD dwExit = 0;
     if (::WaitForSingleObject(hProcess.Get(), 60000) != WAIT_OBJECT_0 || !::GetExitCodeProcess(hProcess.Get(), &dwExit) ||
         dwExit != 0)
@@ -134,6 +129,7 @@ bool RunTo(const std::wstring& strImage, const std::wstring& strCommandLine)
     }
     return true;
 }
+} // namespace
 
 int wmain(int argc, wchar_t** argv)
 {

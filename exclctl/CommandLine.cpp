@@ -18,10 +18,10 @@ const wchar_t* CommandWord(ECommand command)
 {
     if (command == ECommand::Help)
         return L"help";
-    for (const auto& spec : kCommands)
+    for (const auto& entry : kCommands)
     {
-        if (spec.command == command)
-            return spec.pszWord;
+        if (entry.command == command)
+            return entry.pszWord;
     }
     return L"";
 }
@@ -35,10 +35,10 @@ namespace
 {
 const CCommandSpec* FindCommand(const std::wstring& strWord)
 {
-    for (const auto& spec : kCommands)
+    for (const auto& entry : kCommands)
     {
-        if (SameWord(strWord, spec.pszWord))
-            return &spec;
+        if (SameWord(strWord, entry.pszWord))
+            return &entry;
     }
     return nullptr;
 }

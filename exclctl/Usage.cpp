@@ -15,10 +15,10 @@ std::wstring UsageText()
 {
     std::wstring str =
         L"usage: exclctl [--json] [--what-if] [--exclset PATH] [--exclprobe PATH] COMMAND [--] [NAME...]\n\n";
-    for (const auto& spec : kCommands)
+    for (const auto& entry : kCommands)
     {
-        const std::wstring strForm = std::wstring(spec.pszWord) + (*spec.pszNames ? L" " : L"") + spec.pszNames;
-        str += L"  " + Padded(strForm, 16) + spec.pszMeaning + L"\n";
+        const std::wstring strForm = std::wstring(entry.pszWord) + (*entry.pszNames ? L" " : L"") + entry.pszNames;
+        str += L"  " + Padded(strForm, 16) + entry.pszMeaning + L"\n";
     }
     str += L"\n"
            L"  --json          one JSON object on stdout (UTF-8), for every run, failures included\n"
