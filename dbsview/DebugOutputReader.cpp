@@ -76,11 +76,11 @@ CDebugOutputReader::EStart CDebugOutputReader::Start(HWND hNotify, UINT uNotify,
             return EStart::HeldByAnother;
         }
     }
-    m_pView = static_cast<const BYTE*>(::MapViewOfFile(m_hMapping.Get(), FILE_MAP_READ, 0, 0, 0));
+    m_view.Reset(::MapViewOfFile(m_hMapping.Get(), FILE_MAP_READ, 0, 0, 0));
     m_hBufferReady.Reset(::CreateEventW(nullptr, FALSE, FALSE, kBufferReadyName));
     m_hDataReady.Reset(::CreateEventW(nullptr, FALSE, FALSE, kDataReadyName));
     m_hStop.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!m_pView || !m_hBufferReady || !m_hDataReady || !m_hStop)
+    if (!m_view || !m_hBufferReady || !m_hDataReady || !m_hStop)
     {
         *pdwError = ::GetLastError();
         Release();
@@ -104,9 +104,7 @@ void CDebugOutputReader::Stop()
 
 void CDebugOutputReader::Release()
 {
-    if (m_pView)
-        ::UnmapViewOfFile(m_pView);
-    m_pView = nullptr;
+    m_view.Reset();
     m_hBufferReady.Reset();
     m_hDataReady.Reset();
     m_hStop.Reset();
@@ -130,8 +128,9 @@ void CDebugOutputReader::Read()
     while (::WaitForMultipleObjects(_countof(handles), handles, FALSE, INFINITE) == WAIT_OBJECT_0)
     {
         SDebugText text;
-        std::memcpy(&text.dwPid, m_pView, sizeof(text.dwPid));
-        const char* pszText = reinterpret_cast<const char*>(m_pView + sizeof(DWORD));
+        const BYTE* pView = static_cast<const BYTE*>(m_view.Get());
+        std::memcpy(&text.dwPid, pView, sizeof(text.dwPid));
+        const char* pszText = reinterpret_cast<const char*>(pView + sizeof(DWORD));
         text.strText = AnsiToWide(pszText, strnlen(pszText, kTextBytes));
         // The buffer is copied: the next sender may have it while we look up
         // this one's image, which it needs alive (it usually is: a sender

@@ -55,7 +55,7 @@ private:
     void Release();
 
     CUniqueHandle m_hMapping;
-    const BYTE* m_pView = nullptr;
+    CUniqueMappedView m_view;
     CUniqueHandle m_hBufferReady;
     CUniqueHandle m_hDataReady;
     CUniqueHandle m_hStop;

@@ -35,13 +35,12 @@ HRESULT ReadImage(HANDLE hProcess, std::wstring* pstrImage, DWORD* pdwWin32Error
 //! The TOKEN_USER of a process's primary token, in a buffer of its own.
 HRESULT ReadTokenUser(HANDLE hProcess, std::vector<BYTE>* pBuffer, DWORD* pdwWin32Error)
 {
-    HANDLE hTokenRaw = nullptr;
-    if (!::OpenProcessToken(hProcess, TOKEN_QUERY, &hTokenRaw))
+    CUniqueHandle hToken;
+    if (!::OpenProcessToken(hProcess, TOKEN_QUERY, hToken.Put()))
     {
         *pdwWin32Error = ::GetLastError();
         return EXCLHOST_E_SERVER_NOT_TRUSTED;
     }
-    const CUniqueHandle hToken(hTokenRaw);
     DWORD cb = 0;
     // Asked for its size first: this call fails by design.
     ::GetTokenInformation(hToken.Get(), TokenUser, nullptr, 0, &cb);

@@ -1,6 +1,7 @@
 #pragma once
 // The one way a Win32 failure becomes an HRESULT, for every program and the
-// host library.
+// host library: an error the call left behind (GetLastError) or one it
+// returned (the registry's LSTATUS, the IP helper's codes).
 
 #include <windows.h>
 
@@ -9,6 +10,14 @@
 inline HRESULT Win32ErrorResult(DWORD dwError)
 {
     return dwError != ERROR_SUCCESS ? HRESULT_FROM_WIN32(dwError) : E_FAIL;
+}
+
+//! The result of a call that returns its Win32 error: S_OK for ERROR_SUCCESS,
+//! else HRESULT_FROM_WIN32 of the status. Not for GetLastError(), where
+//! ERROR_SUCCESS after a failure must not read as success.
+inline HRESULT Win32StatusResult(LSTATUS lStatus)
+{
+    return HRESULT_FROM_WIN32(static_cast<DWORD>(lStatus));
 }
 
 //! Win32ErrorResult of the thread's last error.

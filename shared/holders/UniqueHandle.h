@@ -1,5 +1,6 @@
 #pragma once
-// Owners of kernel handles: one holder, one CloseHandle.
+// Owners of kernel handles and mapped views: one holder, one CloseHandle
+// (or UnmapViewOfFile).
 
 #include <windows.h>
 
@@ -52,9 +53,42 @@ public:
         m_h = h;
     }
 
+    //! Closes what is held and hands out the address for the call that opens
+    //! (OpenProcessToken, CreatePipe): the holder owns whatever it writes.
+    HANDLE* Put()
+    {
+        Reset();
+        return &m_h;
+    }
+
 private:
     HANDLE m_h = TTraits::Invalid();
 };
 
 using CUniqueHandle = CUniqueHandleT<CNullHandleTraits>;
 using CUniqueFileHandle = CUniqueHandleT<CFileHandleTraits>;
+
+//! A view from MapViewOfFile, unmapped once. Declare it after the holder of
+//! its mapping, so that the view goes first.
+class CUniqueMappedView
+{
+public:
+    CUniqueMappedView() = default;
+    explicit CUniqueMappedView(void* pView) : m_pView(pView) {}
+    ~CUniqueMappedView() { Reset(); }
+    CUniqueMappedView(const CUniqueMappedView&) = delete;
+    CUniqueMappedView& operator=(const CUniqueMappedView&) = delete;
+
+    const void* Get() const { return m_pView; }
+    explicit operator bool() const { return m_pView != nullptr; }
+
+    void Reset(void* pView = nullptr)
+    {
+        if (m_pView)
+            ::UnmapViewOfFile(m_pView); // fails only for an address that is no view: nothing to do then
+        m_pView = pView;
+    }
+
+private:
+    void* m_pView = nullptr;
+};

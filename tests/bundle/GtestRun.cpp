@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "LastErrorResult.h"
 #include "UniqueHandle.h"
 
 namespace
@@ -135,7 +136,7 @@ HRESULT RunTestProgram(const std::wstring& strImage, const std::wstring& strArgu
     CUniqueFileHandle hLog(::CreateFileW(strLogPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!hLog)
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
     CUniqueFileHandle hNul(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     STARTUPINFOEXW si{};
@@ -152,13 +153,13 @@ HRESULT RunTestProgram(const std::wstring& strImage, const std::wstring& strArgu
     std::vector<BYTE> list(cbList);
     auto* pList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
     if (!::InitializeProcThreadAttributeList(pList, 1, 0, &cbList))
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
     if (!::UpdateProcThreadAttribute(pList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, rghInherit,
                                      cInherit * sizeof(HANDLE), nullptr, nullptr))
     {
         const DWORD dwError = ::GetLastError();
         ::DeleteProcThreadAttributeList(pList);
-        return HRESULT_FROM_WIN32(dwError);
+        return Win32ErrorResult(dwError);
     }
     si.lpAttributeList = pList;
     std::wstring strCommandLine = L"\"" + strImage + L"\" " + strArguments;
@@ -169,7 +170,7 @@ HRESULT RunTestProgram(const std::wstring& strImage, const std::wstring& strArgu
     const DWORD dwStartError = ::GetLastError();
     ::DeleteProcThreadAttributeList(pList);
     if (!fStarted)
-        return HRESULT_FROM_WIN32(dwStartError);
+        return Win32ErrorResult(dwStartError);
     CUniqueHandle hProcess(pi.hProcess);
     CUniqueHandle hThread(pi.hThread);
     if (::WaitForSingleObject(hProcess.Get(), dwTimeoutMs) != WAIT_OBJECT_0)
@@ -180,6 +181,6 @@ HRESULT RunTestProgram(const std::wstring& strImage, const std::wstring& strArgu
         return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
     }
     if (!::GetExitCodeProcess(hProcess.Get(), pdwExitCode))
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
     return S_OK;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ComHolders.h"
+#include "LastErrorResult.h"
 #include "StandinState.h"
 
 namespace
@@ -29,7 +30,7 @@ HRESULT CheckStandinInPlace(const std::wstring& strScratch, std::wstring* pstrWh
         !::SetEnvironmentVariableW(L"EXCLFW_STANDIN_MEMORY", nullptr))
     {
         *pstrWhat = L"cannot set EXCLFW_STANDIN_STATE";
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
     }
     CComApartment apartment(COINIT_MULTITHREADED);
     if (FAILED(apartment.Result()))

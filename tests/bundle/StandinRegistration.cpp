@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "LastErrorResult.h"
 #include "UniqueHandle.h"
+#include "UniqueRegKey.h"
 
 // Backup file, UTF-16LE text, one field a line:
 //   user=<name>           who ran it (a per-user registration is that user's)
@@ -49,29 +51,11 @@ HKEY RootKey(ERegistrationRoot root)
     return root == ERegistrationRoot::PerUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
 }
 
-class CUniqueRegKey
-{
-public:
-    CUniqueRegKey() = default;
-    ~CUniqueRegKey()
-    {
-        if (m_hKey)
-            ::RegCloseKey(m_hKey); // nothing to do about a failed close
-    }
-    CUniqueRegKey(const CUniqueRegKey&) = delete;
-    CUniqueRegKey& operator=(const CUniqueRegKey&) = delete;
-    HKEY Get() const { return m_hKey; }
-    HKEY* Put() { return &m_hKey; }
-
-private:
-    HKEY m_hKey = nullptr;
-};
-
 bool KeyExists(HKEY hRoot, const wchar_t* pszKey, HRESULT* phr)
 {
     CUniqueRegKey key;
     const LSTATUS ls = ::RegOpenKeyExW(hRoot, pszKey, 0, KEY_READ, key.Put());
-    *phr = ls == ERROR_SUCCESS || ls == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(ls);
+    *phr = ls == ERROR_FILE_NOT_FOUND ? S_OK : Win32StatusResult(ls);
     return ls == ERROR_SUCCESS;
 }
 
@@ -86,12 +70,12 @@ HRESULT ReadValue(HKEY hRoot, const wchar_t* pszName, CSavedValue* pValue)
         return S_OK;
     }
     if (ls != ERROR_SUCCESS)
-        return HRESULT_FROM_WIN32(ls);
+        return Win32StatusResult(ls);
     std::vector<wchar_t> buffer(cb / sizeof(wchar_t) + 1);
     cb = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
     ls = ::RegGetValueW(hRoot, kServerKey, pszName, kFlags, &pValue->dwType, buffer.data(), &cb);
     if (ls != ERROR_SUCCESS)
-        return HRESULT_FROM_WIN32(ls);
+        return Win32StatusResult(ls);
     pValue->fExisted = true;
     pValue->strText = buffer.data();
     return S_OK;
@@ -102,10 +86,10 @@ HRESULT WriteValue(HKEY hRoot, const wchar_t* pszName, const CSavedValue& value)
     if (!value.fExisted)
     {
         const LSTATUS ls = ::RegDeleteKeyValueW(hRoot, kServerKey, pszName);
-        return ls == ERROR_SUCCESS || ls == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(ls);
+        return ls == ERROR_FILE_NOT_FOUND ? S_OK : Win32StatusResult(ls);
     }
     const DWORD cb = static_cast<DWORD>((value.strText.size() + 1) * sizeof(wchar_t));
-    return HRESULT_FROM_WIN32(
+    return Win32StatusResult(
         ::RegSetKeyValueW(hRoot, kServerKey, pszName, value.dwType, value.strText.c_str(), cb));
 }
 
@@ -140,12 +124,12 @@ HRESULT PutBack(const CSavedRegistration& saved)
     }
     LSTATUS ls = ::RegDeleteKeyW(hRoot, kServerKey);
     if (ls != ERROR_SUCCESS && ls != ERROR_FILE_NOT_FOUND)
-        return HRESULT_FROM_WIN32(ls);
+        return Win32StatusResult(ls);
     if (!saved.fClassExisted)
     {
         ls = ::RegDeleteKeyW(hRoot, kClassKey);
         if (ls != ERROR_SUCCESS && ls != ERROR_FILE_NOT_FOUND)
-            return HRESULT_FROM_WIN32(ls);
+            return Win32StatusResult(ls);
     }
     return S_OK;
 }
@@ -167,15 +151,15 @@ HRESULT WriteBackup(const std::wstring& strPath, const CSavedRegistration& saved
         CUniqueFileHandle hFile(::CreateFileW(strTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
         if (!hFile)
-            return HRESULT_FROM_WIN32(::GetLastError());
+            return LastErrorResult();
         const DWORD cb = static_cast<DWORD>(strText.size() * sizeof(wchar_t));
         DWORD cbWritten = 0;
         if (!::WriteFile(hFile.Get(), strText.data(), cb, &cbWritten, nullptr) || cbWritten != cb)
-            return HRESULT_FROM_WIN32(::GetLastError());
+            return LastErrorResult();
     }
     // Whole or not at all: a half-written backup would put back the wrong values.
     if (!::MoveFileExW(strTemp.c_str(), strPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
     return S_OK;
 }
 
@@ -213,7 +197,7 @@ HRESULT ReadBackup(const std::wstring& strPath, CSavedRegistration* pSaved)
     CUniqueFileHandle hFile(::CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!hFile)
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(hFile.Get(), &size) || size.QuadPart > 65536 || size.QuadPart % sizeof(wchar_t) != 0)
         return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
@@ -311,6 +295,6 @@ HRESULT CStandinRegistration::RestoreFromBackup(const std::wstring& strBackupPat
     if (FAILED(hr))
         return hr;
     if (!::DeleteFileW(strBackupPath.c_str()))
-        return HRESULT_FROM_WIN32(::GetLastError());
+        return LastErrorResult();
     return S_OK;
 }

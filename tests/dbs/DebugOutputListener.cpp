@@ -26,11 +26,11 @@ CDebugOutputListener::CDebugOutputListener()
         m_strError = "another debug output monitor is running in this Wine session";
         return;
     }
-    m_pView = static_cast<const BYTE*>(::MapViewOfFile(m_hMapping.Get(), FILE_MAP_READ, 0, 0, 0));
+    m_view.Reset(::MapViewOfFile(m_hMapping.Get(), FILE_MAP_READ, 0, 0, 0));
     m_hBufferReady.Reset(::CreateEventW(nullptr, FALSE, FALSE, L"DBWIN_BUFFER_READY"));
     m_hDataReady.Reset(::CreateEventW(nullptr, FALSE, FALSE, L"DBWIN_DATA_READY"));
     m_hStop.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!m_pView || !m_hBufferReady || !m_hDataReady || !m_hStop)
+    if (!m_view || !m_hBufferReady || !m_hDataReady || !m_hStop)
     {
         m_strError = "cannot set up the debug output buffer, error " +
                      std::to_string(::GetLastError());
@@ -46,8 +46,6 @@ CDebugOutputListener::~CDebugOutputListener()
         ::SetEvent(m_hStop.Get());
         m_thread.join();
     }
-    if (m_pView)
-        ::UnmapViewOfFile(m_pView);
 }
 
 void CDebugOutputListener::Listen()
@@ -60,8 +58,9 @@ void CDebugOutputListener::Listen()
     while (::WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0)
     {
         DWORD dwPid = 0;
-        std::memcpy(&dwPid, m_pView, sizeof(dwPid));
-        const char* pszText = reinterpret_cast<const char*>(m_pView + sizeof(DWORD));
+        const BYTE* pView = static_cast<const BYTE*>(m_view.Get());
+        std::memcpy(&dwPid, pView, sizeof(dwPid));
+        const char* pszText = reinterpret_cast<const char*>(pView + sizeof(DWORD));
         std::string strText(pszText, strnlen(pszText, kTextBytes));
         {
             std::lock_guard<std::mutex> lock(m_mutex);

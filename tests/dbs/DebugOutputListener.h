@@ -53,7 +53,7 @@ private:
 
     std::string m_strError;
     CUniqueHandle m_hMapping;
-    const BYTE* m_pView = nullptr;
+    CUniqueMappedView m_view;
     CUniqueHandle m_hBufferReady;
     CUniqueHandle m_hDataReady;
     CUniqueHandle m_hStop;

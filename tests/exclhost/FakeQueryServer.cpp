@@ -36,17 +36,16 @@ void CFakeServer::LookAtClient()
         m_dwImpersonationError = ::GetLastError();
         return;
     }
-    HANDLE hToken = nullptr;
+    CUniqueHandle hToken;
     DWORD dwError = ERROR_SUCCESS;
-    if (::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, &hToken))
+    if (::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, hToken.Put()))
     {
         SECURITY_IMPERSONATION_LEVEL level = SecurityAnonymous;
         DWORD cb = 0;
-        if (::GetTokenInformation(hToken, TokenImpersonationLevel, &level, sizeof(level), &cb))
+        if (::GetTokenInformation(hToken.Get(), TokenImpersonationLevel, &level, sizeof(level), &cb))
             m_level = level;
         else
             dwError = ::GetLastError();
-        ::CloseHandle(hToken);
     }
     else
     {

@@ -26,13 +26,9 @@ std::string ReadAll(HANDLE hRead)
 //! A pipe whose write end alone a child may inherit.
 bool CreateOutputPipe(CUniqueHandle* phRead, CUniqueHandle* phWrite)
 {
-    HANDLE hRead = nullptr;
-    HANDLE hWrite = nullptr;
-    if (!::CreatePipe(&hRead, &hWrite, nullptr, 0))
+    if (!::CreatePipe(phRead->Put(), phWrite->Put(), nullptr, 0))
         return false;
-    phRead->Reset(hRead);
-    phWrite->Reset(hWrite);
-    return ::SetHandleInformation(hWrite, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != FALSE;
+    return ::SetHandleInformation(phWrite->Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != FALSE;
 }
 } // namespace
 

@@ -10,10 +10,9 @@ bool IsWine()
 
 bool IsElevated()
 {
-    HANDLE hTokenRaw = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &hTokenRaw))
+    CUniqueHandle hToken;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, hToken.Put()))
         return false;
-    CUniqueHandle hToken(hTokenRaw);
     TOKEN_ELEVATION elevation{};
     DWORD cb = 0;
     return ::GetTokenInformation(hToken.Get(), TokenElevation, &elevation, sizeof(elevation), &cb) &&

@@ -49,11 +49,10 @@ TEST(ExclprobeAccountsTest, AnotherAccountCannotOpenTheQueryPipe)
     if (strUser.empty() || strPassword.empty())
         GTEST_SKIP() << "needs a second local account: set EXCLFW_TEST_USER and EXCLFW_TEST_PASSWORD";
 
-    HANDLE hTokenRaw = nullptr;
+    CUniqueHandle hToken;
     ASSERT_TRUE(::LogonUserW(strUser.c_str(), L".", strPassword.c_str(), LOGON32_LOGON_INTERACTIVE,
-                             LOGON32_PROVIDER_DEFAULT, &hTokenRaw))
+                             LOGON32_PROVIDER_DEFAULT, hToken.Put()))
         << "LogonUserW for " << std::string(strUser.begin(), strUser.end()) << " failed, error " << ::GetLastError();
-    CUniqueHandle hToken(hTokenRaw);
 
     CProbeRun probe;
     ASSERT_TRUE(probe.Start());
