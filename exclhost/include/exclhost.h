@@ -1,5 +1,5 @@
-/* exclhost.h: the host end of the firewall exclusion tools, as a C interface,
- * version 1.
+/* exclhost.h: the host end of the firewall exclusion tools, as a C interface.
+ * Its version is EXCLHOST_VERSION_MAJOR and EXCLHOST_VERSION_MINOR below.
  *
  * A host switches the firewall on or off for one network connection through
  * exclset (ExclHostSetFirewall), asks exclprobe whether it is on

@@ -12,6 +12,7 @@
 #include "HostFolder.h"
 #include "HostSession.h"
 #include "HostTestPaths.h"
+#include "TextUtf8.h"
 
 namespace
 {
@@ -211,6 +212,43 @@ TEST(ExclctlTest, UsageErrorNamesWhatItRefused)
         const CCaptured run = RunCaptured(host.Exclctl(), c.strArgs);
         EXPECT_EQ(run.dwExit, 2u);
         EXPECT_EQ(run.strErr.substr(0, run.strErr.find('\n') + 1), c.strFirstLine) << run.strErr;
+    }
+}
+
+// A program in a folder that is not there: each program is named by its path
+// as Windows writes it (no doubled backslashes; JSON's own escaping in JSON),
+// and both say the path was not found.
+TEST(ExclctlTest, AProgramInAMissingFolderIsNamedByItsPath)
+{
+    CHostFolder host;
+    wchar_t szPathNotFound[256] = {};
+    ASSERT_EQ(ExclHostFormatError(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), szPathNotFound,
+                                  ARRAYSIZE(szPathNotFound)),
+              S_OK);
+    const std::string strPathText = Utf8(szPathNotFound);
+    const struct
+    {
+        std::wstring strArgs;
+        DWORD dwExit;
+        std::string strSaid;
+    } kCases[] = {
+        {L"--exclprobe C:\\no\\such\\exclprobe.exe query N", 6,
+         "exclprobe \"C:\\no\\such\\exclprobe.exe\" could not be started (" + strPathText + ")"},
+        {L"--exclset C:\\no\\such\\exclset.exe off N", 4, "(\"C:\\no\\such\\exclset.exe\": " + strPathText + ")"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(Utf8(c.strArgs));
+        const CCaptured plain = RunCaptured(host.Exclctl(), c.strArgs);
+        EXPECT_EQ(plain.dwExit, c.dwExit);
+        EXPECT_NE(plain.strErr.find(c.strSaid), std::string::npos) << plain.strErr;
+        const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json " + c.strArgs), c.dwExit);
+        // The reader keeps a string as written: JSON's escaping, once.
+        std::string strEscaped;
+        for (const char ch : c.strSaid)
+            strEscaped += ch == '\\' || ch == '"' ? std::string("\\") + ch : std::string(1, ch);
+        EXPECT_NE(json["error"]["message"].strText.find(strEscaped), std::string::npos)
+            << json["error"]["message"].strText;
     }
 }
 
