@@ -29,7 +29,7 @@ std::wstring SystemText(DWORD dwCode)
 
 // A success code's value is a Win32 error's too (S_FALSE is 1): its text must
 // not be that error's.
-TEST(ErrorTextTest, SuccessCodesReadAsSuccesses)
+TEST(ExclhostErrorTextTest, SuccessCodesReadAsSuccesses)
 {
     const std::wstring strOk = Text(S_OK);
     const std::wstring strFalse = Text(S_FALSE);
@@ -53,7 +53,7 @@ TEST(ErrorTextTest, SuccessCodesReadAsSuccesses)
 
 // Each run of line ends and blanks is one blank: dropped, the words of two
 // lines would run together ("line.Second").
-TEST(ErrorTextTest, ASystemTextOfSeveralLinesIsOneLine)
+TEST(ExclhostErrorTextTest, ASystemTextOfSeveralLinesIsOneLine)
 {
     const struct
     {

@@ -35,7 +35,7 @@ std::string GuideText()
 }
 } // namespace
 
-TEST(GuideDeclarationsTest, EveryFunctionTheGuideNamesIsDeclaredForDotNet)
+TEST(ExclhostGuideDotNetTest, EveryFunctionTheGuideNamesIsDeclaredForDotNet)
 {
     const std::string strGuide = GuideText();
     const std::string strLibrary = Between(strGuide, "## 4. The host library", "## 5.");
@@ -55,7 +55,7 @@ TEST(GuideDeclarationsTest, EveryFunctionTheGuideNamesIsDeclaredForDotNet)
     }
 }
 
-TEST(GuideDeclarationsTest, EachStatedSizeIsTheCStructures)
+TEST(ExclhostGuideDotNetTest, EachStatedSizeIsTheCStructures)
 {
     const std::map<std::string, size_t> kSizes = {
         {"EXCLHOST_SET_OPTIONS", sizeof(EXCLHOST_SET_OPTIONS)},

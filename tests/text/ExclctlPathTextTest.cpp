@@ -7,7 +7,7 @@
 
 #include "Escaping.h"
 
-TEST(PathTextTest, APathIsShownAsWindowsWritesIt)
+TEST(ExclctlPathTextTest, APathIsShownAsWindowsWritesIt)
 {
     const struct
     {
