@@ -45,7 +45,8 @@ const CCommandSpec* FindCommand(const std::wstring& strWord)
 
 bool IsHelpForm(const std::wstring& strArg)
 {
-    return SameWord(strArg, L"/?") || SameWord(strArg, L"-h") || SameWord(strArg, L"--help");
+    return SameWord(strArg, L"/?") || SameWord(strArg, L"-?") || SameWord(strArg, L"-h") ||
+           SameWord(strArg, L"--help");
 }
 
 // Walks the whole line even after its first fault, so that a --json anywhere
@@ -120,6 +121,13 @@ private:
         {
             Fail(L"unknown option " + Quoted(strArg) +
                  (m_fCommandSeen ? L" (a name that starts with \"-\" follows \"--\")" : L""));
+        }
+        else if (!m_fCommandSeen && SameWord(strArg, L"help"))
+        {
+            // As a command word only: after a command, "help" is a name.
+            m_fCommandSeen = true;
+            if (!Decided())
+                m_fHelp = true;
         }
         else if (!m_fCommandSeen)
         {

@@ -54,7 +54,7 @@ void AskServer(const CCommand& cmd, std::vector<CConnectionView>* pConnections, 
     const HRESULT hrOpen = ExclHostOpenSession(strExclprobe.c_str(), nullptr, &hSession);
     if (FAILED(hrOpen))
     {
-        Fail(pResult, kExitServerNotAvailable, hrOpen, L"no query server (" + Quoted(strExclprobe) + L")");
+        Fail(pResult, kExitServerNotAvailable, hrOpen, L"no query server (" + QuotedPath(strExclprobe) + L")");
         return;
     }
     for (auto& connection : *pConnections)

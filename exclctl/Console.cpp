@@ -4,6 +4,24 @@
 
 #include "TextUtf8.h"
 
+namespace
+{
+// Windows readers of a file or pipe (Notepad, cmd's type and more, findstr)
+// expect CR LF; the texts are written with LF alone.
+std::wstring WithCrLf(const std::wstring& strText)
+{
+    std::wstring str;
+    str.reserve(strText.size() + strText.size() / 16);
+    for (size_t i = 0; i < strText.size(); ++i)
+    {
+        if (strText[i] == L'\n' && (i == 0 || strText[i - 1] != L'\r'))
+            str += L'\r';
+        str += strText[i];
+    }
+    return str;
+}
+} // namespace
+
 COutput::COutput(DWORD nStdHandle) : m_h(::GetStdHandle(nStdHandle)), m_fUsable(false), m_fConsole(false)
 {
     // No standard handle is null or INVALID_HANDLE_VALUE (-1), depending on how
@@ -29,7 +47,7 @@ void COutput::Write(const std::wstring& strText) const noexcept
     std::string strUtf8;
     try
     {
-        strUtf8 = Utf8(strText);
+        strUtf8 = Utf8(WithCrLf(strText));
     }
     catch (const std::bad_alloc&)
     {

@@ -1,5 +1,6 @@
 #pragma once
-// Text out of exclctl: UTF-16 to a console, UTF-8 to a file or pipe.
+// Text out of exclctl: UTF-16 to a console, UTF-8 with CR LF line ends to a
+// file or pipe.
 
 #include <windows.h>
 

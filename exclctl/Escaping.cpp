@@ -4,6 +4,41 @@
 
 #include "exclhost.h"
 
+namespace
+{
+bool IsHighSurrogate(wchar_t ch)
+{
+    return ch >= 0xD800 && ch <= 0xDBFF;
+}
+
+bool IsLowSurrogate(wchar_t ch)
+{
+    return ch >= 0xDC00 && ch <= 0xDFFF;
+}
+} // namespace
+
+std::wstring QuotedPath(const std::wstring& strPath)
+{
+    std::wstring str = L"\"";
+    for (size_t i = 0; i < strPath.size(); ++i)
+    {
+        const wchar_t ch = strPath[i];
+        const bool fPaired = (IsHighSurrogate(ch) && i + 1 < strPath.size() && IsLowSurrogate(strPath[i + 1])) ||
+                             (IsLowSurrogate(ch) && i > 0 && IsHighSurrogate(strPath[i - 1]));
+        if (ch < 0x20 || ch == 0x7F || ((IsHighSurrogate(ch) || IsLowSurrogate(ch)) && !fPaired))
+        {
+            wchar_t sz[12] = {};
+            _snwprintf(sz, 11, L"<U+%04X>", static_cast<unsigned>(ch));
+            str += sz;
+        }
+        else
+        {
+            str += ch;
+        }
+    }
+    return str + L"\"";
+}
+
 std::wstring HexCode(HRESULT hr)
 {
     wchar_t sz[16] = {};

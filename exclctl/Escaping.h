@@ -14,6 +14,12 @@ inline std::wstring Quoted(const std::wstring& str)
     return QuotedName(str, ENameQuoting::Readable);
 }
 
+//! A path as Windows writes one: in double quotes, which no path can hold,
+//! backslashes as they are. A control character or an unpaired surrogate,
+//! which no file name holds unless made so on purpose, is shown as <U+001B>
+//! (no file name holds < or > either), so that no path can forge a line.
+std::wstring QuotedPath(const std::wstring& strPath);
+
 //! 0xA0040205 (upper-case hex, eight digits).
 std::wstring HexCode(HRESULT hr);
 

@@ -224,7 +224,7 @@ CRendered RenderText(const CResult& result)
     {
         rendered.strErr = L"exclctl: " + FailureSentence(result.failure) + L"\n";
         if (result.failure.status == kExitUsage)
-            rendered.strErr += UsageText();
+            rendered.strErr += UsageHint();
     }
     return rendered;
 }

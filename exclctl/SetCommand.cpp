@@ -71,7 +71,8 @@ CResult RunSetCommand(const CCommand& cmd)
                                (set.fFirewallOn ? L"on" : L"off") + L" for " + Quoted(set.strName) +
                                (cmd.fWhatIf ? L" would change" : L"");
         if (hr == EXCLHOST_E_START_FAILED)
-            strWhat += L" (" + Quoted(strExclset) + L": " + ErrorText(HRESULT_FROM_WIN32(LastErrorInfo().dwWin32Error)) + L")";
+            strWhat += L" (" + QuotedPath(strExclset) + L": " +
+                       ErrorText(HRESULT_FROM_WIN32(LastErrorInfo().dwWin32Error)) + L")";
         result.failure.status = IsNameRefusal(hr) ? kExitRefusedName : kExitSetFailed;
         result.failure.hr = hr;
         result.failure.strWhat = strWhat;

@@ -25,12 +25,18 @@ std::wstring UsageText()
            L"  --what-if       off and on: what would change in each current profile; nothing is written\n"
            L"  --exclset PATH, --exclprobe PATH   the programs (default: beside exclctl.exe)\n"
            L"  --              what follows is a name, even if it starts with -\n"
-           L"  /?, -h, --help  this text\n"
+           L"  /?, -?, -h, --help, help   this text\n"
            L"\n"
            L"Commands and options in any case, options before the command, names after it (exactly as written).\n"
+           L"Text to a console is UTF-16; to a file or pipe UTF-8 with CR LF line ends (--json too).\n"
            L"\n"
            L"exit status:\n";
     for (const auto& row : kExitStatuses)
         str += L"  " + Padded(std::to_wstring(static_cast<int>(row.status)), 4) + row.pszMeaning + L"\n";
     return str;
+}
+
+std::wstring UsageHint()
+{
+    return L"exclctl /? lists the commands and options\n";
 }

@@ -4,3 +4,6 @@
 #include <string>
 
 std::wstring UsageText();
+
+//! The one line after a usage error's reason: where the help is.
+std::wstring UsageHint();

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "ErrorText.h"
 #include "UniqueLocal.h"
 #include "exclhost.h"
 
@@ -29,7 +30,7 @@ const COwnText kOwnTexts[] = {
     {EXCLHOST_E_LOCK_TIMEOUT, L"The exclset folder's lock stayed held, by another set or an exclset still running, for longer than the lock time-out; nothing was changed."},
     {EXCLHOST_E_SET_FAILED, L"exclset could not read or write a firewall list (exit status 1)."},
     {EXCLHOST_E_SET_TIMEOUT, L"exclset did not finish in time; it was left running and keeps the folder's lock until it ends."},
-    {EXCLHOST_E_START_FAILED, L"The program could not be started, or its name file could not be written."},
+    {EXCLHOST_E_START_FAILED, L"The program (exclset, or exclprobe for a query session) could not be started, or exclset's connection name file could not be written; the error info names the program and the system's reason."},
     {EXCLHOST_E_NAME_FILE_LEFT, L"exclset did not read the connection name file; the file was removed."},
     {EXCLHOST_E_SET_ABNORMAL_EXIT, L"exclset ended abnormally."},
     {EXCLHOST_E_SERVER_NOT_AVAILABLE, L"No query server came up in time."},
@@ -53,13 +54,22 @@ const wchar_t* OwnText(HRESULT hr)
     return nullptr;
 }
 
+// A success code's value is also a Win32 error's (S_FALSE is 1, "Incorrect
+// function."): the platform's table would describe a failure.
+const wchar_t* SuccessText(HRESULT hr)
+{
+    if (hr == S_OK)
+        return L"The operation succeeded (S_OK).";
+    if (hr == S_FALSE)
+        return L"The operation succeeded with the answer \"no\" or with nothing to do (S_FALSE).";
+    return L"The operation succeeded; this success code has no description of its own.";
+}
+
 bool IsBlankOrLineEnd(wchar_t ch)
 {
     return ch == L' ' || ch == L'\r' || ch == L'\n';
 }
 
-// The platform's text on one line: its line ends (some texts have several
-// lines) become blanks, no two blanks in a row, none at either end.
 std::wstring PlatformText(HRESULT hr)
 {
     CUniqueLocalT<LPWSTR> pszSystem;
@@ -67,17 +77,7 @@ std::wstring PlatformText(HRESULT hr)
                                            FORMAT_MESSAGE_IGNORE_INSERTS,
                                        nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<LPWSTR>(pszSystem.Put()),
                                        0, nullptr);
-    std::wstring strText;
-    for (DWORD i = 0; i < cch && pszSystem; ++i)
-    {
-        if (!IsBlankOrLineEnd(pszSystem.Get()[i]))
-            strText += pszSystem.Get()[i];
-        else if (!strText.empty() && strText.back() != L' ')
-            strText += L' ';
-    }
-    if (!strText.empty() && strText.back() == L' ')
-        strText.pop_back();
-    return strText;
+    return pszSystem ? OneLineText(pszSystem.Get(), cch) : std::wstring();
 }
 
 // As much of the text as fits, never ending in a blank or half a surrogate pair.
@@ -100,11 +100,26 @@ HRESULT CopyTruncated(const wchar_t* pszText, size_t cchText, LPWSTR pszBuffer, 
 }
 } // namespace
 
+std::wstring OneLineText(const wchar_t* pszText, size_t cchText)
+{
+    std::wstring strText;
+    for (size_t i = 0; i < cchText; ++i)
+    {
+        if (!IsBlankOrLineEnd(pszText[i]))
+            strText += pszText[i];
+        else if (!strText.empty() && strText.back() != L' ')
+            strText += L' ';
+    }
+    if (!strText.empty() && strText.back() == L' ')
+        strText.pop_back();
+    return strText;
+}
+
 extern "C" HRESULT WINAPI ExclHostFormatError(HRESULT hr, LPWSTR pszBuffer, DWORD cchBuffer)
 {
     if (!pszBuffer || cchBuffer == 0)
         return E_INVALIDARG;
-    const wchar_t* pszOwn = OwnText(hr);
+    const wchar_t* pszOwn = SUCCEEDED(hr) ? SuccessText(hr) : OwnText(hr);
     if (pszOwn)
         return CopyTruncated(pszOwn, std::wcslen(pszOwn), pszBuffer, cchBuffer);
     std::wstring strText;

@@ -46,7 +46,12 @@ HRESULT Start(const std::wstring& strImage, const wchar_t* pszCommandLine, const
                                            nullptr, hInherited ? TRUE : FALSE, dwFlags, nullptr,
                                            strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(), &si.StartupInfo,
                                            &pi);
-    const DWORD dwStartError = ::GetLastError();
+    DWORD dwStartError = ::GetLastError();
+    // The working folder is the program's own: when it is missing, the program
+    // is not there either, which "directory name invalid" does not say.
+    if (!fStarted && dwStartError == ERROR_DIRECTORY && !strCurrentDir.empty() &&
+        ::GetFileAttributesW(strCurrentDir.c_str()) == INVALID_FILE_ATTRIBUTES)
+        dwStartError = ERROR_PATH_NOT_FOUND;
     if (hInherited)
     {
         // Should this fail, the handle stays inheritable until its owner

@@ -2,7 +2,8 @@
 # Makes the package with cpack in WORK_DIR, unpacks it and checks it: exactly
 # the expected files under one top folder, SHA256SUMS listing every other file
 # once, sorted, in sha256sum's format, each sum right, and each shipped file
-# the same bytes as the build tree's or the source's.
+# the same bytes as the build tree's or the source's (the .txt files the
+# source's lines with CR LF line ends).
 foreach(_var CPACK_COMMAND CPACK_CONFIG WORK_DIR PACKAGE_NAME BUILD_DIR SOURCE_DIR)
   if(NOT ${_var})
     message(FATAL_ERROR "${_var} not given")
@@ -69,7 +70,18 @@ foreach(_entry IN LISTS _expected)
   string(REPLACE "|" ";" _pair "${_entry}")
   list(GET _pair 0 _path)
   list(GET _pair 1 _origin)
-  if(EXISTS "${_root}/${_path}")
+  if(EXISTS "${_root}/${_path}" AND _path MATCHES "\\.txt$")
+    # The texts: the source's lines with CR LF line ends, byte for byte.
+    file(READ "${_origin}" _text)
+    string(REPLACE "\r\n" "\n" _text "${_text}")
+    string(REPLACE "\n" "\r\n" _text "${_text}")
+    file(WRITE "${WORK_DIR}/crlf-${_path}" "${_text}")
+    file(SHA256 "${_root}/${_path}" _packed)
+    file(SHA256 "${WORK_DIR}/crlf-${_path}" _wanted)
+    if(NOT _packed STREQUAL _wanted)
+      fail("${_path} is not ${_origin} with CR LF line ends")
+    endif()
+  elseif(EXISTS "${_root}/${_path}")
     file(SHA256 "${_root}/${_path}" _packed)
     file(SHA256 "${_origin}" _built)
     if(NOT _packed STREQUAL _built)

@@ -1,5 +1,5 @@
-/* exclhost.h: the host end of the firewall exclusion tools, as a C interface,
- * version 1.
+/* exclhost.h: the host end of the firewall exclusion tools, as a C interface.
+ * Its version is EXCLHOST_VERSION_MAJOR and EXCLHOST_VERSION_MINOR below.
  *
  * A host switches the firewall on or off for one network connection through
  * exclset (ExclHostSetFirewall), asks exclprobe whether it is on
@@ -162,9 +162,10 @@ typedef struct EXCLHOST_ERROR_INFO
  * hrResult is then S_OK and every other field 0 or "". */
 EXCLHOST_API HRESULT WINAPI ExclHostGetLastErrorInfo(_Inout_ EXCLHOST_ERROR_INFO* pInfo);
 
-/* A sentence for hr, without line end: the library's own for its codes, the
- * platform's message text for any other code (its line ends made blanks),
- * or "no description for 0x...". Never empty. S_OK;
+/* A sentence for hr, without line end: the library's own for its codes and
+ * for every success code (whose values the platform's table holds as Win32
+ * errors), the platform's message text for any other code (its line ends
+ * made blanks), or "no description for 0x...". Never empty. S_OK;
  * HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) when it was cut to fit
  * cchBuffer (still NUL-terminated); E_INVALIDARG when there is no buffer. */
 EXCLHOST_API HRESULT WINAPI ExclHostFormatError(_In_ HRESULT hr, _Out_writes_z_(cchBuffer) LPWSTR pszBuffer,

@@ -20,6 +20,7 @@ CJsonValue CheckJsonRun(const CCaptured& run, DWORD dwExit)
     std::string strError;
     EXPECT_TRUE(ParseJson(run.strOut, &json, &strError)) << strError << ": " << run.strOut;
     EXPECT_EQ(run.strOut.find('\n'), run.strOut.size() - 1) << "one line: " << run.strOut;
+    EXPECT_TRUE(run.fCrLf) << "the line ends in CR LF";
     EXPECT_EQ(json.kind, CJsonValue::EKind::Object) << run.strOut;
     EXPECT_EQ(json["schema"].strText, "1") << run.strOut;
     EXPECT_EQ(json["ok"].kind, CJsonValue::EKind::Bool) << run.strOut;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "Contract.h"
@@ -11,6 +12,7 @@
 #include "HostFolder.h"
 #include "HostSession.h"
 #include "HostTestPaths.h"
+#include "TextUtf8.h"
 
 namespace
 {
@@ -40,7 +42,6 @@ TEST(ExclctlTest, UsageTable)
     const CUsageCase kCases[] = {
         {"no command", L"", 2, "null"},
         {"unknown command", L"status", 2, "null"},
-        {"help is no command", L"help", 2, "null"},
         {"unknown command with a name", L"status N", 2, "null"},
         {"unknown command with names", L"toggle A B", 2, "null"},
         {"unknown option", L"--verbose show", 2, "\"show\""},
@@ -68,6 +69,10 @@ TEST(ExclctlTest, UsageTable)
         {"help in capitals", L"--HELP", 0, "\"help\""},
         {"short help", L"-h", 0, "\"help\""},
         {"slash help", L"/?", 0, "\"help\""},
+        {"dash question mark", L"-?", 0, "\"help\""},
+        {"help as a command", L"help", 0, "\"help\""},
+        {"help as a command in capitals", L"HELP show", 0, "\"help\""},
+        {"help as a name", L"off help", 0, "\"off\""},
         {"help after a command", L"off --help", 0, "\"help\""},
         {"help after --  is a name", L"off -- --help", 0, "\"off\""},
     };
@@ -77,11 +82,15 @@ TEST(ExclctlTest, UsageTable)
         host.SetLists({}, {}, {});
         const CCaptured plain = RunCaptured(host.Exclctl(), c.strArgs);
         EXPECT_EQ(plain.dwExit, c.dwExit) << plain.strOut << plain.strErr;
+        EXPECT_TRUE(plain.fCrLf) << "text to a pipe ends its lines in CR LF";
         if (c.dwExit == 2)
         {
+            // The reason and one line on where the help is: nothing scrolls it away.
             EXPECT_EQ(plain.strOut, "");
             EXPECT_EQ(plain.strErr.rfind("exclctl: ", 0), 0u) << plain.strErr;
-            EXPECT_NE(plain.strErr.find("usage: exclctl"), std::string::npos);
+            EXPECT_EQ(std::count(plain.strErr.begin(), plain.strErr.end(), '\n'), 2) << plain.strErr;
+            EXPECT_NE(plain.strErr.find("\nexclctl /? lists the commands and options\n"), std::string::npos)
+                << plain.strErr;
             ExpectNothingRan(host);
         }
         else if (c.strCommand == "\"help\"")
@@ -181,6 +190,65 @@ TEST(ExclctlTest, OkMatchesTheExitStatusForEveryOutcome)
             EXPECT_NE(plain.strErr.find(strMessage.substr(0, strMessage.find('\\'))), std::string::npos)
                 << plain.strErr;
         }
+    }
+}
+
+// A usage error says what it did not understand, as written.
+TEST(ExclctlTest, UsageErrorNamesWhatItRefused)
+{
+    CHostFolder host;
+    const struct
+    {
+        std::wstring strArgs;
+        std::string strFirstLine;
+    } kCases[] = {
+        {L"status", "exclctl: unknown command \"status\"\n"},
+        {L"STATUS N", "exclctl: unknown command \"STATUS\"\n"},
+        {L"--verbose show", "exclctl: unknown option \"--verbose\"\n"},
+        {L"off A B", "exclctl: wrong number of names for off: 2 given\n"},
+    };
+    for (const auto& c : kCases)
+    {
+        const CCaptured run = RunCaptured(host.Exclctl(), c.strArgs);
+        EXPECT_EQ(run.dwExit, 2u);
+        EXPECT_EQ(run.strErr.substr(0, run.strErr.find('\n') + 1), c.strFirstLine) << run.strErr;
+    }
+}
+
+// A program in a folder that is not there: each program is named by its path
+// as Windows writes it (no doubled backslashes; JSON's own escaping in JSON),
+// and both say the path was not found.
+TEST(ExclctlTest, AProgramInAMissingFolderIsNamedByItsPath)
+{
+    CHostFolder host;
+    wchar_t szPathNotFound[256] = {};
+    ASSERT_EQ(ExclHostFormatError(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), szPathNotFound,
+                                  ARRAYSIZE(szPathNotFound)),
+              S_OK);
+    const std::string strPathText = Utf8(szPathNotFound);
+    const struct
+    {
+        std::wstring strArgs;
+        DWORD dwExit;
+        std::string strSaid;
+    } kCases[] = {
+        {L"--exclprobe C:\\no\\such\\exclprobe.exe query N", 6,
+         "exclprobe \"C:\\no\\such\\exclprobe.exe\" could not be started (" + strPathText + ")"},
+        {L"--exclset C:\\no\\such\\exclset.exe off N", 4, "(\"C:\\no\\such\\exclset.exe\": " + strPathText + ")"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(Utf8(c.strArgs));
+        const CCaptured plain = RunCaptured(host.Exclctl(), c.strArgs);
+        EXPECT_EQ(plain.dwExit, c.dwExit);
+        EXPECT_NE(plain.strErr.find(c.strSaid), std::string::npos) << plain.strErr;
+        const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json " + c.strArgs), c.dwExit);
+        // The reader keeps a string as written: JSON's escaping, once.
+        std::string strEscaped;
+        for (const char ch : c.strSaid)
+            strEscaped += ch == '\\' || ch == '"' ? std::string("\\") + ch : std::string(1, ch);
+        EXPECT_NE(json["error"]["message"].strText.find(strEscaped), std::string::npos)
+            << json["error"]["message"].strText;
     }
 }
 

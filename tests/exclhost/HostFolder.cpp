@@ -13,6 +13,21 @@
 
 namespace
 {
+// pfCrLf: cleared by a line end that is not CR LF.
+std::string WithLf(const std::string& strBytes, bool* pfCrLf)
+{
+    std::string str;
+    for (size_t i = 0; i < strBytes.size(); ++i)
+    {
+        if (strBytes[i] == '\n' && (i == 0 || strBytes[i - 1] != '\r'))
+            *pfCrLf = false;
+        if (strBytes[i] == '\r' && i + 1 < strBytes.size() && strBytes[i + 1] == '\n')
+            continue;
+        str += strBytes[i];
+    }
+    return str;
+}
+
 std::string ReadAll(HANDLE hRead)
 {
     std::string str;
@@ -117,9 +132,11 @@ CCaptured RunCaptured(const std::wstring& strImage, const std::wstring& strArgs)
     // The child holds the write ends now: the reads end when it does.
     outWrite.Reset();
     errWrite.Reset();
-    std::thread errReader([&] { result.strErr = ReadAll(errRead.Get()); });
-    result.strOut = ReadAll(outRead.Get());
+    std::string strErr;
+    std::thread errReader([&] { strErr = ReadAll(errRead.Get()); });
+    result.strOut = WithLf(ReadAll(outRead.Get()), &result.fCrLf);
     errReader.join();
+    result.strErr = WithLf(strErr, &result.fCrLf);
     if (::WaitForSingleObject(hProcess.Get(), 60000) == WAIT_OBJECT_0)
         ::GetExitCodeProcess(hProcess.Get(), &result.dwExit);
     return result;

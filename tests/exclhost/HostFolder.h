@@ -45,8 +45,9 @@ private:
 struct CCaptured
 {
     DWORD dwExit = kNoExit;
-    std::string strOut;
+    std::string strOut; //!< line ends as LF: each CR LF written is read as LF
     std::string strErr;
+    bool fCrLf = true;  //!< every line end on either stream was CR LF
 };
 
 //! Runs strImage with the command line "exclctl <strArgs>", standard output

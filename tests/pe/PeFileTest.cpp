@@ -1,6 +1,7 @@
-// What the built programs carry, read back from the files: a 64-bit console
-// image without a time stamp, system DLLs only, version 1.0.0.1 and a manifest
-// that asks for the caller's own execution level.
+// What the built programs and the host DLL carry, read back from the files: a
+// 64-bit image without a time stamp, system DLLs only, version 1.0.0.1; each
+// program a console image with a manifest that asks for the caller's own
+// execution level, the DLL none (the process's manifest decides for it).
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,15 @@ struct CProgram
 {
     const char* pszName;
     const wchar_t* pszPath;
+    bool fDll;
 };
 
+const CTestPath kExclhostDllPath{L"exclhost.dll"};
+
 const CProgram kPrograms[] = {
-    {"exclset", kExclsetPath},
-    {"exclprobe", kExclprobePath},
+    {"exclset", kExclsetPath, false},
+    {"exclprobe", kExclprobePath, false},
+    {"exclhost_dll", kExclhostDllPath, true},
 };
 
 void PrintTo(const CProgram& program, std::ostream* pos)
@@ -34,7 +39,7 @@ void PrintTo(const CProgram& program, std::ostream* pos)
 // (libstdc++-6, libgcc_s_seh-1, libwinpthread-1) are not, which -static keeps
 // out of our imports.
 const char* const kSystemDlls[] = {
-    "kernel32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "user32.dll", "advapi32.dll",
+    "kernel32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "user32.dll", "advapi32.dll", "iphlpapi.dll",
 };
 
 std::string Lower(std::string str)
@@ -69,7 +74,10 @@ TEST_P(PeFileTest, IsA64BitConsoleImage)
     const CPeImage image = Image();
     EXPECT_EQ(image.wMachine, IMAGE_FILE_MACHINE_AMD64);
     EXPECT_EQ(image.wOptionalMagic, IMAGE_NT_OPTIONAL_HDR64_MAGIC);
-    EXPECT_EQ(image.wSubsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);
+    if (!GetParam().fDll)
+    {
+        EXPECT_EQ(image.wSubsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);
+    }
 }
 
 // Two builds of one commit are byte-identical only without a link time.
@@ -122,7 +130,7 @@ TEST_P(PeFileTest, CarriesVersion1001)
     EXPECT_EQ(fixed.dwFileVersionLS, MAKELONG(1, 0));
     EXPECT_EQ(fixed.dwProductVersionMS, MAKELONG(0, 1));
     EXPECT_EQ(fixed.dwProductVersionLS, MAKELONG(1, 0));
-    EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_APP));
+    EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(GetParam().fDll ? VFT_DLL : VFT_APP));
 
     // The strings are looked up under the language the file itself declares.
     LPVOID pTranslations = nullptr;
@@ -136,10 +144,15 @@ TEST_P(PeFileTest, CarriesVersion1001)
         EXPECT_EQ(VersionString(info, pwTranslation[0], pwTranslation[1], pszKey), L"1.0.0.1")
             << "StringFileInfo " << static_cast<char>(pszKey[0]) << "...Version";
     }
+    const std::wstring strFile = GetParam().pszPath;
+    EXPECT_EQ(VersionString(info, pwTranslation[0], pwTranslation[1], L"OriginalFilename"),
+              strFile.substr(strFile.find_last_of(L'\\') + 1));
 }
 
 TEST_P(PeFileTest, ManifestAsksForTheCallersLevel)
 {
+    if (GetParam().fDll)
+        GTEST_SKIP() << "a DLL carries no manifest: DllHasNoManifest";
     HMODULE hModule = ::LoadLibraryExW(GetParam().pszPath, nullptr,
                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(hModule, nullptr) << "error " << ::GetLastError();
@@ -162,6 +175,19 @@ TEST_P(PeFileTest, ManifestAsksForTheCallersLevel)
     EXPECT_EQ(strManifest.find("requireAdministrator"), std::string::npos);
     EXPECT_EQ(strManifest.find("highestAvailable"), std::string::npos);
     EXPECT_EQ(strManifest.find("uiAccess=\"true\""), std::string::npos);
+}
+
+// A DLL's manifest (resource 2) would only bind it to assemblies, which it
+// needs none of; the documents say that only the programs carry one.
+TEST(PeDllTest, DllHasNoManifest)
+{
+    HMODULE hModule = ::LoadLibraryExW(kExclhostDllPath, nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(hModule, nullptr) << "error " << ::GetLastError();
+    const bool fManifest = ::FindResourceW(hModule, MAKEINTRESOURCEW(1), RT_MANIFEST) ||
+                           ::FindResourceW(hModule, MAKEINTRESOURCEW(2), RT_MANIFEST);
+    ::FreeLibrary(hModule);
+    EXPECT_FALSE(fManifest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pe, PeFileTest, ::testing::ValuesIn(kPrograms));
