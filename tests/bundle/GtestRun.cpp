@@ -1,6 +1,7 @@
 #include "GtestRun.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "UniqueHandle.h"
 
@@ -25,6 +26,28 @@ bool ParseTestCount(const std::string& strRest, unsigned* pc)
         return false;
     *pc = static_cast<unsigned>(ul);
     return true;
+}
+
+//! GTEST_SKIP's reason from the output between RUN and SKIPPED: every line
+//! but the "<file>(<line>): Skipped" that heads it, joined by blanks.
+std::string SkipReason(const std::string& strText)
+{
+    std::string strReason;
+    size_t ichStart = 0;
+    while (ichStart < strText.size())
+    {
+        size_t ichEnd = strText.find('\n', ichStart);
+        if (ichEnd == std::string::npos)
+            ichEnd = strText.size();
+        const std::string strLine = strText.substr(ichStart, ichEnd - ichStart);
+        const char kHead[] = ": Skipped";
+        const bool fHead = strLine.size() >= strlen(kHead) &&
+                           strLine.compare(strLine.size() - strlen(kHead), strlen(kHead), kHead) == 0;
+        if (!fHead && !strLine.empty())
+            strReason.append(strReason.empty() ? "" : " ").append(strLine);
+        ichStart = ichEnd + 1;
+    }
+    return strReason.empty() ? "no reason given" : strReason;
 }
 
 std::vector<std::string> Lines(const std::string& strOutput)
@@ -93,9 +116,12 @@ CGtestCounts CountGtestOutput(const std::string& strProgram, const std::string& 
         }
         if (StartsWith(strLine, kSkippedSummary))
         {
+            const std::string strRest = strLine.substr(strlen(kSkippedSummary));
             unsigned c = 0;
-            if (ParseTestCount(strLine.substr(strlen(kSkippedSummary)), &c))
+            if (ParseTestCount(strRest, &c))
                 counts.cSkipped = c;
+            else if (!strCurrent.empty() && strRest.compare(0, strCurrent.size(), strCurrent) == 0)
+                counts.skips.push_back(strProgram + ": " + strCurrent + ": " + SkipReason(strCurrentText) + "\n");
             strCurrent.clear();
             continue;
         }
