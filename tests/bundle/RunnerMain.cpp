@@ -11,8 +11,8 @@
 // --real-firewall the group against the machine's own firewall policy (elevated,
 //                 no stand-in registered), nothing else
 // --cleanup       only undo what a run that was ended half-way left
-// Exit status: 0 every test passed (or skipped); 1 a test failed or the run
-// could not be made; 2 usage.
+// Exit status: 0 every test passed (or skipped); 1 a test failed, no test ran
+// (a filter that matches none) or the run could not be made; 2 usage.
 
 #include <windows.h>
 
@@ -193,7 +193,8 @@ HRESULT PutStandinInPlace(CStandinRegistration* pRegistration, const std::wstrin
                 Print("stand-in registered (" + strRoot + "), but CoCreateInstance does not read it here; "
                       "registering it in this prefix's machine classes instead\n");
             else
-                Print("stand-in registered (" + strRoot + "), but the check says: " + strSaid);
+                Print("stand-in registered (" + strRoot + "), but its check did not pass: " +
+                      (strSaid.empty() ? Hex(hr) + "\n" : strSaid));
         }
         const HRESULT hrRestore = pRegistration->Restore();
         if (FAILED(hrRestore))
