@@ -121,7 +121,11 @@ CGtestCounts CountGtestOutput(const std::string& strProgram, const std::string& 
             if (ParseTestCount(strRest, &c))
                 counts.cSkipped = c;
             else if (!strCurrent.empty() && strRest.compare(0, strCurrent.size(), strCurrent) == 0)
-                counts.skips.push_back(strProgram + ": " + strCurrent + ": " + SkipReason(strCurrentText) + "\n");
+            {
+                std::string strSkip = strProgram;
+                strSkip.append(": ").append(strCurrent).append(": ").append(SkipReason(strCurrentText)).append("\n");
+                counts.skips.push_back(strSkip);
+            }
             strCurrent.clear();
             continue;
         }

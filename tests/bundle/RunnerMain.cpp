@@ -189,12 +189,14 @@ HRESULT PutStandinInPlace(CStandinRegistration* pRegistration, const std::wstrin
             }
             // The expected way under Wine, which reads no per-user classes:
             // not a finding, so it is said as what happens next.
+            std::string strText = "stand-in registered (";
+            strText.append(strRoot).append("), but ");
             if (hr == S_FALSE && !fLast)
-                Print("stand-in registered (" + strRoot + "), but CoCreateInstance does not read it here; "
-                      "registering it in this prefix's machine classes instead\n");
+                strText.append("CoCreateInstance does not read it here; registering it in this prefix's machine "
+                               "classes instead\n");
             else
-                Print("stand-in registered (" + strRoot + "), but its check did not pass: " +
-                      (strSaid.empty() ? Hex(hr) + "\n" : strSaid));
+                strText.append("its check did not pass: ").append(strSaid.empty() ? Hex(hr) + "\n" : strSaid);
+            Print(strText);
         }
         const HRESULT hrRestore = pRegistration->Restore();
         if (FAILED(hrRestore))
