@@ -151,7 +151,7 @@ bool CConsolelessViewer::Start(const std::wstring& strArguments)
         if (fStarted)
         {
             m_hProcess.Reset(pi.hProcess);
-            ::CloseHandle(pi.hThread);
+            const CUniqueHandle hThread(pi.hThread);
             m_dwId = pi.dwProcessId;
         }
     }
