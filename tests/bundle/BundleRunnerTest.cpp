@@ -1,6 +1,8 @@
 // The bundle's runner itself, on a small bundle of its own in a scratch
 // folder (testrun, kit_test and the stand-in): a failing test fails the run
-// and is named; a run ended half-way leaves the registration to the next start.
+// and is named, so does a filter that matches nothing; a skipped test is
+// named with its reason; a run ended half-way leaves the registration to the
+// next start.
 
 #include <gtest/gtest.h>
 
@@ -169,3 +171,56 @@ TEST_F(BundleRunnerTest, RunEndedHalfWayIsUndoneByTheNextStart)
     EXPECT_TRUE(Registrations() == before);
     EXPECT_FALSE(FileExists(Backup()));
 }
+
+// What the summary says of a run that checked nothing, and of a skipped
+// test, in the lines before the last and in the last. The stand-in's check
+// says what it does (under Wine it falls back to the machine's classes) and
+// never that the object "is not the stand-in" on a run that went on.
+
+namespace
+{
+struct CSummaryCase
+{
+    const char* pszName;
+    const wchar_t* pszFilter;
+    DWORD dwExit;
+    const char* pszSaid;
+    const char* pszLastLine;
+};
+
+const CSummaryCase kSummaryCases[] = {
+    {"NoTestMatched", L"NoSuchSuite.NoSuchTest", 1u, nullptr,
+     "0 passed, 0 failed, 0 skipped: no test matched the filter \"NoSuchSuite.NoSuchTest\""},
+    {"SkippedTestNamedWithItsReason", L"KitRunnerSelfTest.DISABLED_SkipsOnPurpose", 0u,
+     "SKIPPED kit_test: KitRunnerSelfTest.DISABLED_SkipsOnPurpose: skipped on purpose for the runner's test",
+     "0 passed, 0 failed, 1 skipped"},
+};
+
+void PrintTo(const CSummaryCase& c, std::ostream* pos)
+{
+    *pos << c.pszName;
+}
+
+class BundleRunnerSummaryTest : public BundleRunnerTest, public ::testing::WithParamInterface<CSummaryCase>
+{
+};
+} // namespace
+
+TEST_P(BundleRunnerSummaryTest, SaysWhatRanAndFailsARunThatCheckedNothing)
+{
+    const CRegistrations before = Registrations();
+    const CCapturedRun run = RunCaptured(Runner(), std::wstring(L"testrun --filter ") + GetParam().pszFilter,
+                                         m_scratch.Path(), m_scratch.File(L"run.out"), kRunTimeoutMs);
+    EXPECT_EQ(run.dwExit, GetParam().dwExit) << run.strOutput;
+    if (GetParam().pszSaid)
+    {
+        EXPECT_NE(run.strOutput.find(GetParam().pszSaid), std::string::npos) << run.strOutput;
+    }
+    EXPECT_EQ(LastLine(run.strOutput), GetParam().pszLastLine);
+    EXPECT_EQ(run.strOutput.find("not the stand-in"), std::string::npos) << run.strOutput;
+    EXPECT_NE(run.strOutput.find("and checked: CoCreateInstance returns it"), std::string::npos) << run.strOutput;
+    EXPECT_TRUE(Registrations() == before);
+    EXPECT_FALSE(FileExists(Backup()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundle, BundleRunnerSummaryTest, ::testing::ValuesIn(kSummaryCases));

@@ -1,6 +1,7 @@
 #include "GtestRun.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "LastErrorResult.h"
 #include "UniqueHandle.h"
@@ -26,6 +27,28 @@ bool ParseTestCount(const std::string& strRest, unsigned* pc)
         return false;
     *pc = static_cast<unsigned>(ul);
     return true;
+}
+
+//! GTEST_SKIP's reason from the output between RUN and SKIPPED: every line
+//! but the "<file>(<line>): Skipped" that heads it, joined by blanks.
+std::string SkipReason(const std::string& strText)
+{
+    std::string strReason;
+    size_t ichStart = 0;
+    while (ichStart < strText.size())
+    {
+        size_t ichEnd = strText.find('\n', ichStart);
+        if (ichEnd == std::string::npos)
+            ichEnd = strText.size();
+        const std::string strLine = strText.substr(ichStart, ichEnd - ichStart);
+        const char kHead[] = ": Skipped";
+        const bool fHead = strLine.size() >= strlen(kHead) &&
+                           strLine.compare(strLine.size() - strlen(kHead), strlen(kHead), kHead) == 0;
+        if (!fHead && !strLine.empty())
+            strReason.append(strReason.empty() ? "" : " ").append(strLine);
+        ichStart = ichEnd + 1;
+    }
+    return strReason.empty() ? "no reason given" : strReason;
 }
 
 std::vector<std::string> Lines(const std::string& strOutput)
@@ -94,9 +117,16 @@ CGtestCounts CountGtestOutput(const std::string& strProgram, const std::string& 
         }
         if (StartsWith(strLine, kSkippedSummary))
         {
+            const std::string strRest = strLine.substr(strlen(kSkippedSummary));
             unsigned c = 0;
-            if (ParseTestCount(strLine.substr(strlen(kSkippedSummary)), &c))
+            if (ParseTestCount(strRest, &c))
                 counts.cSkipped = c;
+            else if (!strCurrent.empty() && strRest.compare(0, strCurrent.size(), strCurrent) == 0)
+            {
+                std::string strSkip = strProgram;
+                strSkip.append(": ").append(strCurrent).append(": ").append(SkipReason(strCurrentText)).append("\n");
+                counts.skips.push_back(strSkip);
+            }
             strCurrent.clear();
             continue;
         }

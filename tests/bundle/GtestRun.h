@@ -15,6 +15,9 @@ struct CGtestCounts
     //! Each failed test with the output it printed between its RUN and FAILED
     //! lines; a program that ended without its summary is one failure here.
     std::vector<std::string> failures;
+    //! Each skipped test and the reason it gave, one line each:
+    //! "<program>: <test>: <reason>".
+    std::vector<std::string> skips;
 };
 
 //! Counts a program's whole output. fExitCode is the process's exit code;

@@ -1,8 +1,9 @@
 // testrun: the test bundle's runner, started by run-tests.cmd. Puts the
 // stand-in in place of the firewall policy class (and checks that it is what
 // CoCreateInstance now returns), runs every test program of the bundle one
-// at a time, prints each failure and one line "N passed, N failed, N skipped",
-// and puts the registration back whatever became of the tests.
+// at a time, prints each failure, each skipped test with its reason, and one
+// line "N passed, N failed, N skipped", and puts the registration back
+// whatever became of the tests. A run in which no test ran fails.
 //
 //   testrun [--filter PATTERN] [--real-firewall | --cleanup]
 //
@@ -10,8 +11,8 @@
 // --real-firewall the group against the machine's own firewall policy (elevated,
 //                 no stand-in registered), nothing else
 // --cleanup       only undo what a run that was ended half-way left
-// Exit status: 0 every test passed (or skipped); 1 a test failed or the run
-// could not be made; 2 usage.
+// Exit status: 0 every test passed (or skipped); 1 a test failed, no test ran
+// (a filter that matches none) or the run could not be made; 2 usage.
 
 #include <windows.h>
 
@@ -146,15 +147,15 @@ bool ParseOptions(int argc, wchar_t** argv, COptions* pOptions)
 }
 
 //! The check, in a child: this process never creates the policy object, so
-//! nothing of a registration it changed is cached here.
-HRESULT CheckInChild(const std::wstring& strBin, const std::wstring& strScratch, const std::wstring& strLogs)
+//! nothing of a registration it changed is cached here. *pstrSaid: the
+//! child's own line.
+HRESULT CheckInChild(const std::wstring& strBin, const std::wstring& strScratch, const std::wstring& strLogs,
+                     std::string* pstrSaid)
 {
     DWORD dwExit = 0;
     const HRESULT hr = RunTestProgram(strBin + L"\\testrun.exe", L"--check-standin \"" + strScratch + L"\"",
                                       strScratch, strLogs + L"\\standin-check.log", kCheckTimeoutMs, &dwExit);
-    std::string strOutput;
-    ReadText(strLogs + L"\\standin-check.log", &strOutput);
-    Print("  " + strOutput);
+    ReadText(strLogs + L"\\standin-check.log", pstrSaid);
     if (FAILED(hr))
         return hr;
     return dwExit == 0 ? S_OK : S_FALSE;
@@ -170,15 +171,32 @@ HRESULT PutStandinInPlace(CStandinRegistration* pRegistration, const std::wstrin
     std::vector<ERegistrationRoot> roots = {ERegistrationRoot::PerUser};
     if (IsWine())
         roots.push_back(ERegistrationRoot::Machine);
-    for (const ERegistrationRoot root : roots)
+    for (size_t iRoot = 0; iRoot < roots.size(); ++iRoot)
     {
-        HRESULT hr = pRegistration->Register(root, strDll);
-        Print("stand-in registered (" + Narrow(RootName(root)) + "): " + Hex(hr) + "\n");
-        if (SUCCEEDED(hr))
+        const std::string strRoot = Narrow(RootName(roots[iRoot]));
+        const bool fLast = iRoot + 1 == roots.size();
+        HRESULT hr = pRegistration->Register(roots[iRoot], strDll);
+        if (FAILED(hr))
+            Print("the stand-in could not be registered (" + strRoot + "): " + Hex(hr) + "\n");
+        else
         {
-            hr = CheckInChild(strBin, strScratch, strLogs);
+            std::string strSaid;
+            hr = CheckInChild(strBin, strScratch, strLogs, &strSaid);
             if (hr == S_OK)
+            {
+                Print("stand-in registered (" + strRoot + ") and checked: CoCreateInstance returns it\n");
                 return S_OK;
+            }
+            // The expected way under Wine, which reads no per-user classes:
+            // not a finding, so it is said as what happens next.
+            std::string strText = "stand-in registered (";
+            strText.append(strRoot).append("), but ");
+            if (hr == S_FALSE && !fLast)
+                strText.append("CoCreateInstance does not read it here; registering it in this prefix's machine "
+                               "classes instead\n");
+            else
+                strText.append("its check did not pass: ").append(strSaid.empty() ? Hex(hr) + "\n" : strSaid);
+            Print(strText);
         }
         const HRESULT hrRestore = pRegistration->Restore();
         if (FAILED(hrRestore))
@@ -196,6 +214,7 @@ struct CTotals
     unsigned cFailed = 0;
     unsigned cSkipped = 0;
     std::vector<std::string> failures;
+    std::vector<std::string> skips;
 };
 
 void RunPrograms(const std::vector<std::wstring>& names, const std::wstring& strBin, const std::wstring& strScratch,
@@ -237,16 +256,29 @@ void RunPrograms(const std::vector<std::wstring>& names, const std::wstring& str
         pTotals->cFailed += counts.cFailed;
         pTotals->cSkipped += counts.cSkipped;
         pTotals->failures.insert(pTotals->failures.end(), counts.failures.begin(), counts.failures.end());
+        pTotals->skips.insert(pTotals->skips.end(), counts.skips.begin(), counts.skips.end());
     }
 }
 
-int Finish(const CTotals& totals)
+//! strNoneRan: why a run with no test at all failed ("" when nothing was
+//! meant to run, as in a run refused before its tests).
+int Finish(const CTotals& totals, const std::string& strNoneRan = std::string())
 {
+    for (const std::string& strSkip : totals.skips)
+        Print("SKIPPED " + strSkip);
     for (const std::string& strFailure : totals.failures)
         Print("FAILED " + strFailure);
+    // A filter that matches nothing (a typing error, a renamed test) checks
+    // nothing: that is no pass.
+    const bool fNoneRan = !strNoneRan.empty() && totals.cPassed + totals.cFailed + totals.cSkipped == 0;
     Print(std::to_string(totals.cPassed) + " passed, " + std::to_string(totals.cFailed) + " failed, " +
-          std::to_string(totals.cSkipped) + " skipped\n");
-    return totals.cFailed == 0 ? kExitPassed : kExitFailed;
+          std::to_string(totals.cSkipped) + " skipped" + (fNoneRan ? ": " + strNoneRan : std::string()) + "\n");
+    return totals.cFailed == 0 && !fNoneRan ? kExitPassed : kExitFailed;
+}
+
+std::string NoTestText(const std::wstring& strFilter)
+{
+    return strFilter.empty() ? "no test ran" : "no test matched the filter \"" + Narrow(strFilter) + "\"";
 }
 
 std::wstring VariableOr(const wchar_t* pszName, const std::wstring& strDefault)
@@ -269,7 +301,8 @@ int wmain(int argc, wchar_t** argv)
     {
         std::wstring strWhat;
         const HRESULT hr = CheckStandinInPlace(options.strCheckScratch, &strWhat);
-        Print("stand-in check: " + Narrow(strWhat) + " (" + Hex(hr) + ")\n");
+        // The number only where something failed: S_FALSE is an answer.
+        Print("stand-in check: " + Narrow(strWhat) + (FAILED(hr) ? " (" + Hex(hr) + ")" : std::string()) + "\n");
         return hr == S_OK ? kExitPassed : kExitFailed;
     }
 
@@ -315,7 +348,7 @@ int wmain(int argc, wchar_t** argv)
         // The tests check elevation and the absence of the stand-in themselves.
         ::SetEnvironmentVariableW(L"EXCLFW_TEST_REAL_FIREWALL", L"1");
         RunPrograms({kRealFirewallProgram}, strBin, strScratch, strLogs, options.strFilter, &totals);
-        return Finish(totals);
+        return Finish(totals, NoTestText(options.strFilter));
     }
     std::vector<std::wstring> standinPrograms;
     for (const std::wstring& strName : names)
@@ -345,5 +378,5 @@ int wmain(int argc, wchar_t** argv)
     }
     else
         Print("stand-in removed, registration as before\n");
-    return Finish(totals);
+    return Finish(totals, NoTestText(options.strFilter));
 }

@@ -265,6 +265,40 @@ TEST_F(DbsviewTest, AStartWhoseLogFailsLeavesTheInstanceToTheNextStart)
     EXPECT_TRUE(next.AwaitWindow()) << "exit " << next.Child().Wait(0);
 }
 
+// A failed start with no console to write to says why in a message box, which
+// waits for a person: the instance is another start's meanwhile, at once (a
+// start that kept it would leave the next one to wait out its whole bound and
+// fail).
+TEST_F(DbsviewTest, AFailedStartShowingItsMessageLeavesTheInstanceToTheNextStart)
+{
+    CScratchDir scratch;
+    CConsolelessViewer failed;
+    ASSERT_TRUE(failed.Start(L"--log \"" + scratch.File(L"missing\\log.txt") + L"\""));
+    ASSERT_NE(failed.AwaitMessageBox(), nullptr) << "no message box; exit " << failed.Wait(0);
+    CViewerProcess next;
+    ASSERT_TRUE(next.Start());
+    EXPECT_TRUE(next.AwaitWindow()) << "exit " << next.Child().Wait(0);
+    EXPECT_EQ(failed.Wait(0), kNoExit) << "the failed start's message box did not wait";
+}
+
+// A viewer ended by its process (as scripts/demo ends it) leaves the instance
+// mutex abandoned: no viewer runs, and the next start is the viewer. The
+// mutex outlives its holder only while another handle is open (a start
+// waiting for it, here the test's).
+TEST_F(DbsviewTest, AViewerEndedByItsProcessLeavesTheInstanceToTheNextStart)
+{
+    CViewerProcess ended;
+    ASSERT_TRUE(ended.Start());
+    ASSERT_TRUE(ended.AwaitWindow());
+    const CUniqueHandle hInstance(::OpenMutexW(SYNCHRONIZE, FALSE, DbsView::kInstanceMutex));
+    ASSERT_TRUE(hInstance) << ::GetLastError();
+    ended.Child().Kill();
+    CViewerProcess next;
+    ASSERT_TRUE(next.Start());
+    EXPECT_TRUE(next.AwaitWindow()) << "exit " << next.Child().Wait(0);
+    EXPECT_EQ(CountViewerWindows(), 1u);
+}
+
 // Another start holds the instance (here: the test) but no viewer of ours
 // answers: with no window at all, or with a window of the class that is not
 // ours and does not answer.

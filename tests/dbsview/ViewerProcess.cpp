@@ -123,3 +123,84 @@ DWORD RunCapturedViewer(const std::wstring& strArguments, const std::wstring& st
     ReadBytes(strOutputPath, pstrOutput);
     return dwExit;
 }
+
+bool CConsolelessViewer::Start(const std::wstring& strArguments)
+{
+    // Never runs: a process without a console to stand as the start's parent.
+    CChildProcess parent;
+    if (!parent.Start(kDbsviewPath, L"dbsview.exe --help", std::wstring(), CREATE_SUSPENDED | DETACHED_PROCESS))
+        return false;
+    SIZE_T cbList = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &cbList); // sizes the list only
+    std::vector<BYTE> list(cbList);
+    auto* pList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+    if (!::InitializeProcThreadAttributeList(pList, 1, 0, &cbList))
+        return false;
+    HANDLE hParent = parent.Handle();
+    bool fStarted = false;
+    if (::UpdateProcThreadAttribute(pList, 0, PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &hParent, sizeof(hParent),
+                                    nullptr, nullptr))
+    {
+        STARTUPINFOEXW si = {};
+        si.StartupInfo.cb = sizeof(si);
+        si.StartupInfo.dwFlags = STARTF_USESTDHANDLES; // and every one of them null
+        si.lpAttributeList = pList;
+        PROCESS_INFORMATION pi = {};
+        fStarted = CreateChild(kDbsviewPath, L"dbsview.exe " + strArguments, std::wstring(),
+                               EXTENDED_STARTUPINFO_PRESENT, FALSE, &si.StartupInfo, &pi);
+        if (fStarted)
+        {
+            m_hProcess.Reset(pi.hProcess);
+            const CUniqueHandle hThread(pi.hThread);
+            m_dwId = pi.dwProcessId;
+        }
+    }
+    ::DeleteProcThreadAttributeList(pList);
+    return fStarted;
+}
+
+HWND CConsolelessViewer::AwaitMessageBox() const
+{
+    struct CSearch
+    {
+        DWORD dwPid;
+        HWND hBox;
+    } search{m_dwId, nullptr};
+    AwaitCondition([&] {
+        ::EnumWindows(
+            [](HWND hWnd, LPARAM lParam) -> BOOL {
+                auto* pSearch = reinterpret_cast<CSearch*>(lParam);
+                DWORD dwOwner = 0;
+                wchar_t szClass[16] = {};
+                ::GetWindowThreadProcessId(hWnd, &dwOwner);
+                if (dwOwner == pSearch->dwPid && ::GetClassNameW(hWnd, szClass, 16) &&
+                    wcscmp(szClass, L"#32770") == 0 && ::IsWindowVisible(hWnd))
+                {
+                    pSearch->hBox = hWnd;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.hBox != nullptr || ::WaitForSingleObject(m_hProcess.Get(), 0) == WAIT_OBJECT_0;
+    });
+    return search.hBox;
+}
+
+DWORD CConsolelessViewer::Wait(DWORD dwTimeoutMs) const
+{
+    DWORD dwExit = kNoExit;
+    if (m_hProcess && ::WaitForSingleObject(m_hProcess.Get(), dwTimeoutMs) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(m_hProcess.Get(), &dwExit);
+    return dwExit;
+}
+
+CConsolelessViewer::~CConsolelessViewer()
+{
+    // Its box waits for a person: the process is ended instead.
+    if (m_hProcess && ::WaitForSingleObject(m_hProcess.Get(), 0) == WAIT_TIMEOUT)
+    {
+        ::TerminateProcess(m_hProcess.Get(), kNoExit);
+        ::WaitForSingleObject(m_hProcess.Get(), kViewerTimeoutMs);
+    }
+}

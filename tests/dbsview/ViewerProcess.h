@@ -10,6 +10,7 @@
 
 #include "ChildProcess.h"
 #include "DbsViewProtocol.h"
+#include "UniqueHandle.h"
 
 constexpr DWORD kViewerTimeoutMs = 20000;
 
@@ -51,6 +52,27 @@ public:
 private:
     CChildProcess m_child;
     HWND m_hWnd = nullptr;
+};
+
+//! dbsview started with nothing to write its text to: no standard handles,
+//! and a parent with no console (a suspended process, ended once the start
+//! is made), so that what it has to say goes into a message box. Ended by
+//! its handle when the holder goes.
+class CConsolelessViewer
+{
+public:
+    bool Start(const std::wstring& strArguments);
+    //! Waits, within the viewer's bound, for its message box; null if none came.
+    HWND AwaitMessageBox() const;
+    DWORD Wait(DWORD dwTimeoutMs) const;
+    CConsolelessViewer() = default;
+    ~CConsolelessViewer();
+    CConsolelessViewer(const CConsolelessViewer&) = delete;
+    CConsolelessViewer& operator=(const CConsolelessViewer&) = delete;
+
+private:
+    CUniqueHandle m_hProcess;
+    DWORD m_dwId = 0;
 };
 
 //! Runs dbsview with strArguments to its end, its standard output and error

@@ -1,6 +1,6 @@
-// Two tests that never run in the suite (disabled), for the bundle runner's
-// own tests (tests/bundle/BundleRunnerTest.cpp), which ask for them by name: one
-// fails, one waits until it is ended.
+// Tests that never run in the suite (disabled), for the bundle runner's own
+// tests (tests/bundle/BundleRunnerTest.cpp), which ask for them by name: one
+// fails, one waits until it is ended, one skips with a reason of two lines.
 
 #include <gtest/gtest.h>
 
@@ -21,4 +21,9 @@ TEST(KitRunnerSelfTest, DISABLED_WaitsUntilEnded)
     ASSERT_TRUE(hWaiting.IsValid());
     ASSERT_TRUE(::SetEvent(hWaiting.Get()));
     EXPECT_EQ(::WaitForSingleObject(hEnd.Get(), 120000), WAIT_OBJECT_0);
+}
+
+TEST(KitRunnerSelfTest, DISABLED_SkipsOnPurpose)
+{
+    GTEST_SKIP() << "skipped on purpose\nfor the runner's test";
 }
