@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <thread>
@@ -669,4 +670,47 @@ TEST(ExclhostSetTest, TwoFoldersAtOnceBothArrive)
         }
     }
     EXPECT_EQ(cLost, 0);
+}
+
+namespace
+{
+//! The file-size limit, in bytes, that the run of this program was started
+//! under (EXCLFW_TEST_FILE_SIZE_LIMIT); 0 when none.
+DWORD FileSizeLimit()
+{
+    wchar_t sz[16] = {};
+    const DWORD cch = ::GetEnvironmentVariableW(L"EXCLFW_TEST_FILE_SIZE_LIMIT", sz, ARRAYSIZE(sz));
+    return cch > 0 && cch < ARRAYSIZE(sz) ? static_cast<DWORD>(std::wcstoul(sz, nullptr, 10)) : 0;
+}
+} // namespace
+
+// The name file's write fails part-way, as on a full volume: the set is a
+// start failure, and neither the name file with the bytes that were written
+// nor the temporary file is left for a later exclset to take as a cut-off
+// name. The limit is the process's own (ctest starts this case under
+// prlimit --fsize), which stops any file of it, the name's included, at that
+// size.
+TEST(ExclhostSetTest, ANameFileWriteThatFailsPartWayLeavesNoFile)
+{
+    const DWORD cbLimit = FileSizeLimit();
+    if (cbLimit == 0)
+        GTEST_SKIP() << "needs a file-size limit on this process (its ctest case under prlimit sets "
+                        "EXCLFW_TEST_FILE_SIZE_LIMIT); Windows has none to set";
+    const CScratchDir scratch;
+    // exclset never starts: an empty file in its place is all the set looks at
+    // before the name file, and all that fits under the limit.
+    const std::wstring strExclset = scratch.File(L"exclset.exe");
+    ASSERT_TRUE(WriteBytes(strExclset, std::string()));
+    const std::wstring strName(254, L'a');
+    ASSERT_GT(strName.size(), cbLimit) << "the limit must cut the name";
+    const EXCLHOST_SET_OPTIONS options = Options();
+    EXPECT_EQ(ExclHostSetFirewall(strExclset.c_str(), strName.c_str(), FALSE, &options, nullptr),
+              EXCLHOST_E_START_FAILED);
+    EXPECT_NE(LastWin32Error(), 0u);
+    EXPECT_FALSE(FileExists(scratch.File(Contract::kNameFileName))) << "a cut-off name file was left";
+    WIN32_FIND_DATAW found = {};
+    const HANDLE hFind = ::FindFirstFileW(scratch.File(L"*.tmp").c_str(), &found);
+    EXPECT_EQ(hFind, INVALID_HANDLE_VALUE) << "a temporary file was left";
+    if (hFind != INVALID_HANDLE_VALUE)
+        ::FindClose(hFind);
 }
