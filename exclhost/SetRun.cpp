@@ -40,10 +40,14 @@ DWORD RunningExclsetOf(const std::wstring& strImage)
     if (!hSnapshot)
         return 0; // only a detail of a failure already reported
     const std::wstring strWanted = ProgramPath::Canonical(strImage);
+    const std::wstring strFileName = strImage.substr(strImage.find_last_of(L"\\/") + 1);
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
     for (BOOL f = ::Process32FirstW(hSnapshot.Get(), &entry); f; f = ::Process32NextW(hSnapshot.Get(), &entry))
     {
+        // The name alone rules out most processes before any is opened.
+        if (::CompareStringOrdinal(entry.szExeFile, -1, strFileName.c_str(), -1, TRUE) != CSTR_EQUAL)
+            continue;
         const CUniqueHandle hProcess(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
         wchar_t szImage[MAX_PATH] = {};
         DWORD cch = MAX_PATH;
@@ -132,7 +136,10 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
         return hr;
     if (params.fWhatIf)
     {
-        // Nothing but the read: no lock, no name file, no exclset.
+        // Nothing but the read: no lock, no name file, no exclset. Its report
+        // is its answer.
+        if (!pReport)
+            return E_INVALIDARG;
         CPolicySnapshot before;
         const HRESULT hrBefore = ReadPolicySnapshot(params.dwPolicyTimeoutMs, &before);
         hr = SetReport::Compare(pszConnection, fFirewallOn, hrBefore, before, S_OK, nullptr, pReport);

@@ -98,8 +98,10 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * still running at the end of the wait, the error info names it (dwProcessId). */
 #define EXCLHOST_E_LOCK_TIMEOUT           ((HRESULT)0xA0040204L)
 /* The set tool ran and exited with 1: a current profile's list could not be
- * read or written (its trace line says which), or COM or the policy object
- * failed. Some lists may have been changed; query to see the state. */
+ * read or written (its trace line says which), COM or the policy object
+ * failed, or another run kept the machine's lists lock (Global\ExclSet.Lists)
+ * for 30 s (nothing written then). Some lists may have been changed; query
+ * to see the state. */
 #define EXCLHOST_E_SET_FAILED             ((HRESULT)0xA0040205L)
 /* The set tool did not end within the run time-out. It was left running and
  * may still change the lists; it keeps the folder's lock until it ends, so

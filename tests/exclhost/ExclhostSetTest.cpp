@@ -657,16 +657,15 @@ TEST(ExclhostSetTest, TwoFoldersAtOnceBothArrive)
             EXPECT_TRUE(fBoth) << "profile " << lProfile << ": "
                                << Utf8(Standin::Render(host.Standin().State().ListOf(lProfile)));
         }
-        for (int i = 0; i < 2; ++i)
+        for (const auto& run : runs)
         {
-            EXPECT_EQ(runs[i].dwExit, 0u) << runs[i].strOut << runs[i].strErr;
+            EXPECT_EQ(run.dwExit, 0u) << run.strOut << run.strErr;
             // Each report said "added" for public and private: true only if
             // the name is still there.
-            EXPECT_NE(runs[i].strOut.find("{\"profile\":\"public\",\"type\":4,\"change\":\"added\""), std::string::npos)
-                << runs[i].strOut;
-            EXPECT_NE(runs[i].strOut.find("{\"profile\":\"private\",\"type\":2,\"change\":\"added\""),
-                      std::string::npos)
-                << runs[i].strOut;
+            EXPECT_NE(run.strOut.find("{\"profile\":\"public\",\"type\":4,\"change\":\"added\""), std::string::npos)
+                << run.strOut;
+            EXPECT_NE(run.strOut.find("{\"profile\":\"private\",\"type\":2,\"change\":\"added\""), std::string::npos)
+                << run.strOut;
         }
     }
     EXPECT_EQ(cLost, 0);
