@@ -126,18 +126,17 @@ TEST(ExclsetListsLockTest, OnlySystemAndAdministratorsMayHoldTheLock)
     CExclsetRun run;
     run.SetState(NothingListed());
     CUniqueHandle hMutex;
+    // The run is held up in its walk, holding the lock it created.
+    CStandinHold hold(run.Standin());
+    ASSERT_TRUE(run.StartSet(L"N", false));
+    const ULONGLONG ullEnd = ::GetTickCount64() + 20000;
+    while (!hMutex && ::GetTickCount64() < ullEnd)
     {
-        // The run is held up in its walk, holding the lock it created.
-        CStandinHold hold(run.Standin());
-        ASSERT_TRUE(run.StartSet(L"N", false));
-        const ULONGLONG ullEnd = ::GetTickCount64() + 20000;
-        while (!hMutex && ::GetTickCount64() < ullEnd)
-        {
-            hMutex.Reset(::OpenMutexW(READ_CONTROL, FALSE, ListsLock::kName));
-            if (!hMutex)
-                ::Sleep(20);
-        }
+        hMutex.Reset(::OpenMutexW(READ_CONTROL, FALSE, ListsLock::kName));
+        if (!hMutex)
+            ::Sleep(20);
     }
+    hold.Release();
     EXPECT_EQ(run.FinishSet(), 0u);
     ASSERT_TRUE(hMutex) << "no run created the lists lock";
     PACL pDacl = nullptr;
