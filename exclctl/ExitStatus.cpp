@@ -6,7 +6,7 @@ const CExitStatusRow kExitStatuses[10] = {
      L"usage error: unknown command or option, misplaced option, wrong number of names; nothing ran"},
     {kExitSetFailed, L"setFailed",
      L"set failed: exclset could not start, exited 1, did not finish, or left the name file, or another set held "
-     L"the lock"},
+     L"the lock; a what-if could not read the policy or a current profile's list"},
     {kExitServerNotAvailable, L"serverNotAvailable",
      L"query server not available: none came up, the pipe stayed busy or could not be opened, exclprobe could not "
      L"start or serve, or the pipe is held by a program that is not the configured exclprobe"},

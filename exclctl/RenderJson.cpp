@@ -112,7 +112,11 @@ std::wstring ReportJson(const EXCLHOST_SET_RESULT& result)
 
 void AddSet(const CSetOutcome& set, CJsonObject* pJson)
 {
-    pJson->String(L"connection", set.strName).Bool(L"firewallOn", set.fFirewallOn).Bool(L"whatIf", set.fWhatIf);
+    // What was asked, in words no reader takes for the state it is now in: a
+    // failed run leaves that unknown.
+    pJson->String(L"connection", set.strName)
+        .String(L"asked", set.fFirewallOn ? L"on" : L"off")
+        .Bool(L"whatIf", set.fWhatIf);
     if (set.dwExclsetExit == EXCLHOST_EXIT_CODE_NOT_RUN)
         pJson->Null(L"exclsetExitCode");
     else

@@ -73,13 +73,19 @@ std::wstring ChangeText(const EXCLHOST_PROFILE_CHANGE& change, bool fWhatIf)
     }
 }
 
-std::wstring ReportText(const CSetOutcome& set)
+// The report says no profile was current: the set changed nothing, whatever it asked.
+bool HadNoCurrentProfile(const CSetOutcome& set)
+{
+    return SUCCEEDED(set.result.hrReport) && set.result.lCurrentProfileTypes == 0;
+}
+
+std::wstring ReportText(const CSetOutcome& set, bool fHeadlineSaidIt)
 {
     const EXCLHOST_SET_RESULT& result = set.result;
     if (FAILED(result.hrReport))
         return std::wstring();
     std::wstring str;
-    if (result.lCurrentProfileTypes == 0)
+    if (result.lCurrentProfileTypes == 0 && !fHeadlineSaidIt)
         str += L"  no current profile: nothing to change\n";
     for (const auto& change : result.aProfiles)
     {
@@ -98,10 +104,16 @@ std::wstring SetText(const CSetOutcome& set, bool fOk)
     std::wstring str;
     for (const auto& warning : set.warnings)
         str += WarningText(set, warning);
-    if (fOk)
+    // The headline claims only what the run did: with no current profile it
+    // switched nothing.
+    const bool fNothing = fOk && HadNoCurrentProfile(set);
+    if (fNothing)
+        str += std::wstring(set.fWhatIf ? L"what if: " : L"") + L"no current profile: nothing to change for " +
+               Quoted(set.strName) + L" (firewall " + (set.fFirewallOn ? L"on" : L"off") + L" was asked)\n";
+    else if (fOk)
         str += std::wstring(set.fWhatIf ? L"what if: firewall " : L"firewall ") + (set.fFirewallOn ? L"on" : L"off") +
                L" for " + Quoted(set.strName) + (set.fWhatIf ? L" (nothing written)" : L"") + L"\n";
-    return str + ReportText(set);
+    return str + ReportText(set, fNothing);
 }
 
 std::wstring QueryText(const CQueryOutcome& query)

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "Console.h"
 #include "ConnectionMatch.h"
 #include "Connections.h"
 #include "Escaping.h"
@@ -8,8 +9,38 @@ namespace
 {
 bool IsNameRefusal(HRESULT hr)
 {
-    return hr == EXCLHOST_E_NAME_NOT_REPRESENTABLE || hr == EXCLHOST_E_NAME_TOO_LONG ||
-           hr == EXCLHOST_E_NAME_BAD_CHARACTER;
+    return hr == EXCLHOST_E_NAME_EMPTY || hr == EXCLHOST_E_NAME_NOT_REPRESENTABLE ||
+           hr == EXCLHOST_E_NAME_TOO_LONG || hr == EXCLHOST_E_NAME_BAD_CHARACTER;
+}
+
+// The lock file beside exclset, as the library names it.
+std::wstring LockFileOf(const std::wstring& strExclset)
+{
+    const size_t iSlash = strExclset.find_last_of(L"\\/");
+    return (iSlash == std::wstring::npos ? std::wstring() : strExclset.substr(0, iSlash + 1)) + L"exclset.lock";
+}
+
+// The folder's lock is tried once without waiting, so that a wait for it is
+// said before it begins; the wait itself is the library's default bound.
+HRESULT SetSayingAnyWait(const CCommand& cmd, const std::wstring& strExclset, CSetOutcome* pSet)
+{
+    EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
+    if (cmd.fWhatIf)
+        options.dwFlags = EXCLHOST_SET_WHAT_IF;
+    else
+        options.dwLockTimeoutMs = EXCLHOST_TIMEOUT_NONE;
+    const BOOL fOn = pSet->fFirewallOn ? TRUE : FALSE;
+    const HRESULT hr = ExclHostSetFirewall(strExclset.c_str(), pSet->strName.c_str(), fOn, &options, &pSet->result);
+    if (hr != EXCLHOST_E_LOCK_TIMEOUT || cmd.fWhatIf)
+        return hr;
+    // JSON promises nothing on stderr; the text form says it once.
+    if (!cmd.fJson)
+        COutput(STD_ERROR_HANDLE)
+            .Write(L"exclctl: waiting for the set lock " + Quoted(LockFileOf(strExclset)) +
+                   L" (another set on that folder is running), at most " +
+                   std::to_wstring(EXCLHOST_DEFAULT_LOCK_TIMEOUT_MS / 1000) + L" s\n");
+    options.dwLockTimeoutMs = EXCLHOST_TIMEOUT_DEFAULT;
+    return ExclHostSetFirewall(strExclset.c_str(), pSet->strName.c_str(), fOn, &options, &pSet->result);
 }
 
 // The lists compare names exactly, so a name no connection has changes
@@ -57,11 +88,7 @@ CResult RunSetCommand(const CCommand& cmd)
     // A refused name is refused before anything else is looked at.
     if (SUCCEEDED(ExclHostCheckName(set.strName.c_str(), EXCLHOST_NAME_FOR_SET)))
         set.warnings = WarningsFor(set.strName);
-    EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
-    if (cmd.fWhatIf)
-        options.dwFlags = EXCLHOST_SET_WHAT_IF;
-    const HRESULT hr = ExclHostSetFirewall(strExclset.c_str(), set.strName.c_str(), set.fFirewallOn ? TRUE : FALSE,
-                                           &options, &set.result);
+    const HRESULT hr = SetSayingAnyWait(cmd, strExclset, &set);
     set.dwExclsetExit = set.result.dwExitCode;
     result.command = cmd.command;
     if (FAILED(hr))

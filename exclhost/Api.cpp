@@ -93,10 +93,11 @@ bool TakeSessionOptions(const EXCLHOST_SESSION_OPTIONS* pOptions, CSessionParame
            TakeTimeout(pOptions->dwCloseTimeoutMs, &pParams->dwCloseTimeoutMs);
 }
 
-// The program a start failure or a run left behind is about.
+// The program a start failure, a run left behind or a held lock is about.
 const wchar_t* ProgramDetail(HRESULT hr, LPCWSTR pszPath)
 {
-    return hr == EXCLHOST_E_START_FAILED || hr == EXCLHOST_E_SET_TIMEOUT ? pszPath : nullptr;
+    return hr == EXCLHOST_E_START_FAILED || hr == EXCLHOST_E_SET_TIMEOUT || hr == EXCLHOST_E_LOCK_TIMEOUT ? pszPath
+                                                                                                         : nullptr;
 }
 } // namespace
 
@@ -151,13 +152,11 @@ extern "C" HRESULT WINAPI ExclHostSetFirewall(LPCWSTR pszExclsetPath, LPCWSTR ps
     if (!pszExclsetPath || !*pszExclsetPath || !pszConnection || !TakeSetOptions(pOptions, &params) ||
         (params.fWhatIf && !fReport))
         return Recorded(E_INVALIDARG);
-    DWORD dwExitCode = EXCLHOST_EXIT_CODE_NOT_RUN;
-    DWORD dwWin32Error = 0;
+    CSetOutputs out;
     HRESULT hr = E_UNEXPECTED;
     try
     {
-        hr = RunSet(pszExclsetPath, pszConnection, fFirewallOn != FALSE, params, &dwExitCode, &dwWin32Error,
-                    fReport ? &report : nullptr);
+        hr = RunSet(pszExclsetPath, pszConnection, fFirewallOn != FALSE, params, &out, fReport ? &report : nullptr);
     }
     catch (const std::bad_alloc&)
     {
@@ -165,10 +164,11 @@ extern "C" HRESULT WINAPI ExclHostSetFirewall(LPCWSTR pszExclsetPath, LPCWSTR ps
         SetReport::MarkUnknown(hr, &report);
     }
     if (pResult)
-        pResult->dwExitCode = dwExitCode;
+        pResult->dwExitCode = out.dwExitCode;
     if (fReport)
         PutReport(report, pResult);
-    return Recorded(hr, dwWin32Error, ProgramDetail(hr, pszExclsetPath));
+    ErrorInfo::Record(hr, out.dwWin32Error, out.dwProcessId, ProgramDetail(hr, pszExclsetPath));
+    return hr;
 }
 
 extern "C" HRESULT WINAPI ExclHostOpenSession(LPCWSTR pszExclprobePath, const EXCLHOST_SESSION_OPTIONS* pOptions,

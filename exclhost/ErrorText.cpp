@@ -42,6 +42,7 @@ const COwnText kOwnTexts[] = {
     {EXCLHOST_E_SERVER_STILL_RUNNING, L"The query server this session started did not end in time."},
     {EXCLHOST_E_SERVER_NOT_TRUSTED, L"The query server's pipe is held by a program that is not the configured exclprobe or runs under another account; nothing was asked."},
     {EXCLHOST_E_POLICY_TIMEOUT, L"The firewall policy object did not answer in time."},
+    {EXCLHOST_E_NAME_EMPTY, L"The connection name is empty; a set needs the name of a connection."},
 };
 
 const wchar_t* OwnText(HRESULT hr)

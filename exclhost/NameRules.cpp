@@ -50,8 +50,10 @@ HRESULT ForSet(LPCWSTR pszConnection, std::string* pstrAnsi)
 {
     pstrAnsi->clear();
     const size_t cch = std::wcslen(pszConnection);
+    // exclset would take "" as given; an empty variable in a script is the
+    // likelier source than a connection of that name, which none has.
     if (cch == 0)
-        return S_OK;
+        return EXCLHOST_E_NAME_EMPTY;
     for (size_t i = 0; i < cch; ++i)
     {
         const wchar_t ch = pszConnection[i];

@@ -14,7 +14,8 @@ namespace NameRules
 constexpr size_t kMaxSetBytes = NameFileProtocol::kMaxNameBytes;
 
 //! S_OK and *pstrAnsi = the name's exact bytes in the system ANSI code page;
-//! else EXCLHOST_E_NAME_NOT_REPRESENTABLE, _NAME_TOO_LONG or _NAME_BAD_CHARACTER.
+//! else EXCLHOST_E_NAME_EMPTY, _NAME_NOT_REPRESENTABLE, _NAME_TOO_LONG or
+//! _NAME_BAD_CHARACTER.
 HRESULT ForSet(LPCWSTR pszConnection, std::string* pstrAnsi);
 
 //! S_OK and *pcch = its length when the name fits a query record (66 units).

@@ -14,9 +14,11 @@
 HRESULT StartProgram(const std::wstring& strImage, const wchar_t* pszCommandLine,
                      const std::wstring& strCurrentDir, CUniqueHandle* phProcess, DWORD* pdwWin32Error);
 
-//! StartProgram, and the program inherits hInherited and nothing else. The
-//! handle is inheritable only during the start, so that no other start of
-//! this process passes it on; afterwards the program's copy is its own.
-HRESULT StartProgramInheriting(const std::wstring& strImage, const wchar_t* pszCommandLine,
-                               const std::wstring& strCurrentDir, HANDLE hInherited, CUniqueHandle* phProcess,
-                               DWORD* pdwWin32Error);
+//! StartProgram, and the program holds a copy of hHeld of its own: it is
+//! started suspended, the copy is put into it, and only then does it run. No
+//! handle is ever made inheritable, so no other start of this process, on any
+//! thread, can pass hHeld on. When the copy cannot be made, the program is
+//! ended before it has run (EXCLHOST_E_START_FAILED with that error).
+HRESULT StartProgramHolding(const std::wstring& strImage, const wchar_t* pszCommandLine,
+                            const std::wstring& strCurrentDir, HANDLE hHeld, CUniqueHandle* phProcess,
+                            DWORD* pdwWin32Error);

@@ -31,7 +31,7 @@ HRESULT CSetLock::Acquire(const std::wstring& strFolder, DWORD dwTimeoutMs, DWOR
         // Read access, so that the open is one the sharing check applies to
         // (an open for attributes alone passes it); no sharing, so that every
         // other such open fails while any handle of this one is left, also
-        // the copy that exclset inherits. Whatever spells the folder, the file
+        // the copy that exclset is given. Whatever spells the folder, the file
         // is the same, and so is the lock.
         m_hFile.Reset(::CreateFileW(strPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                     nullptr));

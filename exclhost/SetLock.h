@@ -1,9 +1,9 @@
 #pragma once
 // The lock that serialises sets on one exclset folder: the name file and each
 // list's read-modify-write belong to one run of exclset at a time. It is a
-// file in that folder, open without sharing; the run's exclset inherits the
-// open handle, so the lock ends only when the host and that exclset have both
-// let go, whatever becomes of the host.
+// file in that folder, open without sharing; the run's exclset is given a copy
+// of the open handle, so the lock ends only when the host and that exclset
+// have both let go, whatever becomes of the host.
 
 #include <windows.h>
 
@@ -27,7 +27,7 @@ public:
     //! with *pdwWin32Error set.
     HRESULT Acquire(const std::wstring& strFolder, DWORD dwTimeoutMs, DWORD* pdwWin32Error);
 
-    //! The open lock file, for the exclset that the lock guards to inherit.
+    //! The open lock file, for the exclset that the lock guards to hold.
     HANDLE Handle() const { return m_hFile.Get(); }
 
 private:

@@ -14,8 +14,15 @@ struct CSetParameters
     bool fWhatIf = false; //!< only the report of what would change; needs a report
 };
 
-//! What ExclHostSetFirewall documents. *pdwExitCode and *pdwWin32Error are
-//! always written; so is *pReport when it is given (null: no report, and no
-//! reads for one).
+//! What a set gives beside its HRESULT and report.
+struct CSetOutputs
+{
+    DWORD dwExitCode = EXCLHOST_EXIT_CODE_NOT_RUN;
+    DWORD dwWin32Error = 0;
+    DWORD dwProcessId = 0; //!< the exclset left running, or the one that held the lock at a time-out
+};
+
+//! What ExclHostSetFirewall documents. *pOut is always written; so is
+//! *pReport when it is given (null: no report, and no reads for one).
 HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, const CSetParameters& params,
-               DWORD* pdwExitCode, DWORD* pdwWin32Error, CSetReport* pReport);
+               CSetOutputs* pOut, CSetReport* pReport);

@@ -94,16 +94,19 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
 /* The exclset folder's lock (its file "exclset.lock") stayed held for longer
  * than the lock time-out: by another set, by the exclset run of an earlier set
  * that timed out or whose host died, or by any program holding that file open.
- * Nothing was written; try again later. */
+ * Nothing was written; try again later. When an exclset of that folder was
+ * still running at the end of the wait, the error info names it (dwProcessId). */
 #define EXCLHOST_E_LOCK_TIMEOUT           ((HRESULT)0xA0040204L)
 /* The set tool ran and exited with 1: a current profile's list could not be
- * read or written (its trace line says which), or COM or the policy object
- * failed. Some lists may have been changed; query to see the state. */
+ * read or written (its trace line says which), COM or the policy object
+ * failed, or another run kept the machine's lists lock (Global\ExclSet.Lists)
+ * for 30 s (nothing written then). Some lists may have been changed; query
+ * to see the state. */
 #define EXCLHOST_E_SET_FAILED             ((HRESULT)0xA0040205L)
 /* The set tool did not end within the run time-out. It was left running and
  * may still change the lists; it keeps the folder's lock until it ends, so
- * later sets wait for it. The error info names it. Query later to see the
- * outcome. */
+ * later sets wait for it. The error info names it (dwProcessId). Query later
+ * to see the outcome. */
 #define EXCLHOST_E_SET_TIMEOUT            ((HRESULT)0xA0040206L)
 /* A program (exclset, or exclprobe for a session) could not be started, or
  * the name file could not be written. The error info holds the Win32 error
@@ -144,6 +147,10 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * Its read goes on in a thread of its own, which frees what it holds when it
  * ends; nothing was handed out. */
 #define EXCLHOST_E_POLICY_TIMEOUT         ((HRESULT)0xA0040212L)
+/* The name is empty. The set tool would put "" into the lists, or take it
+ * out, which no connection is named; a set (and its what-if) refuses it
+ * before anything is written or read. A query may ask for it. */
+#define EXCLHOST_E_NAME_EMPTY             ((HRESULT)0xA0040214L)
 
 /* ---- Failure details ------------------------------------------------------ */
 
@@ -152,7 +159,8 @@ typedef struct EXCLHOST_ERROR_INFO
     DWORD cbSize;          /* in: sizeof(EXCLHOST_ERROR_INFO) */
     HRESULT hrResult;      /* what the call returned */
     DWORD dwWin32Error;    /* the Win32 error behind it (a start failure's, or that of an HRESULT_FROM_WIN32), else 0 */
-    DWORD dwProcessId;     /* the process concerned (the pipe's foreign server, an exclset left running), else 0 */
+    DWORD dwProcessId;     /* the process concerned (the pipe's foreign server; the exclset left running by
+                              EXCLHOST_E_SET_TIMEOUT, or the one still running at an EXCLHOST_E_LOCK_TIMEOUT), else 0 */
     WCHAR szDetail[MAX_PATH]; /* e.g. the path of the program concerned (cut to MAX_PATH - 1); "" when none */
 } EXCLHOST_ERROR_INFO;
 
@@ -186,12 +194,13 @@ EXCLHOST_API HRESULT WINAPI ExclHostFormatError(_In_ HRESULT hr, _Out_writes_z_(
 
 /* ---- Names ------------------------------------------------------------ */
 
-#define EXCLHOST_NAME_FOR_SET   1u  /* the rules of a set: ANSI code page, 254 bytes, no CR/LF/Ctrl-Z */
+#define EXCLHOST_NAME_FOR_SET   1u  /* the rules of a set: not empty, ANSI code page, 254 bytes, no CR/LF/Ctrl-Z */
 #define EXCLHOST_NAME_FOR_QUERY 2u  /* the rule of a query: at most 66 UTF-16 units */
 
 /* S_OK when the name can be used for dwFor (one EXCLHOST_NAME_FOR_ value, or
  * both or-ed), else the EXCLHOST_E_NAME_ code ExclHostSetFirewall or
- * ExclHostQuery would return. The empty name is allowed. */
+ * ExclHostQuery would return. The empty name is refused for a set
+ * (EXCLHOST_E_NAME_EMPTY) and allowed for a query. */
 EXCLHOST_API HRESULT WINAPI ExclHostCheckName(_In_z_ LPCWSTR pszConnection, _In_ DWORD dwFor);
 
 /* ---- Set -------------------------------------------------------------- */
@@ -274,7 +283,9 @@ typedef struct EXCLHOST_SET_RESULT
  * current profile's excluded-interfaces list) or off for pszConnection, by
  * one run of the exclset at pszExclsetPath. The name is checked first
  * (ExclHostCheckName); nothing is written for a refused name. S_OK when
- * exclset exited 0 (for a what-if: when the lists were read). pOptions NULL:
+ * exclset exited 0. A what-if is S_OK only when the mask and every current
+ * profile's list were read; else it returns the failure of that read (for a
+ * list: the first current profile's hrList in the report). pOptions NULL:
  * the default time-outs; pResult NULL: no result wanted. A failed read for
  * the report never stops the set: it is said in the report. */
 EXCLHOST_API HRESULT WINAPI ExclHostSetFirewall(_In_z_ LPCWSTR pszExclsetPath, _In_z_ LPCWSTR pszConnection,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 #include "Contract.h"
 #include "ExclctlRun.h"
@@ -150,6 +151,7 @@ TEST(ExclctlTest, OkMatchesTheExitStatusForEveryOutcome)
         {"help", none, L"--help", 0},
         {"usage", none, L"status", 2},
         {"refused set name", none, L"off \"\u03A9\"", 10},
+        {"empty set name", none, L"off \"\"", 10},
         {"refused query name", none, L"query N " + std::wstring(67, L'x'), 10},
         {"set tool missing", none, L"--exclset nothing.exe off N", 4},
         {"set tool cannot write a list",
@@ -403,4 +405,45 @@ TEST(ExclctlTest, QueryExitsByWhatWentWrong)
         EXPECT_EQ(run.dwExit, c.dwExit) << run.strOut << run.strErr;
         EXPECT_NE((run.strOut + run.strErr).find(c.pszSaid), std::string::npos) << run.strOut << run.strErr;
     }
+}
+
+// A set that finds the folder's lock held says once on stderr that it waits,
+// for what and for how long at most, and then goes through; JSON keeps stderr
+// empty.
+TEST(ExclctlTest, ASetSaysOnceThatItWaitsForTheLock)
+{
+    CHostFolder host;
+    for (const bool fJson : {false, true})
+    {
+        SCOPED_TRACE(fJson);
+        host.SetLists({}, {}, {});
+        HANDLE hLock = ::CreateFileW(host.Scratch().File(L"exclset.lock").c_str(), GENERIC_READ, 0, nullptr,
+                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(hLock, INVALID_HANDLE_VALUE) << ::GetLastError();
+        // Let go once the set has had time to meet it; a set that does not
+        // wait fails below whatever the timing.
+        std::thread release([hLock] {
+            ::Sleep(1500);
+            ::CloseHandle(hLock);
+        });
+        const CCaptured run = RunCaptured(host.Exclctl(), std::wstring(fJson ? L"--json " : L"") + L"off N");
+        release.join();
+        EXPECT_EQ(run.dwExit, 0u) << run.strOut << run.strErr;
+        EXPECT_EQ(host.Names(4), std::vector<std::wstring>{L"N"});
+        if (fJson)
+        {
+            EXPECT_EQ(run.strErr, "");
+            continue;
+        }
+        const std::string strSaid = "exclctl: waiting for the set lock ";
+        const size_t iSaid = run.strErr.find(strSaid);
+        ASSERT_NE(iSaid, std::string::npos) << run.strErr;
+        EXPECT_EQ(run.strErr.find(strSaid, iSaid + 1), std::string::npos) << "said more than once: " << run.strErr;
+        EXPECT_NE(run.strErr.find("exclset.lock"), std::string::npos) << run.strErr;
+        EXPECT_NE(run.strErr.find("at most 60 s"), std::string::npos) << run.strErr;
+    }
+    // An empty name is refused before anything is written.
+    host.SetLists({}, {}, {});
+    EXPECT_EQ(RunCaptured(host.Exclctl(), L"off \"\"").dwExit, 10u);
+    ExpectNothingRan(host);
 }

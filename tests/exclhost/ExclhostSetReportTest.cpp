@@ -115,13 +115,19 @@ TEST(ExclhostSetReportTest, EachOutcomeThroughExclctlJson)
         ASSERT_EQ(report["profiles"].items.size(), 3u);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(report["profiles"].items[i]["change"].strText, c.apszWord[i]) << i;
-        // The text says the same, and a set with no current profile says so.
+        // The key names what was asked, failed run or not; none reads as the
+        // state the connection is in now.
+        EXPECT_EQ(json["asked"].strText, c.fFirewallOn ? "on" : "off");
+        EXPECT_FALSE(json.Has("firewallOn"));
+        // The text says the same, and a set with no current profile says so
+        // without a headline of a switch that did not happen.
         c.fnArrange(host);
         const CCaptured plain = RunCaptured(host.Exclctl(), SetArgs(c));
         EXPECT_EQ(plain.dwExit, c.dwExit);
         if (c.lMask == 0)
         {
-            EXPECT_NE(plain.strOut.find("no current profile: nothing to change"), std::string::npos) << plain.strOut;
+            EXPECT_NE(plain.strOut.find("no current profile: nothing to change for \"N\""), std::string::npos) << plain.strOut;
+            EXPECT_EQ(plain.strOut.find("firewall off for"), std::string::npos) << plain.strOut;
         }
     }
 }
@@ -208,4 +214,46 @@ TEST(ExclhostSetReportTest, WhatIfChangesNothing)
     expectNothingChanged();
     // Only a set has a what-if.
     EXPECT_EQ(RunCaptured(host.Exclctl(), L"--what-if show").dwExit, 2u);
+}
+
+// A what-if answers from lists it read or not at all: a current profile's
+// list it could not read fails it, in the library, in exclctl's status and in
+// its JSON; a list that is not current does not count.
+TEST(ExclhostSetReportTest, AWhatIfThatCouldNotReadAListFails)
+{
+    struct CCase
+    {
+        const char* pszWhat;
+        long lFaultProfile;
+        HRESULT hrExpected;
+        DWORD dwExit;
+    };
+    const CCase kCases[] = {
+        {"a current list", Contract::kPrivate, E_ACCESSDENIED, 4},
+        {"the list of a profile not current", Contract::kDomain, S_OK, 0},
+    };
+    CHostFolder host;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        const auto arrange = [&] {
+            Arrange(host, 6, {}, {}, {Fault(Standin::ECall::Get).Profile(c.lFaultProfile).Fails(E_ACCESSDENIED)});
+        };
+        arrange();
+        EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
+        options.dwFlags = EXCLHOST_SET_WHAT_IF;
+        EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+        EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, &result), c.hrExpected);
+        EXPECT_EQ(result.hrReport, S_OK) << "the report still says what was read";
+        arrange();
+        const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json --what-if off N"), c.dwExit);
+        if (c.dwExit != 0)
+        {
+            EXPECT_EQ(json["error"]["reason"].strText, "setFailed");
+            EXPECT_EQ(json["report"]["profiles"].items[1]["change"].strText, "notRead");
+        }
+        arrange();
+        const CCaptured plain = RunCaptured(host.Exclctl(), L"--what-if off N");
+        EXPECT_EQ(plain.dwExit, c.dwExit) << plain.strOut << plain.strErr;
+    }
 }

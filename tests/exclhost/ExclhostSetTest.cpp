@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cwchar>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Contract.h"
@@ -51,7 +55,7 @@ struct CNameCase
 // The ANSI code page here is 1252.
 const CNameCase kNameCases[] = {
     {"plain", L"Office LAN", S_OK},
-    {"empty", L"", S_OK},
+    {"empty", L"", EXCLHOST_E_NAME_EMPTY},
     {"254 bytes", std::wstring(254, L'a'), S_OK},
     {"254 bytes above 127", std::wstring(254, L'\u00E9'), S_OK},
     {"255 bytes", std::wstring(255, L'a'), EXCLHOST_E_NAME_TOO_LONG},
@@ -91,6 +95,21 @@ TEST(ExclhostSetTest, NameRulesDecideBeforeAnythingIsWritten)
             EXPECT_TRUE(host.Standin().Log().empty()) << "exclset ran for a refused name";
         }
     }
+}
+
+// The empty name is refused by a what-if as by a set; a query may ask for it.
+TEST(ExclhostSetTest, TheEmptyNameIsRefusedBeforeAnyRead)
+{
+    CHostFolder host;
+    host.SetLists({}, {}, {});
+    EXCLHOST_SET_OPTIONS options = Options();
+    options.dwFlags = EXCLHOST_SET_WHAT_IF;
+    EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"", FALSE, &options, &result), EXCLHOST_E_NAME_EMPTY);
+    EXPECT_EQ(result.hrReport, EXCLHOST_E_NAME_EMPTY);
+    EXPECT_TRUE(host.Standin().Log().empty()) << "the lists were read for the empty name";
+    EXPECT_EQ(ExclHostCheckName(L"", EXCLHOST_NAME_FOR_QUERY), S_OK);
+    EXPECT_EQ(ExclHostCheckName(L"", EXCLHOST_NAME_FOR_SET | EXCLHOST_NAME_FOR_QUERY), EXCLHOST_E_NAME_EMPTY);
 }
 
 TEST(ExclhostSetTest, OnTakesTheNameOutAgain)
@@ -454,9 +473,9 @@ TEST(ExclhostSetTest, ASecondHostWaitsForTheFirstHostsExclset)
     }
 }
 
-// The run inherits the lock and nothing else of the host's: an inheritable
+// The run holds the lock and nothing else of the host's: an inheritable
 // handle the host holds for its own ends stays the host's alone.
-TEST(ExclhostSetTest, TheRunInheritsTheLockAndNothingElse)
+TEST(ExclhostSetTest, TheRunHoldsTheLockAndNothingElse)
 {
     CHostFolder host;
     ASSERT_TRUE(CopyProgram(kFakeExclsetPath, host.Exclset()));
@@ -478,4 +497,219 @@ TEST(ExclhostSetTest, TheRunInheritsTheLockAndNothingElse)
     EXPECT_TRUE(hOwnAgain) << "exclset inherited a handle of the host's: " << ::GetLastError();
     // The scratch folder can go only once the hanging fake has ended.
     EXPECT_TRUE(WaitUntil([&] { return host.RunningExclsets() == 0; }, 20000));
+}
+
+namespace
+{
+EXCLHOST_ERROR_INFO LastErrorInfo()
+{
+    EXCLHOST_ERROR_INFO info = {};
+    info.cbSize = sizeof(info);
+    EXPECT_EQ(ExclHostGetLastErrorInfo(&info), S_OK);
+    return info;
+}
+
+//! The image a running process runs, "" when it ended or cannot be read.
+std::wstring ImageOf(DWORD dwProcessId)
+{
+    const CUniqueHandle hProcess(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, dwProcessId));
+    wchar_t szPath[MAX_PATH] = {};
+    DWORD cch = MAX_PATH;
+    DWORD dwExit = 0;
+    if (!hProcess || !::QueryFullProcessImageNameW(hProcess.Get(), 0, szPath, &cch) ||
+        !::GetExitCodeProcess(hProcess.Get(), &dwExit) || dwExit != STILL_ACTIVE)
+        return std::wstring();
+    return std::wstring(szPath, cch);
+}
+} // namespace
+
+// The exclset a set left running is named by the error record, and so is the
+// same run when it still keeps the next set out.
+TEST(ExclhostSetTest, TheErrorRecordNamesTheExclsetLeftRunning)
+{
+    CHostFolder host;
+    ASSERT_TRUE(CopyProgram(kFakeExclsetPath, host.Exclset()));
+    CScopedEnvironment mode(L"EXCLHOST_FAKE_MODE", L"hang");
+    EXCLHOST_SET_OPTIONS options = Options(300);
+    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, nullptr), EXCLHOST_E_SET_TIMEOUT);
+    const EXCLHOST_ERROR_INFO leftRunning = LastErrorInfo();
+    ASSERT_NE(leftRunning.dwProcessId, 0u);
+    EXPECT_EQ(::CompareStringOrdinal(ImageOf(leftRunning.dwProcessId).c_str(), -1, host.Exclset().c_str(), -1, TRUE),
+              CSTR_EQUAL);
+    EXPECT_EQ(std::wstring(leftRunning.szDetail), host.Exclset());
+
+    options.dwLockTimeoutMs = 300;
+    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, nullptr), EXCLHOST_E_LOCK_TIMEOUT);
+    const EXCLHOST_ERROR_INFO lockHeld = LastErrorInfo();
+    EXPECT_EQ(lockHeld.dwProcessId, leftRunning.dwProcessId);
+    // The scratch folder can go only once the hanging fake has ended.
+    EXPECT_TRUE(WaitUntil([&] { return host.RunningExclsets() == 0; }, 20000));
+
+    // A lock held by no exclset names none.
+    const CUniqueFileHandle hHeld = HoldSetLock(host.Scratch().Path());
+    ASSERT_TRUE(hHeld);
+    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", FALSE, &options, nullptr), EXCLHOST_E_LOCK_TIMEOUT);
+    EXPECT_EQ(LastErrorInfo().dwProcessId, 0u);
+}
+
+namespace
+{
+//! Starts children with handle inheritance on, as system() or a framework
+//! would, back to back until Stop(); each lives until the holder ends it.
+class CInheritingStarter
+{
+public:
+    explicit CInheritingStarter(const std::wstring& strImage)
+        : m_thread([this, strImage] {
+              while (!m_fStop)
+              {
+                  STARTUPINFOW si = {};
+                  si.cb = sizeof(si);
+                  PROCESS_INFORMATION pi = {};
+                  if (!CreateChild(strImage, L"child", std::wstring(), DETACHED_PROCESS, TRUE, &si, &pi))
+                      continue; // a start that fails passes nothing on
+                  ::CloseHandle(pi.hThread);
+                  m_children.emplace_back(pi.hProcess);
+              }
+          })
+    {
+    }
+    ~CInheritingStarter()
+    {
+        Stop();
+        for (const auto& hChild : m_children)
+        {
+            ::TerminateProcess(hChild.Get(), 1);
+            ::WaitForSingleObject(hChild.Get(), 10000);
+        }
+    }
+    CInheritingStarter(const CInheritingStarter&) = delete;
+    CInheritingStarter& operator=(const CInheritingStarter&) = delete;
+
+    //! How many children were started.
+    size_t Stop()
+    {
+        m_fStop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_children.size();
+    }
+
+private:
+    std::atomic<bool> m_fStop{false};
+    std::vector<CUniqueHandle> m_children; // the thread's until Stop
+    std::thread m_thread;
+};
+} // namespace
+
+// Another thread of the host starts inheriting children all through the set:
+// none of them may get the lock, or it outlives the set's exclset and keeps
+// every later set out.
+TEST(ExclhostSetTest, AChildStartedMeanwhileNeverGetsTheLock)
+{
+    CHostFolder host;
+    host.SetLists({}, {}, {});
+    // Children that live on until the round ends them.
+    CScopedEnvironment mode(L"EXCLHOST_FAKE_MODE", L"hang");
+    constexpr int kRounds = 40;
+    size_t cChildren = 0;
+    for (int iRound = 0; iRound < kRounds; ++iRound)
+    {
+        SCOPED_TRACE(iRound);
+        CInheritingStarter starter(kFakeExclsetPath);
+        EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", iRound % 2 == 0 ? FALSE : TRUE, nullptr, nullptr),
+                  S_OK);
+        cChildren += starter.Stop();
+        // exclset has ended: nothing but a child could hold the lock now.
+        const CUniqueFileHandle hLock = HoldSetLock(host.Scratch().Path());
+        ASSERT_TRUE(hLock) << "a child started during the set holds the lock (error " << ::GetLastError() << ")";
+    }
+    EXPECT_GT(cChildren, static_cast<size_t>(kRounds)) << "the sets met few inheriting starts";
+}
+
+// Two installations (two exclset folders, each with its own lock file) set
+// two names at once: the lists are the machine's, so both names arrive, and
+// each run's report of "added" is true afterwards, round after round.
+TEST(ExclhostSetTest, TwoFoldersAtOnceBothArrive)
+{
+    CHostFolder host;
+    const std::wstring strSecond = host.Scratch().File(L"second");
+    ASSERT_TRUE(::CreateDirectoryW(strSecond.c_str(), nullptr)) << ::GetLastError();
+    const std::wstring strSecondExclctl = strSecond + L"\\exclctl.exe";
+    ASSERT_TRUE(CopyProgram(host.Exclset(), strSecond + L"\\exclset.exe"));
+    ASSERT_TRUE(CopyProgram(host.Exclctl(), strSecondExclctl));
+    constexpr int kRounds = 20;
+    int cLost = 0;
+    for (int iRound = 0; iRound < kRounds; ++iRound)
+    {
+        SCOPED_TRACE(iRound);
+        host.SetLists({}, {}, {});
+        const wchar_t* const kNames[2] = {L"Office LAN", L"Home Wi-Fi"};
+        CCaptured runs[2];
+        std::thread second([&] { runs[1] = RunCaptured(strSecondExclctl, L"--json off \"Home Wi-Fi\""); });
+        runs[0] = RunCaptured(host.Exclctl(), L"--json off \"Office LAN\"");
+        second.join();
+        for (long lProfile : {4L, 2L})
+        {
+            const auto names = host.Names(lProfile);
+            const bool fBoth = names.size() == 2 && Holds(names, kNames[0]) && Holds(names, kNames[1]);
+            cLost += !fBoth;
+            EXPECT_TRUE(fBoth) << "profile " << lProfile << ": "
+                               << Utf8(Standin::Render(host.Standin().State().ListOf(lProfile)));
+        }
+        for (const auto& run : runs)
+        {
+            EXPECT_EQ(run.dwExit, 0u) << run.strOut << run.strErr;
+            // Each report said "added" for public and private: true only if
+            // the name is still there.
+            EXPECT_NE(run.strOut.find("{\"profile\":\"public\",\"type\":4,\"change\":\"added\""), std::string::npos)
+                << run.strOut;
+            EXPECT_NE(run.strOut.find("{\"profile\":\"private\",\"type\":2,\"change\":\"added\""), std::string::npos)
+                << run.strOut;
+        }
+    }
+    EXPECT_EQ(cLost, 0);
+}
+
+namespace
+{
+//! The file-size limit, in bytes, that the run of this program was started
+//! under (EXCLFW_TEST_FILE_SIZE_LIMIT); 0 when none.
+DWORD FileSizeLimit()
+{
+    wchar_t sz[16] = {};
+    const DWORD cch = ::GetEnvironmentVariableW(L"EXCLFW_TEST_FILE_SIZE_LIMIT", sz, ARRAYSIZE(sz));
+    return cch > 0 && cch < ARRAYSIZE(sz) ? static_cast<DWORD>(std::wcstoul(sz, nullptr, 10)) : 0;
+}
+} // namespace
+
+// The name file's write fails part-way, as on a full volume: the set is a
+// start failure, and neither the name file with the bytes that were written
+// nor the temporary file is left for a later exclset to take as a cut-off
+// name. The limit is the process's own (ctest starts this case under
+// prlimit --fsize), which stops any file of it, the name's included, at that
+// size.
+TEST(ExclhostSetTest, ANameFileWriteThatFailsPartWayLeavesNoFile)
+{
+    const DWORD cbLimit = FileSizeLimit();
+    if (cbLimit == 0)
+        GTEST_SKIP() << "needs a file-size limit on this process (its ctest case under prlimit sets "
+                        "EXCLFW_TEST_FILE_SIZE_LIMIT); Windows has none to set";
+    const CScratchDir scratch;
+    // exclset never starts: an empty file in its place is all the set looks at
+    // before the name file, and all that fits under the limit.
+    const std::wstring strExclset = scratch.File(L"exclset.exe");
+    ASSERT_TRUE(WriteBytes(strExclset, std::string()));
+    const std::wstring strName(254, L'a');
+    ASSERT_GT(strName.size(), cbLimit) << "the limit must cut the name";
+    const EXCLHOST_SET_OPTIONS options = Options();
+    EXPECT_EQ(ExclHostSetFirewall(strExclset.c_str(), strName.c_str(), FALSE, &options, nullptr),
+              EXCLHOST_E_START_FAILED);
+    EXPECT_NE(LastWin32Error(), 0u);
+    EXPECT_FALSE(FileExists(scratch.File(Contract::kNameFileName))) << "a cut-off name file was left";
+    WIN32_FIND_DATAW found = {};
+    const HANDLE hFind = ::FindFirstFileW(scratch.File(L"*.tmp").c_str(), &found);
+    EXPECT_EQ(hFind, INVALID_HANDLE_VALUE) << "a temporary file was left";
+    if (hFind != INVALID_HANDLE_VALUE)
+        ::FindClose(hFind);
 }

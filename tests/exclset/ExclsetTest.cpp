@@ -132,10 +132,10 @@ const CNameCase kNames[] = {
 };
 
 // Through the host library: the name as given reaches every current list.
+// The library refuses the empty name; the raw cases below give it.
 const wchar_t* const kHostNames[] = {
     L"Office LAN",
     L"  x  ",                       // blanks are not trimmed
-    L"",                            // the empty name
     L"caf\u00e9 \u20ac",            // above 127: code page 1252 both ways
 };
 

@@ -1,0 +1,47 @@
+#pragma once
+// The one lock of the machine's excluded-interfaces lists: every run of the
+// set tool, from whichever folder and whichever host, holds it across its
+// read-modify-write of the lists, so that no run writes back a list another
+// run has changed since it read it. The folder's lock file guards the name
+// file only; the lists are the machine's.
+
+#include <windows.h>
+
+#include "UniqueHandle.h"
+
+namespace ListsLock
+{
+//! The mutex's name: the system's global namespace, so that every session
+//! meets the same one.
+constexpr wchar_t kName[] = L"Global\\ExclSet.Lists";
+
+//! How long a run waits for another run's walk. One walk is three reads and
+//! at most three writes; a holder that keeps it longer is stuck, and the run
+//! gives up with nothing written.
+constexpr DWORD kWaitMs = 30000;
+
+//! Who may create, open or hold the mutex: the local system and the
+//! administrators, the accounts that may change the lists; nobody else, so
+//! no other account can keep every set out by holding it.
+constexpr wchar_t kSecurity[] = L"D:P(A;;0x001F0001;;;SY)(A;;0x001F0001;;;BA)";
+} // namespace ListsLock
+
+class CListsLock
+{
+public:
+    CListsLock() = default;
+    ~CListsLock();
+    CListsLock(const CListsLock&) = delete;
+    CListsLock& operator=(const CListsLock&) = delete;
+
+    //! S_OK once the mutex is held, also when its last holder ended without
+    //! releasing it (the lists are then as that run left them, each written
+    //! whole); HRESULT_FROM_WIN32(ERROR_TIMEOUT) after dwWaitMs; else the
+    //! failure to create or open it (ERROR_ACCESS_DENIED for an account that
+    //! may not hold it).
+    HRESULT Acquire(DWORD dwWaitMs);
+
+private:
+    CUniqueHandle m_hMutex;
+    bool m_fHeld = false;
+};
