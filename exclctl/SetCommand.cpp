@@ -36,7 +36,7 @@ HRESULT SetSayingAnyWait(const CCommand& cmd, const std::wstring& strExclset, CS
     // JSON promises nothing on stderr; the text form says it once.
     if (!cmd.fJson)
         COutput(STD_ERROR_HANDLE)
-            .Write(L"exclctl: waiting for the set lock " + Quoted(LockFileOf(strExclset)) +
+            .Write(L"exclctl: waiting for the set lock " + QuotedPath(LockFileOf(strExclset)) +
                    L" (another set on that folder is running), at most " +
                    std::to_wstring(EXCLHOST_DEFAULT_LOCK_TIMEOUT_MS / 1000) + L" s\n");
     options.dwLockTimeoutMs = EXCLHOST_TIMEOUT_DEFAULT;
