@@ -96,7 +96,9 @@ bool TakeSessionOptions(const EXCLHOST_SESSION_OPTIONS* pOptions, CSessionParame
 // The program a start failure or a run left behind is about.
 const wchar_t* ProgramDetail(HRESULT hr, LPCWSTR pszPath)
 {
-    return hr == EXCLHOST_E_START_FAILED || hr == EXCLHOST_E_SET_TIMEOUT ? pszPath : nullptr;
+    return hr == EXCLHOST_E_START_FAILED || hr == EXCLHOST_E_SET_TIMEOUT || hr == EXCLHOST_E_NOT_QUERY_SERVER
+               ? pszPath
+               : nullptr;
 }
 } // namespace
 

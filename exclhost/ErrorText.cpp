@@ -14,7 +14,7 @@ constexpr HRESULT OwnCode(unsigned n)
 }
 // The customer bit keeps every code of ours out of the system's message tables.
 static_assert(EXCLHOST_E_NAME_NOT_REPRESENTABLE == OwnCode(0x201), "first code");
-static_assert(EXCLHOST_E_POLICY_TIMEOUT == OwnCode(0x212), "last code");
+static_assert(EXCLHOST_E_NOT_QUERY_SERVER == OwnCode(0x213), "last code");
 
 struct COwnText
 {
@@ -41,6 +41,7 @@ const COwnText kOwnTexts[] = {
     {EXCLHOST_E_SERVER_STILL_RUNNING, L"The query server this session started did not end in time."},
     {EXCLHOST_E_SERVER_NOT_TRUSTED, L"The query server's pipe is held by a program that is not the configured exclprobe or runs under another account; nothing was asked."},
     {EXCLHOST_E_POLICY_TIMEOUT, L"The firewall policy object did not answer in time."},
+    {EXCLHOST_E_NOT_QUERY_SERVER, L"The program given for the query server is not exclprobe; it was not started."},
 };
 
 const wchar_t* OwnText(HRESULT hr)

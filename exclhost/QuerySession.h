@@ -54,5 +54,6 @@ private:
     CUniqueHandle m_hIoEvent;
     CUniqueHandle m_hServer; // the exclprobe this session started, while it may be the one serving
     CServerIdentity m_refusedServer;
+    bool m_fImageChecked = false; // the image is the query server's: it may be started
     bool m_fOver = false;
 };

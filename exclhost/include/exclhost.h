@@ -144,6 +144,10 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * Its read goes on in a thread of its own, which frees what it holds when it
  * ends; nothing was handed out. */
 #define EXCLHOST_E_POLICY_TIMEOUT         ((HRESULT)0xA0040212L)
+/* The program a session was to start is not the query server: its version
+ * resource does not name exclprobe (exclset given in its place, say). Nothing
+ * was started. The error info holds the path. */
+#define EXCLHOST_E_NOT_QUERY_SERVER       ((HRESULT)0xA0040213L)
 
 /* ---- Failure details ------------------------------------------------------ */
 
