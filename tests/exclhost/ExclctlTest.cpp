@@ -431,7 +431,11 @@ TEST(ExclctlTest, QueriesStartedTogetherAreAllAnswered)
                                        << " " << captured.strOut << captured.strErr;
                 fAll = fAll && fAnswered;
             }
-            cRoundsAllAnswered += fAll ? 1 : 0;
+            // A round not answered costs a whole start bound: the rest would
+            // only repeat it.
+            if (!fAll)
+                break;
+            ++cRoundsAllAnswered;
         }
         EXPECT_EQ(cRoundsAllAnswered, kRounds) << cRuns << " at once";
     }
