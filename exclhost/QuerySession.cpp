@@ -8,7 +8,6 @@
 #include "ProgramPath.h"
 #include "ProgramStart.h"
 #include "QueryPipeProtocol.h"
-#include "QueryStartLock.h"
 #include "exclhost.h"
 
 namespace
@@ -88,7 +87,10 @@ HRESULT CQuerySession::Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error)
             return EXCLHOST_E_START_FAILED;
         }
     }
-    const HRESULT hr = Connect(strImage, pdwWin32Error);
+    // A server of ours that is given up is ended within the turn too, so that
+    // no other session can connect to it in the meantime.
+    CQueryStartLock turn;
+    const HRESULT hr = Connect(strImage, &turn, pdwWin32Error);
     if (FAILED(hr))
     {
         m_hPipe.Reset();
@@ -97,17 +99,16 @@ HRESULT CQuerySession::Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error)
     return hr;
 }
 
-HRESULT CQuerySession::Connect(const std::wstring& strImage, DWORD* pdwWin32Error)
+HRESULT CQuerySession::Connect(const std::wstring& strImage, CQueryStartLock* pTurn, DWORD* pdwWin32Error)
 {
     const ULONGLONG ullStartDeadline = ::GetTickCount64() + m_params.dwStartTimeoutMs;
     ULONGLONG ullBusyDeadline = 0;
     unsigned cStarts = 0;
     // Every open of the pipe, start and wait for a server happens in this
     // session's turn, which it gives up only to wait while the pipe is busy.
-    CQueryStartLock turn;
     for (;;)
     {
-        HRESULT hr = turn.Acquire(Remaining(ullStartDeadline), pdwWin32Error);
+        HRESULT hr = pTurn->Acquire(Remaining(ullStartDeadline), pdwWin32Error);
         if (FAILED(hr))
             return hr;
         m_hPipe = OpenPipe();
@@ -131,7 +132,7 @@ HRESULT CQuerySession::Connect(const std::wstring& strImage, DWORD* pdwWin32Erro
             const DWORD dwLeft = Remaining(ullBusyDeadline);
             if (dwLeft == 0)
                 return EXCLHOST_E_PIPE_BUSY;
-            turn.Release();
+            pTurn->Release();
             // In slices: a server that ends with its client takes its pipe with
             // it, which a wait for a free instance need not notice. The result
             // does not matter: the next open says what the pipe is now.
