@@ -61,7 +61,7 @@ CResult RunQueryCommand(const CCommand& cmd)
             FailFor(&result, kExitQueryFailed, hr, L"query for " + Quoted(strName) + L" failed", strName);
             break;
         }
-        // The library gives no answer without every list read: unknown, not "off".
+        // Kept, but never shown without every list read: it is no answer then.
         answer.fFirewallOn = fOn != FALSE;
         if (FAILED(answer.hrResult) && result.Ok())
             FailFor(&result, kExitQueryFailed, answer.hrResult, L"not every list could be read for " + Quoted(strName),

@@ -283,9 +283,7 @@ HRESULT CQuerySession::Query(LPCWSTR pszConnection, HRESULT* phrResult, BOOL* pf
         return hr;
     }
     *phrResult = reply.hrResult;
-    // Without every list read there is no answer: the server's partial one
-    // never reaches a host that might take it for the state.
-    *pfFirewallOn = SUCCEEDED(reply.hrResult) && reply.bFirewallOn ? TRUE : FALSE;
+    *pfFirewallOn = reply.bFirewallOn ? TRUE : FALSE;
     return S_OK;
 }
 

@@ -323,8 +323,10 @@ EXCLHOST_API HRESULT WINAPI ExclHostOpenSession(_In_opt_z_ LPCWSTR pszExclprobeP
  * every list it needed was read) and, when it succeeded, *pfFirewallOn whether
  * the firewall is on for the connection. When *phrResult is a failure (a list
  * that could not be read, no policy object) the state is unknown: the library
- * then writes FALSE to *pfFirewallOn, which means nothing; read neither "on"
- * nor "off" from it. A failure of the exchange itself ends the session. */
+ * still writes the reply's flag to *pfFirewallOn as the server sent it (from
+ * exclprobe TRUE, unless a list it did read names the connection), and it
+ * means nothing; read neither "on" nor "off" from it. A failure of the
+ * exchange itself ends the session. */
 EXCLHOST_API HRESULT WINAPI ExclHostQuery(_In_ EXCLHOST_SESSION hSession, _In_z_ LPCWSTR pszConnection,
                                           _Out_ HRESULT* phrResult, _Out_ BOOL* pfFirewallOn);
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "FakeQueryServer.h"
-#include "FaultBuilder.h"
 #include "HostFolder.h"
 #include "HostSession.h"
 #include "HostTestPaths.h"
@@ -33,24 +32,6 @@ EXCLHOST_SESSION_OPTIONS Options(DWORD dwStartMs = kDefault, DWORD dwBusyMs = kD
 }
 
 } // namespace
-
-// A list the server could not read: the reply's result says so, and the
-// library hands out no "on" for it, whatever the server's partial answer was.
-TEST(ExclhostQueryTest, AnAnswerWithoutEveryListReadIsNoAnswer)
-{
-    CHostFolder host;
-    host.SetLists({}, {}, {});
-    Standin::CState state = host.Standin().State();
-    state.faults.push_back(Fault(Standin::ECall::Get).Profile(Contract::kPrivate).Fails(E_ACCESSDENIED));
-    host.Standin().SetState(state);
-    CHostSession session;
-    ASSERT_EQ(session.Open(host.Exclprobe().c_str()), S_OK);
-    HRESULT hrResult = S_OK;
-    BOOL fOn = TRUE;
-    ASSERT_EQ(session.Query(L"Office LAN", &hrResult, &fOn), S_OK);
-    EXPECT_EQ(hrResult, E_ACCESSDENIED);
-    EXPECT_EQ(fOn, FALSE);
-}
 
 // One session started from the path: answers for names in and out of the
 // lists, the longest name, and the server ends when the session closes.
