@@ -2,6 +2,7 @@
 #include "ConnectionMatch.h"
 #include "Connections.h"
 #include "Escaping.h"
+#include "SessionFailure.h"
 #include "exclhost.h"
 
 namespace
@@ -54,7 +55,10 @@ void AskServer(const CCommand& cmd, std::vector<CConnectionView>* pConnections, 
     const HRESULT hrOpen = ExclHostOpenSession(strExclprobe.c_str(), nullptr, &hSession);
     if (FAILED(hrOpen))
     {
-        Fail(pResult, kExitServerNotAvailable, hrOpen, L"no query server (" + QuotedPath(strExclprobe) + L")");
+        // Each row says why it was not asked, as the failure does.
+        Fail(pResult, kExitServerNotAvailable, hrOpen, SessionOpenFailure(hrOpen, strExclprobe));
+        for (auto& connection : *pConnections)
+            connection.hrAsked = hrOpen;
         return;
     }
     for (auto& connection : *pConnections)

@@ -9,10 +9,12 @@ const CExitStatusRow kExitStatuses[10] = {
      L"the lock; a what-if could not read the policy or a current profile's list"},
     {kExitServerNotAvailable, L"serverNotAvailable",
      L"query server not available: none came up, the pipe stayed busy or could not be opened, exclprobe could not "
-     L"start or serve, or the pipe is held by a program that is not the configured exclprobe"},
+     L"start or serve, the pipe is held by a program that is not the configured exclprobe, or the program given is "
+     L"not exclprobe (nothing was started)"},
     {kExitShowFailed, L"showFailed", L"show: the firewall policy object or a list could not be read"},
     {kExitRefusedName, L"refusedName", L"refused name: nothing was written or sent"},
-    {kExitQueryFailed, L"queryFailed", L"query failed: the exchange broke off, or a list could not be read for a name"},
+    {kExitQueryFailed, L"queryFailed",
+     L"query failed: the exchange broke off, or a list could not be read for a name (its answer is unknown)"},
     {kExitOwnPathUnknown, L"ownPathUnknown",
      L"own path unknown: exclctl's own path could not be read, so exclset and exclprobe cannot be found beside it; "
      L"--exclset and --exclprobe name them"},

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "Escaping.h"
+#include "SessionFailure.h"
 #include "exclhost.h"
 
 namespace
@@ -18,27 +19,6 @@ void FailFor(CResult* pResult, EExitStatus status, HRESULT hr, const std::wstrin
     pResult->failure.fHasConnection = true;
 }
 
-// Any failure to open is about reaching a server, never about a query. A
-// refused server is named by what the library found holding the pipe.
-std::wstring OpenFailure(HRESULT hr, const std::wstring& strExclprobe)
-{
-    const EXCLHOST_ERROR_INFO info = LastErrorInfo();
-    if (hr == EXCLHOST_E_SERVER_NOT_TRUSTED)
-    {
-        std::wstring strHolder = info.szDetail[0] ? QuotedPath(info.szDetail) : std::wstring(L"an unknown image");
-        if (info.dwProcessId != 0)
-            strHolder += L", process " + std::to_wstring(info.dwProcessId);
-        return L"the pipe is held by " + strHolder + L", not by the configured exclprobe (" + QuotedPath(strExclprobe) +
-               L")";
-    }
-    if (hr == EXCLHOST_E_START_FAILED)
-        return L"no query server: exclprobe " + QuotedPath(strExclprobe) + L" could not be started (" +
-               ErrorText(HRESULT_FROM_WIN32(info.dwWin32Error)) + L")";
-    std::wstring strWhat = L"no query server (" + QuotedPath(strExclprobe);
-    if (info.dwWin32Error != 0)
-        strWhat += L": " + ErrorText(HRESULT_FROM_WIN32(info.dwWin32Error));
-    return strWhat + L")";
-}
 } // namespace
 
 // The query succeeds only when every name got an answer for which every list
@@ -65,7 +45,7 @@ CResult RunQueryCommand(const CCommand& cmd)
     const HRESULT hrOpen = ExclHostOpenSession(strExclprobe.c_str(), nullptr, &hSession);
     if (FAILED(hrOpen))
     {
-        Fail(&result, kExitServerNotAvailable, hrOpen, OpenFailure(hrOpen, strExclprobe));
+        Fail(&result, kExitServerNotAvailable, hrOpen, SessionOpenFailure(hrOpen, strExclprobe));
         return result;
     }
     for (const auto& strName : cmd.names)
@@ -81,6 +61,7 @@ CResult RunQueryCommand(const CCommand& cmd)
             FailFor(&result, kExitQueryFailed, hr, L"query for " + Quoted(strName) + L" failed", strName);
             break;
         }
+        // Kept, but never shown without every list read: it is no answer then.
         answer.fFirewallOn = fOn != FALSE;
         if (FAILED(answer.hrResult) && result.Ok())
             FailFor(&result, kExitQueryFailed, answer.hrResult, L"not every list could be read for " + Quoted(strName),
@@ -88,6 +69,15 @@ CResult RunQueryCommand(const CCommand& cmd)
         query.answers.push_back(answer);
     }
     const HRESULT hrClose = ExclHostCloseSession(hSession);
+    // Whether the lists decide at all, as show says it: read in process, as
+    // a read that starts nothing.
+    if (!query.answers.empty())
+    {
+        const CPolicyView policy = ReadPolicy();
+        query.localPolicy.hr = FAILED(policy.hr) ? policy.hr : policy.modifyState.hr;
+        query.localPolicy.lState = policy.modifyState.lState;
+        query.fLocalPolicyRead = true;
+    }
     // A server that is still leaving does not change the answers it gave.
     if (FAILED(hrClose) && hrClose != EXCLHOST_E_SERVER_STILL_RUNNING && result.Ok())
         Fail(&result, kExitQueryFailed, hrClose, L"the query session could not be closed");

@@ -143,12 +143,20 @@ void AddQuery(const CQueryOutcome& query, CJsonObject* pJson)
 {
     CJsonArray results;
     for (const auto& answer : query.answers)
-        results.Raw(CJsonObject()
-                        .String(L"connection", answer.strName)
-                        .String(L"hrResult", HexCode(answer.hrResult))
-                        .Bool(L"firewallOn", answer.fFirewallOn)
-                        .Text());
+    {
+        CJsonObject json;
+        json.String(L"connection", answer.strName).String(L"hrResult", HexCode(answer.hrResult));
+        if (answer.IsKnown())
+            json.Bool(L"firewallOn", answer.fFirewallOn);
+        else
+            json.Null(L"firewallOn");
+        results.Raw(json.Text());
+    }
     pJson->Raw(L"results", results.Text());
+    if (query.fLocalPolicyRead)
+        pJson->Raw(L"localPolicy", ModifyStateJson(query.localPolicy));
+    else
+        pJson->Null(L"localPolicy");
 }
 
 std::wstring ProfileJson(const CPolicyView& view, const CProfileView& profile)
@@ -199,9 +207,13 @@ void AddConnections(const CConnectionsOutcome& outcome, CJsonObject* pJson)
             .Bool(L"up", connection.fUp)
             .String(L"hrAsked", HexCode(connection.hrAsked));
         if (SUCCEEDED(connection.hrAsked))
-            json.String(L"hrResult", HexCode(connection.hrResult)).Bool(L"firewallOn", connection.fFirewallOn);
+            json.String(L"hrResult", HexCode(connection.hrResult));
         else
-            json.Null(L"hrResult").Null(L"firewallOn");
+            json.Null(L"hrResult");
+        if (connection.IsKnown())
+            json.Bool(L"firewallOn", connection.fFirewallOn);
+        else
+            json.Null(L"firewallOn");
         connections.Raw(json.Text());
     }
     CJsonArray stale;

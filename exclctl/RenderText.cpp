@@ -121,12 +121,15 @@ std::wstring QueryText(const CQueryOutcome& query)
     std::wstring str;
     for (const auto& answer : query.answers)
     {
-        str += Quoted(answer.strName) + L": firewall " + (answer.fFirewallOn ? L"on" : L"off");
-        if (FAILED(answer.hrResult))
-            str += L" (not every list could be read: " + ErrorText(answer.hrResult) + L" " +
-                   HexCode(answer.hrResult) + L")";
+        if (answer.IsKnown())
+            str += Quoted(answer.strName) + L": firewall " + (answer.fFirewallOn ? L"on" : L"off");
+        else
+            str += Quoted(answer.strName) + L": firewall state unknown (not every list could be read: " +
+                   ErrorText(answer.hrResult) + L" " + HexCode(answer.hrResult) + L")";
         str += L"\n";
     }
+    if (query.fLocalPolicyRead)
+        str += ModifyStateText(query.localPolicy, L"");
     return str;
 }
 
@@ -178,10 +181,10 @@ std::wstring ConnectionText(const CConnectionView& connection)
     std::wstring str = L"  " + Quoted(connection.strName) + L": ";
     if (FAILED(connection.hrAsked))
         str += L"not asked: " + CodeText(connection.hrAsked);
-    else
+    else if (connection.IsKnown())
         str += std::wstring(L"firewall ") + (connection.fFirewallOn ? L"on" : L"off");
-    if (SUCCEEDED(connection.hrAsked) && FAILED(connection.hrResult))
-        str += L" (not every list could be read: " + CodeText(connection.hrResult) + L")";
+    else
+        str += L"firewall state unknown (not every list could be read: " + CodeText(connection.hrResult) + L")";
     return str + L"  (" + connection.strType + L", " + (connection.fUp ? L"up" : L"down") + L", " +
            Quoted(connection.strDescription) + L")\n";
 }

@@ -57,12 +57,16 @@ struct CQueryAnswer
 {
     std::wstring strName;
     HRESULT hrResult = E_FAIL;  //!< the server's: S_OK only when every list it needed was read
-    bool fFirewallOn = false;
+    bool fFirewallOn = false;   //!< the answer, when hrResult succeeded; else it is unknown
+
+    bool IsKnown() const { return SUCCEEDED(hrResult); }
 };
 
 struct CQueryOutcome
 {
     std::vector<CQueryAnswer> answers; //!< those that came, in the order asked
+    bool fLocalPolicyRead = false;     //!< localPolicy was read (some answer came)
+    CModifyStateView localPolicy;      //!< whether the local lists decide
 };
 
 struct CShowOutcome
@@ -79,7 +83,9 @@ struct CConnectionView
     bool fUp = false;
     HRESULT hrAsked = E_FAIL;   //!< S_OK when the server answered; else why not (a name too long to ask)
     HRESULT hrResult = E_FAIL;  //!< the server's result: S_OK when every list it needed was read
-    bool fFirewallOn = true;
+    bool fFirewallOn = true;    //!< the answer, when both results succeeded; else it is unknown
+
+    bool IsKnown() const { return SUCCEEDED(hrAsked) && SUCCEEDED(hrResult); }
 };
 
 //! A list entry that names no connection of this machine.

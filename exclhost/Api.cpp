@@ -96,8 +96,10 @@ bool TakeSessionOptions(const EXCLHOST_SESSION_OPTIONS* pOptions, CSessionParame
 // The program a start failure, a run left behind or a held lock is about.
 const wchar_t* ProgramDetail(HRESULT hr, LPCWSTR pszPath)
 {
-    return hr == EXCLHOST_E_START_FAILED || hr == EXCLHOST_E_SET_TIMEOUT || hr == EXCLHOST_E_LOCK_TIMEOUT ? pszPath
-                                                                                                         : nullptr;
+    return hr == EXCLHOST_E_START_FAILED || hr == EXCLHOST_E_SET_TIMEOUT || hr == EXCLHOST_E_LOCK_TIMEOUT ||
+                   hr == EXCLHOST_E_NOT_QUERY_SERVER
+               ? pszPath
+               : nullptr;
 }
 } // namespace
 

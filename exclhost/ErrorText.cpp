@@ -15,7 +15,7 @@ constexpr HRESULT OwnCode(unsigned n)
 }
 // The customer bit keeps every code of ours out of the system's message tables.
 static_assert(EXCLHOST_E_NAME_NOT_REPRESENTABLE == OwnCode(0x201), "first code");
-static_assert(EXCLHOST_E_POLICY_TIMEOUT == OwnCode(0x212), "last code");
+static_assert(EXCLHOST_E_NAME_EMPTY == OwnCode(0x214), "last code");
 
 struct COwnText
 {
@@ -42,6 +42,7 @@ const COwnText kOwnTexts[] = {
     {EXCLHOST_E_SERVER_STILL_RUNNING, L"The query server this session started did not end in time."},
     {EXCLHOST_E_SERVER_NOT_TRUSTED, L"The query server's pipe is held by a program that is not the configured exclprobe or runs under another account; nothing was asked."},
     {EXCLHOST_E_POLICY_TIMEOUT, L"The firewall policy object did not answer in time."},
+    {EXCLHOST_E_NOT_QUERY_SERVER, L"The program given for the query server is not exclprobe; it was not started."},
     {EXCLHOST_E_NAME_EMPTY, L"The connection name is empty; a set needs the name of a connection."},
 };
 

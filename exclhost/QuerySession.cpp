@@ -4,6 +4,7 @@
 
 #include "LastErrorResult.h"
 #include "NameRules.h"
+#include "ProgramIdentity.h"
 #include "ProgramPath.h"
 #include "ProgramStart.h"
 #include "QueryPipeProtocol.h"
@@ -17,6 +18,8 @@ constexpr DWORD kPollMs = 2;
 // While a server that is not ours holds the guard, whether it has gone is
 // looked at less often: each look holds the guard's name open for a moment.
 constexpr DWORD kGuardPollMs = 20;
+// How long one wait for a busy pipe lasts before it is looked at again.
+constexpr DWORD kBusyPollMs = 20;
 // How long a started server may take to end once its connection is closed or
 // it has been ended; it has made nothing that needs longer.
 constexpr DWORD kReleaseTimeoutMs = 2000;
@@ -56,6 +59,15 @@ bool IsEndOfConnection(DWORD dwError)
 
 HRESULT CQuerySession::StartServer(const std::wstring& strImage, DWORD* pdwWin32Error)
 {
+    // Whatever the path names is looked at before it may run: a session
+    // starts nothing but the query server.
+    if (!m_fImageChecked)
+    {
+        const HRESULT hr = ProgramIdentity::CheckQueryServer(strImage, pdwWin32Error);
+        if (FAILED(hr))
+            return hr;
+        m_fImageChecked = true;
+    }
     return StartProgram(strImage, nullptr, ProgramPath::FolderOf(strImage), &m_hServer, pdwWin32Error);
 }
 
@@ -75,7 +87,10 @@ HRESULT CQuerySession::Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error)
             return EXCLHOST_E_START_FAILED;
         }
     }
-    const HRESULT hr = Connect(strImage, pdwWin32Error);
+    // A server of ours that is given up is ended within the turn too, so that
+    // no other session can connect to it in the meantime.
+    CQueryStartLock turn;
+    const HRESULT hr = Connect(strImage, &turn, pdwWin32Error);
     if (FAILED(hr))
     {
         m_hPipe.Reset();
@@ -84,19 +99,24 @@ HRESULT CQuerySession::Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error)
     return hr;
 }
 
-HRESULT CQuerySession::Connect(const std::wstring& strImage, DWORD* pdwWin32Error)
+HRESULT CQuerySession::Connect(const std::wstring& strImage, CQueryStartLock* pTurn, DWORD* pdwWin32Error)
 {
     const ULONGLONG ullStartDeadline = ::GetTickCount64() + m_params.dwStartTimeoutMs;
     ULONGLONG ullBusyDeadline = 0;
     unsigned cStarts = 0;
+    // Every open of the pipe, start and wait for a server happens in this
+    // session's turn, which it gives up only to wait while the pipe is busy.
     for (;;)
     {
+        HRESULT hr = pTurn->Acquire(Remaining(ullStartDeadline), pdwWin32Error);
+        if (FAILED(hr))
+            return hr;
         m_hPipe = OpenPipe();
         if (m_hPipe)
         {
             // Any program can create the pipe's name first; nothing is asked of it
             // until it has shown itself to be ours.
-            const HRESULT hr = ServerIdentity::Check(m_hPipe.Get(), strImage, &m_refusedServer, pdwWin32Error);
+            hr = ServerIdentity::Check(m_hPipe.Get(), strImage, &m_refusedServer, pdwWin32Error);
             if (SUCCEEDED(hr))
                 m_refusedServer = CServerIdentity();
             return hr;
@@ -105,13 +125,18 @@ HRESULT CQuerySession::Connect(const std::wstring& strImage, DWORD* pdwWin32Erro
         if (dwError == ERROR_PIPE_BUSY)
         {
             // Someone else is the server's client; its run ends when it leaves.
+            // Each client that holds it gets the whole bound: the sessions
+            // opened together are served one after the other.
             if (ullBusyDeadline == 0)
                 ullBusyDeadline = ::GetTickCount64() + m_params.dwBusyTimeoutMs;
             const DWORD dwLeft = Remaining(ullBusyDeadline);
             if (dwLeft == 0)
                 return EXCLHOST_E_PIPE_BUSY;
-            // Its result does not matter: the next open says what the pipe is now.
-            ::WaitNamedPipeW(QueryPipe::kName, dwLeft);
+            pTurn->Release();
+            // In slices: a server that ends with its client takes its pipe with
+            // it, which a wait for a free instance need not notice. The result
+            // does not matter: the next open says what the pipe is now.
+            ::WaitNamedPipeW(QueryPipe::kName, dwLeft < kBusyPollMs ? dwLeft : kBusyPollMs);
             continue;
         }
         // A pipe whose server is just leaving counts as none. Any other failure
@@ -121,7 +146,9 @@ HRESULT CQuerySession::Connect(const std::wstring& strImage, DWORD* pdwWin32Erro
             *pdwWin32Error = dwError;
             return EXCLHOST_E_SERVER_NOT_AVAILABLE;
         }
-        // No pipe: no server, one still starting, or one just leaving.
+        // No pipe: no server, one still starting, or one just leaving. The
+        // next client that holds one is another's, with a bound of its own.
+        ullBusyDeadline = 0;
         if (m_hServer && ::WaitForSingleObject(m_hServer.Get(), 0) == WAIT_OBJECT_0)
         {
             DWORD dwExit = 0;
@@ -136,7 +163,7 @@ HRESULT CQuerySession::Connect(const std::wstring& strImage, DWORD* pdwWin32Erro
         // ended since, so that a guard held without a pipe costs one start.
         if (!m_hServer && !strImage.empty() && (cStarts == 0 || (cStarts == 1 && IsGuardFree())))
         {
-            const HRESULT hr = StartServer(strImage, pdwWin32Error);
+            hr = StartServer(strImage, pdwWin32Error);
             if (FAILED(hr))
                 return hr;
             ++cStarts;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "QueryStartLock.h"
 #include "ServerIdentity.h"
 #include "UniqueHandle.h"
 #include "exclhost.h"
@@ -40,7 +41,9 @@ public:
     HRESULT Close();
 
 private:
-    HRESULT Connect(const std::wstring& strImage, DWORD* pdwWin32Error);
+    //! Connects in the machine-wide turn of the sessions, *pTurn, which it
+    //! leaves held on return unless the wait for it ran out.
+    HRESULT Connect(const std::wstring& strImage, CQueryStartLock* pTurn, DWORD* pdwWin32Error);
     HRESULT StartServer(const std::wstring& strImage, DWORD* pdwWin32Error);
     //! Ends the exclprobe this session started, which no one else may ever
     //! connect to once the session has given up on it.
@@ -54,5 +57,6 @@ private:
     CUniqueHandle m_hIoEvent;
     CUniqueHandle m_hServer; // the exclprobe this session started, while it may be the one serving
     CServerIdentity m_refusedServer;
+    bool m_fImageChecked = false; // the image is the query server's: it may be started
     bool m_fOver = false;
 };

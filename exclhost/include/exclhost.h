@@ -147,6 +147,10 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * Its read goes on in a thread of its own, which frees what it holds when it
  * ends; nothing was handed out. */
 #define EXCLHOST_E_POLICY_TIMEOUT         ((HRESULT)0xA0040212L)
+/* The program a session was to start is not the query server: its version
+ * resource does not name exclprobe (exclset given in its place, say). Nothing
+ * was started. The error info holds the path. */
+#define EXCLHOST_E_NOT_QUERY_SERVER       ((HRESULT)0xA0040213L)
 /* The name is empty. The set tool would put "" into the lists, or take it
  * out, which no connection is named; a set (and its what-if) refuses it
  * before anything is written or read. A query may ask for it. */
@@ -313,17 +317,28 @@ typedef struct EXCLHOST_SESSION_OPTIONS
  * starts from pszExclprobePath. The pipe's server is believed only when it
  * runs that exclprobe.exe, as the host's own account or LocalSystem; with
  * pszExclprobePath NULL nothing is started and no server can be believed
- * (EXCLHOST_E_SERVER_NOT_TRUSTED). Before a failed open returns, an exclprobe
- * that the session started is ended. *phSession is NULL on failure. One
- * session is one run of the server; only one client at a time. */
+ * (EXCLHOST_E_SERVER_NOT_TRUSTED). Only the query server is ever started: a
+ * file whose version resource does not name exclprobe is refused
+ * (EXCLHOST_E_NOT_QUERY_SERVER) before anything runs. Before a failed open
+ * returns, an exclprobe that the session started is ended. *phSession is NULL
+ * on failure. One session is one run of the server; only one client at a
+ * time. Sessions of every process of the machine take turns at looking for
+ * and starting a server (a named mutex), so that sessions opened at once are
+ * served one after the other, each within its own bounds: the busy time-out
+ * counts afresh for each client that holds the pipe. */
 EXCLHOST_API HRESULT WINAPI ExclHostOpenSession(_In_opt_z_ LPCWSTR pszExclprobePath,
                                                 _In_opt_ const EXCLHOST_SESSION_OPTIONS* pOptions,
                                                 _Outptr_result_nullonfailure_ EXCLHOST_SESSION* phSession);
 
 /* Asks for one connection (at most 66 UTF-16 units). S_OK when a matching
  * reply came: *phrResult is the server's result for the query (S_OK only when
- * every list it needed was read) and *pfFirewallOn whether the firewall is on
- * for the connection. A failure of the exchange itself ends the session. */
+ * every list it needed was read) and, when it succeeded, *pfFirewallOn whether
+ * the firewall is on for the connection. When *phrResult is a failure (a list
+ * that could not be read, no policy object) the state is unknown: the library
+ * still writes the reply's flag to *pfFirewallOn as the server sent it (from
+ * exclprobe TRUE, unless a list it did read names the connection), and it
+ * means nothing; read neither "on" nor "off" from it. A failure of the
+ * exchange itself ends the session. */
 EXCLHOST_API HRESULT WINAPI ExclHostQuery(_In_ EXCLHOST_SESSION hSession, _In_z_ LPCWSTR pszConnection,
                                           _Out_ HRESULT* phrResult, _Out_ BOOL* pfFirewallOn);
 

@@ -18,6 +18,7 @@
 #include "ExclctlRun.h"
 #include "FaultBuilder.h"
 #include "HostFolder.h"
+#include "HostSession.h"
 
 namespace
 {
@@ -178,8 +179,8 @@ TEST(ExclctlConnectionsTest, WarningsBeforeASet)
 }
 
 // Whether the local lists decide, as the policy object's modify state says,
-// in show, connections and a set's report alike; a failed read of it is
-// said, and fails nothing.
+// in show, connections, a set's report and a query's answers alike; a failed
+// read of it is said, and fails nothing.
 TEST(ExclctlConnectionsTest, GroupPolicySaidEverywhere)
 {
     struct CStateCase
@@ -197,7 +198,7 @@ TEST(ExclctlConnectionsTest, GroupPolicySaidEverywhere)
         {"a value not known", 7, false, "unknown", "modify state is 7"},
         {"no answer", 0, true, "", "modify state could not be read"},
     };
-    const std::wstring kCommands[] = {L"show", L"connections", L"off N"};
+    const std::wstring kCommands[] = {L"show", L"connections", L"off N", L"query N"};
     CHostFolder host;
     for (const auto& c : kCases)
     {
@@ -230,6 +231,67 @@ TEST(ExclctlConnectionsTest, GroupPolicySaidEverywhere)
             {
                 EXPECT_NE(plain.strOut.find(c.strText), std::string::npos) << plain.strOut;
             }
+        }
+    }
+}
+
+// Each way connections can fail: the exit status and "ok" say it, and a
+// connection that could not be asked says why in its row, as the failure does.
+TEST(ExclctlConnectionsTest, EachFailureIsInTheStatusAndTheRows)
+{
+    enum class EArrange
+    {
+        BusyServer,
+        MissingServer,
+        UnreadableList,
+    };
+    struct CFailureCase
+    {
+        const char* pszWhat;
+        EArrange arrange;
+        DWORD dwExit;
+        std::string strHrAsked; // every row's "hrAsked"
+        std::string strSaid;    // in the failure's sentence
+    };
+    const CFailureCase kCases[] = {
+        {"busy server", EArrange::BusyServer, 6, "0xA004020B", "Another client is using the query server"},
+        {"missing server", EArrange::MissingServer, 6, "0xA0040207", "nothing.exe"},
+        {"a list not read", EArrange::UnreadableList, 14, "0x00000000", "the domain list cannot be read"},
+    };
+    CHostFolder host;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CHostSession holder;
+        const std::wstring strArgs =
+            std::wstring(c.arrange == EArrange::MissingServer ? L"--exclprobe nothing.exe " : L"") + L"connections";
+        const auto arrange = [&] {
+            host.SetLists({}, {}, {});
+            if (c.arrange == EArrange::UnreadableList)
+            {
+                Standin::CState state = host.Standin().State();
+                state.faults.push_back(Fault(Standin::ECall::Get).Profile(Contract::kDomain).Fails(E_ACCESSDENIED));
+                host.Standin().SetState(state);
+            }
+        };
+        if (c.arrange == EArrange::BusyServer)
+        {
+            ASSERT_EQ(holder.Open(host.Exclprobe().c_str()), S_OK);
+        }
+        arrange();
+        const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json " + strArgs), c.dwExit);
+        EXPECT_NE(json["error"]["message"].strText.find(c.strSaid), std::string::npos)
+            << json["error"]["message"].strText;
+        for (const auto& connection : json["connections"].items)
+            EXPECT_EQ(connection["hrAsked"].strText, c.strHrAsked) << connection["name"].strText;
+        arrange();
+        const CCaptured plain = RunCaptured(host.Exclctl(), strArgs);
+        EXPECT_EQ(plain.dwExit, c.dwExit) << plain.strErr;
+        EXPECT_EQ(plain.strOut.find("Call failed"), std::string::npos) << plain.strOut;
+        if (c.arrange == EArrange::BusyServer && !json["connections"].items.empty())
+        {
+            EXPECT_NE(plain.strOut.find("not asked: Another client is using the query server"), std::string::npos)
+                << plain.strOut;
         }
     }
 }

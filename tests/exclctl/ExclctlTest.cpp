@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <functional>
 #include <thread>
+#include <future>
+#include <string>
+#include <vector>
 
 #include "Contract.h"
 #include "ExclctlRun.h"
@@ -14,6 +17,8 @@
 #include "HostSession.h"
 #include "HostTestPaths.h"
 #include "TextUtf8.h"
+#include "Scratch.h"
+#include "UniqueHandle.h"
 
 namespace
 {
@@ -446,4 +451,132 @@ TEST(ExclctlTest, ASetSaysOnceThatItWaitsForTheLock)
     host.SetLists({}, {}, {});
     EXPECT_EQ(RunCaptured(host.Exclctl(), L"off \"\"").dwExit, 10u);
     ExpectNothingRan(host);
+// exclset given as the query server, with a name file waiting beside it:
+// refused by name, nothing started, no list changed.
+TEST(ExclctlTest, AQueryStartsNothingButTheQueryServer)
+{
+    CHostFolder host;
+    for (const wchar_t* pszCommand : {L"query N", L"connections"})
+    {
+        SCOPED_TRACE(Utf8(pszCommand));
+        host.SetLists({}, {}, {});
+        ASSERT_TRUE(WriteBytes(host.NameFile(), "Office LAN"));
+        const std::wstring strArgs = L"--exclprobe \"" + host.Exclset() + L"\" " + pszCommand;
+        const CCaptured run = RunCaptured(host.Exclctl(), strArgs);
+        EXPECT_EQ(run.dwExit, 6u) << run.strOut << run.strErr;
+        EXPECT_NE(run.strErr.find("is not the query server"), std::string::npos) << run.strErr;
+        EXPECT_NE(run.strErr.find("exclset.exe"), std::string::npos) << run.strErr;
+        EXPECT_NE(run.strErr.find("0xA0040213"), std::string::npos) << run.strErr;
+        EXPECT_TRUE(FileExists(host.NameFile()));
+        EXPECT_EQ(host.Names(Contract::kPublic), std::vector<std::wstring>());
+        EXPECT_EQ(host.RunningExclsets(), 0u);
+        ASSERT_TRUE(::DeleteFileW(host.NameFile().c_str()));
+    }
+}
+
+// An answer for which a list could not be read, or no policy object could be
+// had, is unknown: never "on" or "off", in text or JSON, and the query fails.
+// The platform's own stub object under Wine answers E_NOTIMPL as the fault does.
+TEST(ExclctlTest, AnAnswerNotReadIsUnknown)
+{
+    struct CUnknownCase
+    {
+        const char* pszWhat;
+        Standin::ECall call;
+        HRESULT hr;
+    };
+    const CUnknownCase kCases[] = {
+        {"a current list refused", Standin::ECall::Get, E_ACCESSDENIED},
+        {"no policy object", Standin::ECall::Create, E_ACCESSDENIED},
+        {"a stub object", Standin::ECall::Get, E_NOTIMPL},
+    };
+    CHostFolder host;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        // Listed in public: a partial read that saw it would say "off".
+        host.SetLists({L"Office LAN"}, {}, {});
+        AddFault(host, c.call, 0, c.hr);
+        const CCaptured plain = RunCaptured(host.Exclctl(), L"query \"Office LAN\" N");
+        EXPECT_EQ(plain.dwExit, 11u) << plain.strErr;
+        EXPECT_EQ(plain.strOut.find("firewall on"), std::string::npos) << plain.strOut;
+        EXPECT_EQ(plain.strOut.find("firewall off"), std::string::npos) << plain.strOut;
+        EXPECT_NE(plain.strOut.find("\"Office LAN\": firewall state unknown"), std::string::npos) << plain.strOut;
+        EXPECT_NE(plain.strOut.find("\"N\": firewall state unknown"), std::string::npos) << plain.strOut;
+        host.SetLists({L"Office LAN"}, {}, {});
+        AddFault(host, c.call, 0, c.hr);
+        const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json query \"Office LAN\" N"), 11);
+        ASSERT_EQ(json["results"].items.size(), 2u);
+        for (const auto& answer : json["results"].items)
+        {
+            EXPECT_EQ(answer["firewallOn"].kind, CJsonValue::EKind::Null) << answer["connection"].strText;
+            EXPECT_NE(answer["hrResult"].strText, "0x00000000");
+        }
+    }
+}
+
+// exclctl queries started at once are all answered, round after round.
+TEST(ExclctlTest, QueriesStartedTogetherAreAllAnswered)
+{
+    constexpr int kRounds = 4;
+    CHostFolder host;
+    host.SetLists({L"Office LAN"}, {}, {});
+    for (const size_t cRuns : {3u, 6u})
+    {
+        int cRoundsAllAnswered = 0;
+        for (int iRound = 0; iRound < kRounds; ++iRound)
+        {
+            std::vector<std::future<CCaptured>> runs;
+            for (size_t i = 0; i < cRuns; ++i)
+                runs.push_back(std::async(std::launch::async, [&] {
+                    return RunCaptured(host.Exclctl(), L"query \"Office LAN\"");
+                }));
+            bool fAll = true;
+            for (auto& run : runs)
+            {
+                const CCaptured captured = run.get();
+                const bool fAnswered = captured.dwExit == 0 && captured.strOut == "\"Office LAN\": firewall off\n";
+                EXPECT_TRUE(fAnswered) << cRuns << " at once, round " << iRound << ": exit " << captured.dwExit
+                                       << " " << captured.strOut << captured.strErr;
+                fAll = fAll && fAnswered;
+            }
+            // A round not answered costs a whole start bound: the rest would
+            // only repeat it.
+            if (!fAll)
+                break;
+            ++cRoundsAllAnswered;
+        }
+        EXPECT_EQ(cRoundsAllAnswered, kRounds) << cRuns << " at once";
+    }
+}
+
+// Every answer came; the server the query started is slow to end (past the
+// close bound): the answers stand, and the query succeeds.
+TEST(ExclctlTest, AServerSlowToEndKeepsTheAnswersItGave)
+{
+    CHostFolder host;
+    const std::wstring strFake = host.Scratch().File(L"fakeprobe.exe");
+    ASSERT_TRUE(CopyProgram(kFakeExclprobePath, strFake));
+    const std::wstring strPidFile = host.Scratch().File(L"fake.pid");
+    const std::wstring strLinger = L"exclhost-test-linger-" + std::to_wstring(::GetCurrentProcessId());
+    const CUniqueHandle hLinger(::CreateEventW(nullptr, TRUE, FALSE, strLinger.c_str()));
+    ASSERT_TRUE(hLinger) << ::GetLastError();
+    CCaptured run;
+    {
+        CScopedEnvironment mode(L"EXCLHOST_FAKE_MODE", L"serve-then-linger");
+        CScopedEnvironment pid(L"EXCLHOST_FAKE_PID", strPidFile.c_str());
+        CScopedEnvironment linger(L"EXCLHOST_FAKE_LINGER", strLinger.c_str());
+        run = RunCaptured(host.Exclctl(), L"--exclprobe \"" + strFake + L"\" query N");
+    }
+    ::SetEvent(hLinger.Get());
+    EXPECT_EQ(run.dwExit, 0u) << run.strOut << run.strErr;
+    EXPECT_EQ(run.strOut, "\"N\": firewall on\n") << run.strErr;
+    // The fake is left to end before its folder goes.
+    std::string strPid;
+    ASSERT_TRUE(ReadBytes(strPidFile, &strPid));
+    const CUniqueHandle hFake(::OpenProcess(SYNCHRONIZE, FALSE, std::stoul(strPid)));
+    if (hFake)
+    {
+        EXPECT_EQ(::WaitForSingleObject(hFake.Get(), 10000), WAIT_OBJECT_0);
+    }
 }

@@ -42,6 +42,7 @@ const CCodeCase kCodes[] = {
     {EXCLHOST_E_SERVER_STILL_RUNNING, 0xA0040210, L"did not end"},
     {EXCLHOST_E_SERVER_NOT_TRUSTED, 0xA0040211, L"not the configured exclprobe"},
     {EXCLHOST_E_POLICY_TIMEOUT, 0xA0040212, L"policy object"},
+    {EXCLHOST_E_NOT_QUERY_SERVER, 0xA0040213, L"not exclprobe"},
     {EXCLHOST_E_NAME_EMPTY, 0xA0040214, L"empty"},
 };
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "FakeQueryServer.h"
 #include "HostFolder.h"
@@ -236,4 +239,161 @@ TEST(ExclhostQueryTest, AServerStartedAndNeverServedIsEnded)
         CHostSession stray;
         EXPECT_EQ(stray.Open(host.Exclprobe().c_str(), 10000), S_OK);
     }
+}
+
+namespace
+{
+struct CNotQueryServerCase
+{
+    const char* pszWhat;
+    bool fExclset;       // else a file that is no program at all
+};
+} // namespace
+
+// A session given another program than the query server starts nothing: not
+// exclset, which with a name file waiting beside it would change every
+// current list, nor a file that is no program. A program that only says it
+// is the query server (the fake) is started, so the check is what refuses.
+TEST(ExclhostQueryTest, ASessionStartsNothingButTheQueryServer)
+{
+    const CNotQueryServerCase kCases[] = {
+        {"exclset with a name file beside it", true},
+        {"a file that is no program", false},
+    };
+    CHostFolder host;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        host.SetLists({}, {}, {});
+        ASSERT_TRUE(WriteBytes(host.NameFile(), "Office LAN"));
+        std::wstring strPath = host.Exclset();
+        if (!c.fExclset)
+        {
+            strPath = host.Scratch().File(L"notes.exe");
+            ASSERT_TRUE(WriteBytes(strPath, "MZ, but nothing more"));
+        }
+        const EXCLHOST_SESSION_OPTIONS options = Options(1000);
+        EXCLHOST_SESSION hSession = nullptr;
+        EXPECT_EQ(ExclHostOpenSession(strPath.c_str(), &options, &hSession), EXCLHOST_E_NOT_QUERY_SERVER);
+        EXPECT_EQ(hSession, nullptr);
+        EXCLHOST_ERROR_INFO info = {};
+        info.cbSize = sizeof(info);
+        ASSERT_EQ(ExclHostGetLastErrorInfo(&info), S_OK);
+        EXPECT_EQ(info.hrResult, EXCLHOST_E_NOT_QUERY_SERVER);
+        EXPECT_EQ(std::wstring(info.szDetail), strPath);
+        // Nothing ran: the name file is still there and no list was touched.
+        EXPECT_TRUE(FileExists(host.NameFile()));
+        EXPECT_EQ(host.Standin().Log(), std::vector<std::wstring>());
+        EXPECT_EQ(host.Names(Contract::kPublic), std::vector<std::wstring>());
+        EXPECT_EQ(host.RunningExclsets(), 0u);
+        ASSERT_TRUE(::DeleteFileW(host.NameFile().c_str()));
+    }
+    const std::wstring strFake = host.Scratch().File(L"renamed.exe");
+    ASSERT_TRUE(CopyProgram(kFakeExclprobePath, strFake));
+    CScopedEnvironment mode(L"EXCLHOST_FAKE_MODE", L"1");
+    const EXCLHOST_SESSION_OPTIONS options = Options(2000);
+    EXCLHOST_SESSION hSession = nullptr;
+    EXPECT_EQ(ExclHostOpenSession(strFake.c_str(), &options, &hSession), EXCLHOST_E_SERVER_ENDED);
+}
+
+namespace
+{
+struct CSessionOutcome
+{
+    HRESULT hrOpen = E_FAIL;
+    HRESULT hrQuery = E_FAIL;
+    HRESULT hrResult = E_FAIL;
+    BOOL fOn = TRUE;
+};
+
+CSessionOutcome OneSession(const std::wstring& strExclprobe)
+{
+    CSessionOutcome outcome;
+    EXCLHOST_SESSION hSession = nullptr;
+    outcome.hrOpen = ExclHostOpenSession(strExclprobe.c_str(), nullptr, &hSession);
+    if (SUCCEEDED(outcome.hrOpen))
+    {
+        outcome.hrQuery = ExclHostQuery(hSession, L"Office LAN", &outcome.hrResult, &outcome.fOn);
+        ExclHostCloseSession(hSession); // its result is not what this test is about
+    }
+    return outcome;
+}
+} // namespace
+
+// Sessions opened at once, each needing a run of the server of its own, are
+// all served, round after round: none loses its starts to the others'.
+TEST(ExclhostQueryTest, SessionsOpenedTogetherAreAllServed)
+{
+    constexpr int kRounds = 8;
+    constexpr size_t kSessions = 6;
+    CHostFolder host;
+    host.SetLists({L"Office LAN"}, {}, {});
+    int cRoundsAllServed = 0;
+    for (int iRound = 0; iRound < kRounds; ++iRound)
+    {
+        std::vector<std::future<CSessionOutcome>> sessions;
+        for (size_t i = 0; i < kSessions; ++i)
+            sessions.push_back(std::async(std::launch::async, OneSession, host.Exclprobe()));
+        bool fAllServed = true;
+        for (auto& session : sessions)
+        {
+            const CSessionOutcome outcome = session.get();
+            const bool fServed = outcome.hrOpen == S_OK && outcome.hrQuery == S_OK && outcome.hrResult == S_OK &&
+                                 outcome.fOn == FALSE;
+            EXPECT_TRUE(fServed) << "round " << iRound << ": open 0x" << std::hex << outcome.hrOpen << ", query 0x"
+                                 << outcome.hrQuery << ", result 0x" << outcome.hrResult;
+            fAllServed = fAllServed && fServed;
+        }
+        // A round that was not served costs a whole start bound: the rest
+        // would only repeat it.
+        if (!fAllServed)
+            break;
+        ++cRoundsAllServed;
+    }
+    EXPECT_EQ(cRoundsAllServed, kRounds);
+}
+
+// While another client holds the server, a session waits up to its busy
+// bound: it connects (to a run of its own) once that client has left, and
+// is PIPE_BUSY only when the client stayed for the whole bound.
+TEST(ExclhostQueryTest, ABusyServerIsWaitedForUpToTheBound)
+{
+    CHostFolder host;
+    host.SetLists({L"Office LAN"}, {}, {});
+    CHostSession holder;
+    ASSERT_EQ(holder.Open(host.Exclprobe().c_str()), S_OK);
+    auto waiting = std::async(std::launch::async, [&] {
+        const EXCLHOST_SESSION_OPTIONS options = Options(kDefault, 20000);
+        EXCLHOST_SESSION hSession = nullptr;
+        HRESULT hr = ExclHostOpenSession(host.Exclprobe().c_str(), &options, &hSession);
+        if (SUCCEEDED(hr))
+        {
+            HRESULT hrResult = E_FAIL;
+            BOOL fOn = TRUE;
+            hr = ExclHostQuery(hSession, L"Office LAN", &hrResult, &fOn);
+            if (SUCCEEDED(hr))
+                hr = SUCCEEDED(hrResult) && !fOn ? S_OK : E_UNEXPECTED;
+            ExclHostCloseSession(hSession);
+        }
+        return hr;
+    });
+    // A session that gave up at once has its result by now; one that waits
+    // has none while the holder stays.
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout)
+        << "the session gave up while the holder stayed";
+    EXPECT_EQ(holder.Close(), S_OK);
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "still waiting";
+    EXPECT_EQ(waiting.get(), S_OK);
+
+    // A holder that stays: PIPE_BUSY, and not before the bound has passed.
+    ASSERT_EQ(holder.Open(host.Exclprobe().c_str()), S_OK);
+    constexpr DWORD kBusyMs = 1000;
+    // GetTickCount64 moves in steps of up to one timer tick.
+    constexpr DWORD kTickMs = 20;
+    const EXCLHOST_SESSION_OPTIONS options = Options(kDefault, kBusyMs);
+    EXCLHOST_SESSION hSession = nullptr;
+    const ULONGLONG ullStart = ::GetTickCount64();
+    EXPECT_EQ(ExclHostOpenSession(host.Exclprobe().c_str(), &options, &hSession), EXCLHOST_E_PIPE_BUSY);
+    EXPECT_GE(::GetTickCount64() - ullStart, kBusyMs - kTickMs);
+    EXPECT_EQ(holder.Close(), S_OK);
 }
