@@ -41,6 +41,8 @@ const COwnText kOwnTexts[] = {
     {EXCLHOST_E_SERVER_STILL_RUNNING, L"The query server this session started did not end in time."},
     {EXCLHOST_E_SERVER_NOT_TRUSTED, L"The query server's pipe is held by a program that is not the configured exclprobe or runs under another account; nothing was asked."},
     {EXCLHOST_E_POLICY_TIMEOUT, L"The firewall policy object did not answer in time."},
+    {EXCLHOST_E_RECORD_DAMAGED, L"The record of what was set is damaged or of an unknown version; nothing was changed and the file was kept as it is."},
+    {EXCLHOST_E_RECORD_NOT_PROTECTED, L"The record's folder is not protected against other accounts; nothing was changed."},
 };
 
 const wchar_t* OwnText(HRESULT hr)
