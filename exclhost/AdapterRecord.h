@@ -7,10 +7,12 @@
 // Place: %ProgramData%\exclfw\adapter-record.txt, beside its lock file
 // adapter-record.txt.lock. The folder is made with a protected DACL (SYSTEM and
 // Administrators full control, Users read), so only accounts that may set can
-// write the record; one that exists already is used only when its owner is
-// SYSTEM or Administrators and its DACL lets no one else write
-// (EXCLHOST_E_RECORD_NOT_PROTECTED otherwise: any user may make folders in
-// %ProgramData%, and a record planted there would steer reconcile).
+// write the record. A folder found there is used only when its owner is
+// SYSTEM, Administrators or the account that sets now, and its DACL lets no
+// other account write (EXCLHOST_E_RECORD_NOT_PROTECTED otherwise): any user
+// may make folders in %ProgramData%, and a record planted there would steer
+// reconcile. %ProgramData% is read from the environment, which, like the
+// variable below, only redirects the process's own writes.
 //
 // EXCLFW_RECORD_DIR, when set, names the folder instead (tests run many hosts
 // at once). It is no hole: a process can set only its own environment, so it
@@ -73,6 +75,9 @@ public:
 
     //! The lock of the record file strPath (Path's or a test's).
     HRESULT AcquireFor(const std::wstring& strPath, DWORD dwTimeoutMs);
+
+    //! Lets go before the holder goes away (which lets go too).
+    void Release() { m_hFile.Reset(); }
 
 private:
     CUniqueFileHandle m_hFile;
