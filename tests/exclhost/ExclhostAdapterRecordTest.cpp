@@ -453,7 +453,7 @@ TEST(ExclhostAdapterRecordTest, WriterEndedAtEachStepLeavesOldOrNewWhole)
 TEST(ExclhostNameEqualsTest, AgreesWithTheListsComparison)
 {
     const std::wstring names[] = {
-        L"Ethernet 2", L"ethernet 2", L"Ethernet 2 ", L" Ethernet 2", L"Ethernet\x00A0" L"2",
+        L"Ethernet 2", L"ethernet 2", L"Ethernet 2 ", L" Ethernet 2", std::wstring(L"Ethernet\x00A0") + L"2",
         std::wstring(L"Ethernet 2\0", 11), std::wstring(L"Ethernet 2\0x", 12), std::wstring(L"\0", 1),
         std::wstring(L"\0a", 2), L"", L"B\x00FCro", L"Bu\x0308ro", L"\xD83D", L"\xDE00"};
     for (const std::wstring& strA : names)
