@@ -111,7 +111,7 @@ HRESULT CheckProtected(const std::wstring& strFolder)
                                                   nullptr, nullptr, nullptr, pSd.Put());
     if (dwError != ERROR_SUCCESS)
         return Win32ErrorResult(dwError);
-    BYTE abUser[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE] = {};
+    alignas(TOKEN_USER) BYTE abUser[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE] = {};
     HRESULT hr = CallerUser(abUser, sizeof(abUser));
     if (FAILED(hr))
         return hr;
