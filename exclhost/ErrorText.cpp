@@ -15,7 +15,7 @@ constexpr HRESULT OwnCode(unsigned n)
 }
 // The customer bit keeps every code of ours out of the system's message tables.
 static_assert(EXCLHOST_E_NAME_NOT_REPRESENTABLE == OwnCode(0x201), "first code");
-static_assert(EXCLHOST_E_NAME_EMPTY == OwnCode(0x214), "last code");
+static_assert(EXCLHOST_E_RECORD_NOT_PROTECTED == OwnCode(0x218), "last code");
 
 struct COwnText
 {
@@ -44,6 +44,8 @@ const COwnText kOwnTexts[] = {
     {EXCLHOST_E_POLICY_TIMEOUT, L"The firewall policy object did not answer in time."},
     {EXCLHOST_E_NOT_QUERY_SERVER, L"The program given for the query server is not exclprobe; it was not started."},
     {EXCLHOST_E_NAME_EMPTY, L"The connection name is empty; a set needs the name of a connection."},
+    {EXCLHOST_E_RECORD_DAMAGED, L"The record of what was set is damaged or of an unknown version; nothing was changed and the file was kept as it is."},
+    {EXCLHOST_E_RECORD_NOT_PROTECTED, L"The record's folder is not protected against other accounts; nothing was changed."},
 };
 
 const wchar_t* OwnText(HRESULT hr)
