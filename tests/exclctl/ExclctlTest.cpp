@@ -451,6 +451,8 @@ TEST(ExclctlTest, ASetSaysOnceThatItWaitsForTheLock)
     host.SetLists({}, {}, {});
     EXPECT_EQ(RunCaptured(host.Exclctl(), L"off \"\"").dwExit, 10u);
     ExpectNothingRan(host);
+}
+
 // exclset given as the query server, with a name file waiting beside it:
 // refused by name, nothing started, no list changed.
 TEST(ExclctlTest, AQueryStartsNothingButTheQueryServer)
