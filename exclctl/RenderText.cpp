@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "Escaping.h"
+#include "Reconcile.h"
 #include "Usage.h"
 
 std::wstring FailureSentence(const CFailure& failure)
@@ -56,6 +57,8 @@ std::wstring WarningText(const CSetOutcome& set, const CWarning& warning)
                Quoted(warning.strMatch) + L" is, in another case, and the lists compare names exactly\n";
     case EWarning::ConnectionsUnknown:
         return L"warning: the machine's connections could not be listed: " + CodeText(warning.hr) + L"\n";
+    case EWarning::NotRecorded:
+        return L"warning: the set was made, but its record could not be written: " + CodeText(warning.hr) + L"\n";
     }
     return std::wstring();
 }
@@ -192,7 +195,7 @@ std::wstring ConnectionsText(const CConnectionsOutcome& outcome)
             str += L" (only in another case: " + Quoted(stale.strOtherCase) + L")";
         str += L"\n";
     }
-    return str;
+    return str + RecordedEntriesText(outcome);
 }
 } // namespace
 
@@ -215,6 +218,10 @@ CRendered RenderText(const CResult& result)
     else if (const auto* pConnections = std::get_if<CConnectionsOutcome>(&result.outcome))
     {
         rendered.strOut = ConnectionsText(*pConnections);
+    }
+    else if (const auto* pReconcile = std::get_if<CReconcileOutcome>(&result.outcome))
+    {
+        rendered.strOut = ReconcileText(*pReconcile);
     }
     else if (std::holds_alternative<CHelpOutcome>(result.outcome))
     {

@@ -41,6 +41,8 @@ const COwnText kOwnTexts[] = {
     {EXCLHOST_E_SERVER_STILL_RUNNING, L"The query server this session started did not end in time."},
     {EXCLHOST_E_SERVER_NOT_TRUSTED, L"The query server's pipe is held by a program that is not the configured exclprobe or runs under another account; nothing was asked."},
     {EXCLHOST_E_POLICY_TIMEOUT, L"The firewall policy object did not answer in time."},
+    {EXCLHOST_E_ADAPTER_UNKNOWN, L"No adapter of this machine has that GUID now; nothing was changed."},
+    {EXCLHOST_S_NOT_RECORDED, L"The set was made, but the record of it could not be written; a reconcile will not know it."},
 };
 
 const wchar_t* OwnText(HRESULT hr)

@@ -84,13 +84,26 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
     *pdwExitCode = EXCLHOST_EXIT_CODE_NOT_RUN;
     *pdwWin32Error = 0;
     std::string strAnsi;
-    HRESULT hr = NameRules::ForSet(pszConnection, &strAnsi);
+    std::wstring strResolved;
+    // A name asked under the lock is checked once it is known.
+    const auto resolve = [&]() {
+        HRESULT hrName = params.nameUnderLock(&strResolved);
+        if (SUCCEEDED(hrName))
+            hrName = NameRules::ForSet(strResolved.c_str(), &strAnsi);
+        pszConnection = strResolved.c_str();
+        if (pReport)
+            SetReport::MarkUnknown(hrName, pReport);
+        return hrName;
+    };
+    HRESULT hr = params.nameUnderLock ? S_OK : NameRules::ForSet(pszConnection, &strAnsi);
     if (pReport)
         SetReport::MarkUnknown(hr, pReport);
     if (FAILED(hr))
         return hr;
     if (params.fWhatIf)
     {
+        if (params.nameUnderLock && FAILED(hr = resolve()))
+            return hr;
         // Nothing but the read: no lock, no name file, no exclset.
         CPolicySnapshot before;
         const HRESULT hrBefore = ReadPolicySnapshot(params.dwPolicyTimeoutMs, &before);
@@ -125,6 +138,8 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
             SetReport::MarkUnknown(hr, pReport);
         return hr;
     }
+    if (params.nameUnderLock && FAILED(hr = resolve()))
+        return hr;
     // Both reads under the lock, so that no other set of this folder comes
     // between them and the run.
     CPolicySnapshot before;
