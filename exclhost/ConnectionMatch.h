@@ -28,7 +28,7 @@ struct CConnectionMatch
 namespace ConnectionMatch
 {
 //! Exact when a connection's name equals strName by the lists' own rule
-//! (ExclusionList::EntryEquals); else OtherCase for the first connection, in
+//! (ExclusionList::NameEquals); else OtherCase for the first connection, in
 //! the order given, whose name equals it ignoring case (ordinal, so the same
 //! for every user's locale); else None. E_OUTOFMEMORY when a string cannot be made.
 HRESULT Find(const std::wstring& strName, const std::vector<CConnection>& connections, CConnectionMatch* pMatch);

@@ -43,6 +43,8 @@ const COwnText kOwnTexts[] = {
     {EXCLHOST_E_POLICY_TIMEOUT, L"The firewall policy object did not answer in time."},
     {EXCLHOST_E_ADAPTER_UNKNOWN, L"No adapter of this machine has that GUID now; nothing was changed."},
     {EXCLHOST_S_NOT_RECORDED, L"The set was made, but the record of it could not be written; a reconcile will not know it."},
+    {EXCLHOST_E_RECORD_DAMAGED, L"The record of what was set is damaged or of an unknown version; nothing was changed and the file was kept as it is."},
+    {EXCLHOST_E_RECORD_NOT_PROTECTED, L"The record's folder is not protected against other accounts; nothing was changed."},
 };
 
 const wchar_t* OwnText(HRESULT hr)

@@ -1,35 +1,23 @@
 #include "SetReport.h"
 
-#include "ComHolders.h"
 #include "ExclusionList.h"
 
 namespace SetReport
 {
 namespace
 {
-BSTR AllocName(const std::wstring& str)
-{
-    return ::SysAllocStringLen(str.data(), static_cast<UINT>(str.size()));
-}
-
 // Whether the list names the connection, by the lists' own rule.
-HRESULT Holds(const CListSnapshot& list, BSTR bstrName, bool* pfListed)
+HRESULT Holds(const CListSnapshot& list, const std::wstring& strName, bool* pfListed)
 {
     *pfListed = false;
     for (const CEntrySnapshot& entry : list.entries)
     {
         if (entry.wVarType != VT_BSTR)
             continue;
-        CUniqueVariant varEntry;
-        V_BSTR(varEntry.AddressOf()) = AllocName(entry.strName);
-        if (!V_BSTR(varEntry.AddressOf()))
-            return E_OUTOFMEMORY;
-        V_VT(varEntry.AddressOf()) = VT_BSTR;
-        if (ExclusionList::EntryEquals(varEntry.Get(), bstrName))
-        {
-            *pfListed = true;
-            return S_OK;
-        }
+        const HRESULT hr = ExclusionList::NameEquals(strName.data(), strName.size(), entry.strName.data(),
+                                                     entry.strName.size(), pfListed);
+        if (FAILED(hr) || *pfListed)
+            return hr;
     }
     return S_OK;
 }
@@ -53,9 +41,6 @@ HRESULT Compare(const std::wstring& strName, bool fFirewallOn, HRESULT hrBefore,
     MarkUnknown(hrBefore, pReport);
     if (FAILED(hrBefore))
         return S_OK;
-    const CUniqueBstr bstrName(AllocName(strName));
-    if (!bstrName.Get())
-        return E_OUTOFMEMORY;
     pReport->lCurrentProfileTypes = before.lCurrentProfileTypes;
     pReport->hrModifyState = before.hrModifyState;
     pReport->lModifyState = before.lModifyState;
@@ -79,7 +64,7 @@ HRESULT Compare(const std::wstring& strName, bool fFirewallOn, HRESULT hrBefore,
             continue;
         }
         bool fListedBefore = false;
-        HRESULT hr = Holds(listBefore, bstrName.Get(), &fListedBefore);
+        HRESULT hr = Holds(listBefore, strName, &fListedBefore);
         if (FAILED(hr))
             return hr;
         if (fListedBefore == fWanted)
@@ -90,7 +75,7 @@ HRESULT Compare(const std::wstring& strName, bool fFirewallOn, HRESULT hrBefore,
         bool fListedAfter = !fWanted;
         if (pAfter)
         {
-            hr = Holds(pAfter->lists[i], bstrName.Get(), &fListedAfter);
+            hr = Holds(pAfter->lists[i], strName, &fListedAfter);
             if (FAILED(hr))
                 return hr;
         }

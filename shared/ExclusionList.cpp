@@ -1,11 +1,20 @@
 #include "ExclusionList.h"
 
+#include <climits>
+
 #include "ComHolders.h"
 
 namespace ExclusionList
 {
 namespace
 {
+// The lists' rule, written once: the connection's name first, the entry's
+// second, the user's locale, no flags.
+bool BstrNamesEqual(BSTR bstrConnection, BSTR bstrEntry)
+{
+    return ::VarBstrCmp(bstrConnection, bstrEntry, LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;
+}
+
 bool HasEntries(const VARIANT& varList)
 {
     return V_VT(&varList) != VT_EMPTY && V_ARRAY(&varList)->rgsabound[0].cElements != 0;
@@ -55,8 +64,24 @@ HRESULT CheckShape(const VARIANT& varList)
 
 bool EntryEquals(const VARIANT& varEntry, BSTR bstrConnection)
 {
-    return V_VT(&varEntry) == VT_BSTR &&
-           ::VarBstrCmp(bstrConnection, V_BSTR(&varEntry), LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;
+    return V_VT(&varEntry) == VT_BSTR && BstrNamesEqual(bstrConnection, V_BSTR(&varEntry));
+}
+
+HRESULT NameEquals(const wchar_t* pchConnection, size_t cchConnection, const wchar_t* pchEntry, size_t cchEntry,
+                   bool* pfEqual)
+{
+    *pfEqual = false;
+    // VarBstrCmp reads a BSTR's length from its prefix, so the strings are
+    // handed over as BSTRs: the rule then stays the platform's own, NULs and
+    // the user's locale included, rather than a copy of it that could drift.
+    if (cchConnection > UINT_MAX || cchEntry > UINT_MAX)
+        return E_INVALIDARG;
+    const CUniqueBstr bstrConnection(::SysAllocStringLen(pchConnection, static_cast<UINT>(cchConnection)));
+    const CUniqueBstr bstrEntry(::SysAllocStringLen(pchEntry, static_cast<UINT>(cchEntry)));
+    if (!bstrConnection.Get() || !bstrEntry.Get())
+        return E_OUTOFMEMORY;
+    *pfEqual = BstrNamesEqual(bstrConnection.Get(), bstrEntry.Get());
+    return S_OK;
 }
 
 HRESULT Contains(const VARIANT& varList, BSTR bstrConnection, bool* pfListed)

@@ -57,6 +57,15 @@ template <typename TEntry> HRESULT ForEachEntry(const VARIANT& varList, TEntry f
 //! equal (case-sensitive, untrimmed). Entries of other types never match.
 bool EntryEquals(const VARIANT& varEntry, BSTR bstrConnection);
 
+//! The same rule for names held as strings (a record's, a connection's, an
+//! entry read into a snapshot): *pfEqual when a list entry of pchEntry would
+//! name the connection pchConnection. Lengths are the strings' own, so names
+//! with NULs compare as the lists compare them. E_OUTOFMEMORY when the
+//! strings cannot be handed to the comparison; *pfEqual is then false and
+//! must not be read.
+HRESULT NameEquals(const wchar_t* pchConnection, size_t cchConnection, const wchar_t* pchEntry, size_t cchEntry,
+                   bool* pfEqual);
+
 //! *pfListed: some entry equals the name. Fails on a bad shape or a failed fetch.
 HRESULT Contains(const VARIANT& varList, BSTR bstrConnection, bool* pfListed);
 

@@ -147,6 +147,16 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * Its read goes on in a thread of its own, which frees what it holds when it
  * ends; nothing was handed out. */
 #define EXCLHOST_E_POLICY_TIMEOUT         ((HRESULT)0xA0040212L)
+/* The record of what was set (its file in %ProgramData%\exclfw, see the
+ * integration guide) is damaged or of an unknown version. Nothing was changed
+ * and the file was left as it is; the error info says which line and why,
+ * then the file's path. Repair or remove the file. */
+#define EXCLHOST_E_RECORD_DAMAGED         ((HRESULT)0xA0040217L)
+/* The record's folder is not protected: its owner is not SYSTEM or
+ * Administrators, or its DACL lets another account write. Nothing was
+ * changed; the error info holds the folder's path. Remove the folder (an
+ * administrator), and the library makes it again with its own DACL. */
+#define EXCLHOST_E_RECORD_NOT_PROTECTED   ((HRESULT)0xA0040218L)
 
 /* The adapter GUID names no adapter of the machine now (a set by adapter),
  * or is no GUID in braces. Nothing was written. */

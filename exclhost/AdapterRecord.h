@@ -1,0 +1,111 @@
+#pragma once
+// The record of what the library set: which adapter each "off" was made for,
+// under which name, so that a later reconcile can follow the adapter when its
+// name changes or it goes away. One file per machine, written whole or not at
+// all.
+//
+// Place: %ProgramData%\exclfw\adapter-record.txt, beside its lock file
+// adapter-record.lock. The folder is made with a protected DACL (SYSTEM and
+// Administrators full control, Users read), so only accounts that may set can
+// write the record; one that exists already is used only when its owner is
+// SYSTEM or Administrators and its DACL lets no one else write
+// (EXCLHOST_E_RECORD_NOT_PROTECTED otherwise: any user may make folders in
+// %ProgramData%, and a record planted there would steer reconcile).
+//
+// EXCLFW_RECORD_DIR, when set, names the folder instead (tests run many hosts
+// at once). It is no hole: a process can set only its own environment, so it
+// redirects only its own writes, and the same folder checks apply; the
+// machine's record stays protected by its folder's DACL.
+//
+// Format (UTF-8, no BOM, every line ended by LF alone):
+//   exclfw adapter record 1
+//   <GUID> TAB <profiles> TAB <time> TAB <tool> TAB <name>
+// GUID as "{8-4-4-4-12}" hex digits; profiles and time in decimal (profiles
+// the NET_FW_PROFILE2 bits 0..7, time a FILETIME); tool and name with "\\"
+// for a backslash and "\uXXXX" (upper-case hex) for each control unit (below
+// U+0020 and U+007F) and each unpaired surrogate, nothing else escaped.
+// Anything else, an unknown first line among it, makes the file damaged.
+//
+// A damaged file: Load refuses it with EXCLHOST_E_RECORD_DAMAGED and says why
+// (line and fault, then the path) in the thread's error info. Set and
+// reconcile then refuse with that message and change nothing; the
+// administrator removes or repairs the file. Should Save ever meet a damaged
+// file, it first copies it to "<file>.damaged-<UTC time>" and replaces it only
+// once the copy is made.
+//
+// For "adapters": Save and every read-modify-write must hold a CRecordLock;
+// the temporary file is "<file>.new" (one writer at a time, so one name).
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct CAdapterRecord
+{
+    std::wstring strAdapterGuid; // "{...}" as GetAdaptersAddresses' AdapterName gives it
+    std::wstring strName;        // the connection name that was set (FriendlyName at the time)
+    LONG lProfilesAdded = 0;     // NET_FW_PROFILE2 bits of the profiles where the name was added
+    ULONGLONG ullTimeSet = 0;    // FILETIME as 100 ns since 1601, UTC
+    std::wstring strTool;        // who set it: the program's file name (e.g. "exclctl.exe") or the host's
+};
+
+namespace AdapterRecord
+{
+//! The record's file: one per machine (see above). Its folder is made with
+//! its DACL when missing, and checked when present.
+HRESULT Path(std::wstring* pstrPath);
+
+//! Machine-wide lock for a read-modify-write of the record: its lock file
+//! opened for writing without sharing, so that only accounts that may write
+//! the record can hold it. A holder that dies lets go with its handle.
+class CRecordLock
+{
+public:
+    CRecordLock() = default;
+    CRecordLock(const CRecordLock&) = delete;
+    CRecordLock& operator=(const CRecordLock&) = delete;
+    ~CRecordLock();
+
+    //! S_OK once held; EXCLHOST_E_LOCK_TIMEOUT when another holder kept it
+    //! for dwTimeoutMs; else Path's failure or the open's Win32 failure.
+    HRESULT Acquire(DWORD dwTimeoutMs);
+
+    //! The lock of the record file strPath (Path's or a test's).
+    HRESULT AcquireFor(const std::wstring& strPath, DWORD dwTimeoutMs);
+
+private:
+    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+};
+
+//! The lock file of the record file strPath.
+std::wstring LockPath(const std::wstring& strPath);
+
+//! Reads the record: S_OK (an absent file is an empty record). A damaged or
+//! unknown file is refused with EXCLHOST_E_RECORD_DAMAGED and the reason in
+//! the error info, never overwritten.
+HRESULT Load(const std::wstring& strPath, std::vector<CAdapterRecord>* pRecords);
+
+//! Writes the whole record atomically: "<file>.new" written, flushed, then
+//! moved over the file (MoveFileExW, REPLACE_EXISTING | WRITE_THROUGH). A
+//! process that dies at any step leaves the whole old or the whole new
+//! record. E_INVALIDARG for a record that Load would refuse (no GUID of the
+//! form, an empty name, profiles outside 0..7).
+HRESULT Save(const std::wstring& strPath, const std::vector<CAdapterRecord>& records);
+
+//! The points of Save where a process may die, for the test that ends one
+//! there. In order.
+enum class ESaveStep
+{
+    TempCreated,     // "<file>.new" made, empty
+    TempHalfWritten, // half its bytes written
+    TempWritten,     // all written
+    TempFlushed,     // FlushFileBuffers done
+    Replaced,        // moved over the file
+};
+
+//! A test program's seam: called at each step of every Save of the process.
+//! Null (the default) in every product.
+using PfnSaveStepHook = void (*)(ESaveStep step);
+void SetSaveStepHook(PfnSaveStepHook pfnHook);
+} // namespace AdapterRecord
