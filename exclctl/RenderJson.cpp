@@ -192,6 +192,7 @@ void AddConnections(const CConnectionsOutcome& outcome, CJsonObject* pJson)
     {
         CJsonObject json;
         json.String(L"name", connection.strName)
+            .String(L"adapter", connection.strAdapterGuid)
             .String(L"description", connection.strDescription)
             .String(L"type", connection.strType)
             .Bool(L"up", connection.fUp)

@@ -174,7 +174,7 @@ std::wstring ConnectionText(const CConnectionView& connection)
     if (SUCCEEDED(connection.hrAsked) && FAILED(connection.hrResult))
         str += L" (not every list could be read: " + CodeText(connection.hrResult) + L")";
     return str + L"  (" + connection.strType + L", " + (connection.fUp ? L"up" : L"down") + L", " +
-           Quoted(connection.strDescription) + L")\n";
+           Quoted(connection.strDescription) + L", adapter " + connection.strAdapterGuid + L")\n";
 }
 
 std::wstring ConnectionsText(const CConnectionsOutcome& outcome)

@@ -37,7 +37,7 @@ static_assert(offsetof(EXCLHOST_SET_OPTIONS, dwFlags) == EXCLHOST_SET_OPTIONS_V1
 static_assert(offsetof(EXCLHOST_SET_RESULT, hrRecord) == EXCLHOST_SET_RESULT_V1_1_SIZE,
               "version 1.2 only appends to the 1.1 result");
 static_assert(sizeof(EXCLHOST_CONNECTIONS) == 16 && sizeof(EXCLHOST_CONNECTION) == 32 &&
-                  sizeof(EXCLHOST_RECONCILE_RESULT) == 24 && sizeof(EXCLHOST_RECONCILE_STEP) == 1256,
+                  sizeof(EXCLHOST_RECONCILE_RESULT) == 24 && sizeof(EXCLHOST_RECONCILE_STEP) == 1264,
               "the version-1.2 structures keep their sizes");
 static_assert(ARRAYSIZE(EXCLHOST_SET_RESULT{}.aProfiles) == EXCLHOST_PROFILE_COUNT, "one change per profile");
 

@@ -147,6 +147,9 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * Its read goes on in a thread of its own, which frees what it holds when it
  * ends; nothing was handed out. */
 #define EXCLHOST_E_POLICY_TIMEOUT         ((HRESULT)0xA0040212L)
+/* The adapter GUID names no adapter of the machine now (a set by adapter),
+ * or is no GUID in braces. Nothing was written. */
+#define EXCLHOST_E_ADAPTER_UNKNOWN        ((HRESULT)0xA0040216L)
 /* The record of what was set (its file in %ProgramData%\exclfw, see the
  * integration guide) is damaged or of an unknown version. Nothing was changed
  * and the file was left as it is; the error info says which line and why,
@@ -157,10 +160,6 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * changed; the error info holds the folder's path. Remove the folder (an
  * administrator), and the library makes it again with its own DACL. */
 #define EXCLHOST_E_RECORD_NOT_PROTECTED   ((HRESULT)0xA0040218L)
-
-/* The adapter GUID names no adapter of the machine now (a set by adapter),
- * or is no GUID in braces. Nothing was written. */
-#define EXCLHOST_E_ADAPTER_UNKNOWN        ((HRESULT)0xA0040216L)
 /* A success: the set happened as its HRESULT would have said with S_OK, but
  * the record of it could not be written; the result's hrRecord says why. A
  * later reconcile does not know this exclusion. */
