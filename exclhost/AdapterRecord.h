@@ -5,7 +5,7 @@
 // all.
 //
 // Place: %ProgramData%\exclfw\adapter-record.txt, beside its lock file
-// adapter-record.lock. The folder is made with a protected DACL (SYSTEM and
+// adapter-record.txt.lock. The folder is made with a protected DACL (SYSTEM and
 // Administrators full control, Users read), so only accounts that may set can
 // write the record; one that exists already is used only when its owner is
 // SYSTEM or Administrators and its DACL lets no one else write
@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "UniqueHandle.h"
+
 struct CAdapterRecord
 {
     std::wstring strAdapterGuid; // "{...}" as GetAdaptersAddresses' AdapterName gives it
@@ -65,8 +67,6 @@ public:
     CRecordLock() = default;
     CRecordLock(const CRecordLock&) = delete;
     CRecordLock& operator=(const CRecordLock&) = delete;
-    ~CRecordLock();
-
     //! S_OK once held; EXCLHOST_E_LOCK_TIMEOUT when another holder kept it
     //! for dwTimeoutMs; else Path's failure or the open's Win32 failure.
     HRESULT Acquire(DWORD dwTimeoutMs);
@@ -75,7 +75,7 @@ public:
     HRESULT AcquireFor(const std::wstring& strPath, DWORD dwTimeoutMs);
 
 private:
-    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    CUniqueFileHandle m_hFile;
 };
 
 //! The lock file of the record file strPath.

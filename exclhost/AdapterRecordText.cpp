@@ -1,0 +1,355 @@
+#include "AdapterRecordText.h"
+
+#include "exclhost.h"
+
+namespace AdapterRecordText
+{
+const char kFirstLine[] = "exclfw adapter record 1";
+
+namespace
+{
+constexpr char kVersionPrefix[] = "exclfw adapter record ";
+constexpr LONG kAllProfiles = 7; // NET_FW_PROFILE2 domain | private | public
+constexpr size_t kFieldCount = 5;
+constexpr size_t kGuidLength = 38;
+
+bool IsHighSurrogate(wchar_t ch)
+{
+    return ch >= 0xD800 && ch <= 0xDBFF;
+}
+
+bool IsLowSurrogate(wchar_t ch)
+{
+    return ch >= 0xDC00 && ch <= 0xDFFF;
+}
+
+bool IsControl(wchar_t ch)
+{
+    return ch < 0x20 || ch == 0x7F;
+}
+
+bool IsUnpairedSurrogate(const std::wstring& str, size_t i)
+{
+    if (IsHighSurrogate(str[i]))
+        return i + 1 >= str.size() || !IsLowSurrogate(str[i + 1]);
+    if (IsLowSurrogate(str[i]))
+        return i == 0 || !IsHighSurrogate(str[i - 1]);
+    return false;
+}
+
+bool IsHexDigit(wchar_t ch)
+{
+    return (ch >= L'0' && ch <= L'9') || (ch >= L'a' && ch <= L'f') || (ch >= L'A' && ch <= L'F');
+}
+
+// "{8-4-4-4-12}", hex digits in either case, as the platform spells adapter names.
+bool IsGuidForm(const std::wstring& str)
+{
+    if (str.size() != kGuidLength || str.front() != L'{' || str.back() != L'}')
+        return false;
+    for (size_t i = 1; i + 1 < str.size(); ++i)
+    {
+        const bool fDash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (fDash ? str[i] != L'-' : !IsHexDigit(str[i]))
+            return false;
+    }
+    return true;
+}
+
+void AppendUtf8(unsigned long ulCode, std::string* pstr)
+{
+    if (ulCode < 0x80)
+    {
+        *pstr += static_cast<char>(ulCode);
+    }
+    else if (ulCode < 0x800)
+    {
+        *pstr += static_cast<char>(0xC0 | (ulCode >> 6));
+        *pstr += static_cast<char>(0x80 | (ulCode & 0x3F));
+    }
+    else if (ulCode < 0x10000)
+    {
+        *pstr += static_cast<char>(0xE0 | (ulCode >> 12));
+        *pstr += static_cast<char>(0x80 | ((ulCode >> 6) & 0x3F));
+        *pstr += static_cast<char>(0x80 | (ulCode & 0x3F));
+    }
+    else
+    {
+        *pstr += static_cast<char>(0xF0 | (ulCode >> 18));
+        *pstr += static_cast<char>(0x80 | ((ulCode >> 12) & 0x3F));
+        *pstr += static_cast<char>(0x80 | ((ulCode >> 6) & 0x3F));
+        *pstr += static_cast<char>(0x80 | (ulCode & 0x3F));
+    }
+}
+
+void AppendEscaped(const std::wstring& str, std::string* pstr)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < str.size(); ++i)
+    {
+        const wchar_t ch = str[i];
+        if (ch == L'\\')
+        {
+            *pstr += "\\\\";
+        }
+        else if (IsControl(ch) || IsUnpairedSurrogate(str, i))
+        {
+            *pstr += "\\u";
+            for (int iShift = 12; iShift >= 0; iShift -= 4)
+                *pstr += kHex[(ch >> iShift) & 0xF];
+        }
+        else if (IsHighSurrogate(ch))
+        {
+            AppendUtf8(0x10000 + ((static_cast<unsigned long>(ch) - 0xD800) << 10) + (str[i + 1] - 0xDC00), pstr);
+            ++i;
+        }
+        else
+        {
+            AppendUtf8(ch, pstr);
+        }
+    }
+}
+
+// One code point of strict UTF-8 at *pi: no overlong form, no surrogate, none
+// past U+10FFFF. False for anything else.
+bool DecodeUtf8(const std::string& str, size_t* pi, unsigned long* pulCode)
+{
+    const auto b0 = static_cast<unsigned char>(str[*pi]);
+    size_t cbMore = 0;
+    unsigned long ulCode = 0;
+    unsigned long ulMin = 0;
+    if (b0 < 0x80)
+    {
+        ulCode = b0;
+    }
+    else if ((b0 & 0xE0) == 0xC0)
+    {
+        cbMore = 1, ulCode = b0 & 0x1F, ulMin = 0x80;
+    }
+    else if ((b0 & 0xF0) == 0xE0)
+    {
+        cbMore = 2, ulCode = b0 & 0x0F, ulMin = 0x800;
+    }
+    else if ((b0 & 0xF8) == 0xF0)
+    {
+        cbMore = 3, ulCode = b0 & 0x07, ulMin = 0x10000;
+    }
+    else
+    {
+        return false;
+    }
+    if (str.size() - *pi - 1 < cbMore)
+        return false;
+    for (size_t k = 1; k <= cbMore; ++k)
+    {
+        const auto b = static_cast<unsigned char>(str[*pi + k]);
+        if ((b & 0xC0) != 0x80)
+            return false;
+        ulCode = (ulCode << 6) | (b & 0x3F);
+    }
+    if (ulCode < ulMin || ulCode > 0x10FFFF || (ulCode >= 0xD800 && ulCode <= 0xDFFF))
+        return false;
+    *pi += 1 + cbMore;
+    *pulCode = ulCode;
+    return true;
+}
+
+int HexValue(char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1; // lower case is not the writer's, so not a record's
+}
+
+// A field as AppendEscaped writes it, and only so: every escape one the
+// writer makes, every other unit as UTF-8.
+bool Unescape(const std::string& strField, std::wstring* pstr, const wchar_t** ppszWhy)
+{
+    std::wstring str;
+    std::vector<bool> escaped;
+    size_t i = 0;
+    while (i < strField.size())
+    {
+        if (strField[i] == '\\')
+        {
+            if (i + 1 < strField.size() && strField[i + 1] == '\\')
+            {
+                str += L'\\', escaped.push_back(false), i += 2;
+                continue;
+            }
+            if (i + 6 > strField.size() || strField[i + 1] != 'u')
+                return *ppszWhy = L"a backslash that starts no escape", false;
+            unsigned long ulUnit = 0;
+            for (size_t k = 2; k < 6; ++k)
+            {
+                const int n = HexValue(strField[i + k]);
+                if (n < 0)
+                    return *ppszWhy = L"an escape without four upper-case hex digits", false;
+                ulUnit = (ulUnit << 4) | static_cast<unsigned long>(n);
+            }
+            str += static_cast<wchar_t>(ulUnit), escaped.push_back(true), i += 6;
+            continue;
+        }
+        unsigned long ulCode = 0;
+        if (!DecodeUtf8(strField, &i, &ulCode))
+            return *ppszWhy = L"bytes that are not UTF-8", false;
+        if (ulCode < 0x10000)
+        {
+            str += static_cast<wchar_t>(ulCode), escaped.push_back(false);
+        }
+        else
+        {
+            str += static_cast<wchar_t>(0xD800 + ((ulCode - 0x10000) >> 10));
+            str += static_cast<wchar_t>(0xDC00 + ((ulCode - 0x10000) & 0x3FF));
+            escaped.push_back(false), escaped.push_back(false);
+        }
+    }
+    for (size_t k = 0; k < str.size(); ++k)
+    {
+        const bool fMustEscape = IsControl(str[k]) || IsUnpairedSurrogate(str, k);
+        if (escaped[k] && !fMustEscape)
+            return *ppszWhy = L"an escape for a character that is written as it is", false;
+        if (!escaped[k] && IsControl(str[k]))
+            return *ppszWhy = L"a control character that is not escaped", false;
+    }
+    *pstr = std::move(str);
+    return true;
+}
+
+// Decimal digits only, no sign, no leading zero, at most ullMax.
+bool ParseNumber(const std::string& str, ULONGLONG ullMax, ULONGLONG* pull)
+{
+    if (str.empty() || (str.size() > 1 && str[0] == '0'))
+        return false;
+    ULONGLONG ull = 0;
+    for (const char ch : str)
+    {
+        if (ch < '0' || ch > '9')
+            return false;
+        const auto nDigit = static_cast<ULONGLONG>(ch - '0');
+        if (ull > (ullMax - nDigit) / 10)
+            return false;
+        ull = ull * 10 + nDigit;
+    }
+    *pull = ull;
+    return true;
+}
+
+std::vector<std::string> SplitFields(const std::string& strLine)
+{
+    std::vector<std::string> fields;
+    size_t iStart = 0;
+    for (;;)
+    {
+        const size_t iTab = strLine.find('\t', iStart);
+        fields.push_back(strLine.substr(iStart, iTab == std::string::npos ? std::string::npos : iTab - iStart));
+        if (iTab == std::string::npos)
+            return fields;
+        iStart = iTab + 1;
+    }
+}
+
+const wchar_t* RecordFault(const CAdapterRecord& record)
+{
+    if (!IsGuidForm(record.strAdapterGuid))
+        return L"an adapter GUID not of the form {8-4-4-4-12}";
+    if (record.strName.empty())
+        return L"an empty name";
+    if (record.lProfilesAdded < 0 || record.lProfilesAdded > kAllProfiles)
+        return L"profiles outside 0..7";
+    return nullptr;
+}
+
+const wchar_t* ParseLine(const std::string& strLine, CAdapterRecord* pRecord)
+{
+    const std::vector<std::string> fields = SplitFields(strLine);
+    if (fields.size() != kFieldCount)
+        return L"not five tab-separated fields";
+    CAdapterRecord record;
+    const wchar_t* pszWhy = nullptr;
+    if (!Unescape(fields[0], &record.strAdapterGuid, &pszWhy) || !IsGuidForm(record.strAdapterGuid))
+        return L"an adapter GUID not of the form {8-4-4-4-12}";
+    ULONGLONG ull = 0;
+    if (!ParseNumber(fields[1], kAllProfiles, &ull))
+        return L"profiles that are not a number 0..7";
+    record.lProfilesAdded = static_cast<LONG>(ull);
+    if (!ParseNumber(fields[2], ~0ull, &record.ullTimeSet))
+        return L"a time that is not a decimal number";
+    if (!Unescape(fields[3], &record.strTool, &pszWhy) || !Unescape(fields[4], &record.strName, &pszWhy))
+        return pszWhy;
+    if (record.strName.empty())
+        return L"an empty name";
+    *pRecord = std::move(record);
+    return nullptr;
+}
+} // namespace
+
+HRESULT Format(const std::vector<CAdapterRecord>& records, std::string* pstrText, std::wstring* pstrWhy)
+{
+    std::string strText = kFirstLine;
+    strText += '\n';
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const CAdapterRecord& record = records[i];
+        if (const wchar_t* pszFault = RecordFault(record))
+        {
+            *pstrWhy = L"record " + std::to_wstring(i + 1) + L": " + pszFault;
+            return E_INVALIDARG;
+        }
+        AppendEscaped(record.strAdapterGuid, &strText);
+        strText += '\t' + std::to_string(record.lProfilesAdded) + '\t' + std::to_string(record.ullTimeSet) + '\t';
+        AppendEscaped(record.strTool, &strText);
+        strText += '\t';
+        AppendEscaped(record.strName, &strText);
+        strText += '\n';
+    }
+    *pstrText = std::move(strText);
+    return S_OK;
+}
+
+HRESULT Parse(const std::string& strText, std::vector<CAdapterRecord>* pRecords, std::wstring* pstrWhy)
+{
+    pRecords->clear();
+    std::vector<CAdapterRecord> records;
+    size_t iLine = 0;
+    size_t iStart = 0;
+    while (iStart < strText.size())
+    {
+        ++iLine;
+        const size_t iEnd = strText.find('\n', iStart);
+        if (iEnd == std::string::npos)
+        {
+            // The writer ends every line: a last line without its LF is cut off.
+            *pstrWhy = L"line " + std::to_wstring(iLine) + L": cut off (no line end)";
+            return EXCLHOST_E_RECORD_DAMAGED;
+        }
+        const std::string strLine = strText.substr(iStart, iEnd - iStart);
+        iStart = iEnd + 1;
+        if (iLine == 1)
+        {
+            if (strLine == kFirstLine)
+                continue;
+            const bool fOtherVersion = strLine.compare(0, sizeof(kVersionPrefix) - 1, kVersionPrefix) == 0;
+            *pstrWhy = fOtherVersion ? L"line 1: a version of the record that this library does not know"
+                                     : L"line 1: not an adapter record";
+            return EXCLHOST_E_RECORD_DAMAGED;
+        }
+        CAdapterRecord record;
+        if (const wchar_t* pszFault = ParseLine(strLine, &record))
+        {
+            *pstrWhy = L"line " + std::to_wstring(iLine) + L": " + pszFault;
+            return EXCLHOST_E_RECORD_DAMAGED;
+        }
+        records.push_back(std::move(record));
+    }
+    if (iLine == 0)
+    {
+        *pstrWhy = L"line 1: the file is empty";
+        return EXCLHOST_E_RECORD_DAMAGED;
+    }
+    *pRecords = std::move(records);
+    return S_OK;
+}
+} // namespace AdapterRecordText
