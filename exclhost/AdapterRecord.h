@@ -7,10 +7,12 @@
 // Place: %ProgramData%\exclfw\adapter-record.txt, beside its lock file
 // adapter-record.txt.lock. The folder is made with a protected DACL (SYSTEM and
 // Administrators full control, Users read), so only accounts that may set can
-// write the record; one that exists already is used only when its owner is
-// SYSTEM or Administrators and its DACL lets no one else write
-// (EXCLHOST_E_RECORD_NOT_PROTECTED otherwise: any user may make folders in
-// %ProgramData%, and a record planted there would steer reconcile).
+// write the record. A folder found there is used only when its owner is
+// SYSTEM, Administrators or the account that sets now, and its DACL lets no
+// other account write (EXCLHOST_E_RECORD_NOT_PROTECTED otherwise): any user
+// may make folders in %ProgramData%, and a record planted there would steer
+// reconcile. %ProgramData% is read from the environment, which, like the
+// variable below, only redirects the process's own writes.
 //
 // EXCLFW_RECORD_DIR, when set, names the folder instead (tests run many hosts
 // at once). It is no hole: a process can set only its own environment, so it
@@ -20,10 +22,11 @@
 // Format (UTF-8, no BOM, every line ended by LF alone):
 //   exclfw adapter record 1
 //   <GUID> TAB <profiles> TAB <time> TAB <tool> TAB <name>
-// GUID as "{8-4-4-4-12}" hex digits; profiles and time in decimal (profiles
-// the NET_FW_PROFILE2 bits 0..7, time a FILETIME); tool and name with "\\"
-// for a backslash and "\uXXXX" (upper-case hex) for each control unit (below
-// U+0020 and U+007F) and each unpaired surrogate, nothing else escaped.
+// GUID as "{8-4-4-4-12}" hex digits; profiles and time in decimal without a
+// leading zero (profiles the NET_FW_PROFILE2 bits 0..7, time a FILETIME);
+// tool and name with "\\" for a backslash and "\uXXXX" (upper-case hex)
+// for each control unit (below U+0020, and U+007F) and each unpaired
+// surrogate, nothing else escaped.
 // Anything else, an unknown first line among it, makes the file damaged.
 //
 // A damaged file: Load refuses it with EXCLHOST_E_RECORD_DAMAGED and says why
@@ -33,8 +36,10 @@
 // file, it first copies it to "<file>.damaged-<UTC time>" and replaces it only
 // once the copy is made.
 //
-// For "adapters": Save and every read-modify-write must hold a CRecordLock;
-// the temporary file is "<file>.new" (one writer at a time, so one name).
+// Callers: every Save, and every Load that a Save follows, under one
+// CRecordLock (one writer at a time, so the temporary file has one name,
+// "<file>.new"). Load's refusal is in the error info already: an entry
+// point hands it on as it is.
 
 #include <windows.h>
 
@@ -73,6 +78,9 @@ public:
 
     //! The lock of the record file strPath (Path's or a test's).
     HRESULT AcquireFor(const std::wstring& strPath, DWORD dwTimeoutMs);
+
+    //! Lets go before the holder goes away (which lets go too).
+    void Release() { m_hFile.Reset(); }
 
 private:
     CUniqueFileHandle m_hFile;

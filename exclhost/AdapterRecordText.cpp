@@ -229,7 +229,7 @@ bool ParseNumber(const std::string& str, ULONGLONG ullMax, ULONGLONG* pull)
         if (ch < '0' || ch > '9')
             return false;
         const auto nDigit = static_cast<ULONGLONG>(ch - '0');
-        if (ull > (ullMax - nDigit) / 10)
+        if (nDigit > ullMax || ull > (ullMax - nDigit) / 10)
             return false;
         ull = ull * 10 + nDigit;
     }

@@ -5,6 +5,7 @@
 
 #include "ErrorInfo.h"
 #include "LastErrorResult.h"
+#include "UniqueHandle.h"
 #include "UniqueLocal.h"
 #include "exclhost.h"
 
@@ -41,15 +42,18 @@ HRESULT Variable(const wchar_t* pszName, std::wstring* pstrValue)
     }
 }
 
-bool IsTrustedSid(PSID pSid)
+// The account this process runs as: it is setting, so it is one that may.
+HRESULT CallerUser(BYTE* pbUser, DWORD cbUser)
 {
-    return ::IsWellKnownSid(pSid, WinLocalSystemSid) || ::IsWellKnownSid(pSid, WinBuiltinAdministratorsSid);
-}
-
-HRESULT NotProtected(const std::wstring& strFolder)
-{
-    ErrorInfo::Record(EXCLHOST_E_RECORD_NOT_PROTECTED, 0, 0, strFolder.c_str());
-    return EXCLHOST_E_RECORD_NOT_PROTECTED;
+    HANDLE hToken = nullptr;
+    if (!::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, &hToken) &&
+        !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &hToken))
+        return LastErrorResult();
+    const CUniqueHandle token(hToken);
+    DWORD cbNeeded = 0;
+    if (!::GetTokenInformation(token.Get(), TokenUser, pbUser, cbUser, &cbNeeded))
+        return LastErrorResult();
+    return S_OK;
 }
 
 HRESULT Make(const std::wstring& strFolder)
@@ -65,34 +69,56 @@ HRESULT Make(const std::wstring& strFolder)
 }
 } // namespace
 
-HRESULT CheckProtected(const std::wstring& strFolder)
+bool IsProtected(PSECURITY_DESCRIPTOR pSd, PSID pCaller)
 {
+    const auto fTrusted = [pCaller](PSID pSid) {
+        return ::IsWellKnownSid(pSid, WinLocalSystemSid) || ::IsWellKnownSid(pSid, WinBuiltinAdministratorsSid) ||
+               (pCaller && ::EqualSid(pSid, pCaller));
+    };
     PSID pOwner = nullptr;
+    BOOL fDefaulted = FALSE;
+    if (!::GetSecurityDescriptorOwner(pSd, &pOwner, &fDefaulted) || !pOwner || !fTrusted(pOwner))
+        return false;
+    BOOL fPresent = FALSE;
     PACL pDacl = nullptr;
-    CUniqueLocalSecurityDescriptor pSd;
-    const DWORD dwError = ::GetNamedSecurityInfoW(strFolder.c_str(), SE_FILE_OBJECT,
-                                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &pOwner,
-                                                  nullptr, &pDacl, nullptr, pSd.Put());
-    if (dwError != ERROR_SUCCESS)
-        return Win32ErrorResult(dwError);
-    // A null DACL lets everyone in.
-    if (!pOwner || !IsTrustedSid(pOwner) || !pDacl)
-        return NotProtected(strFolder);
+    // No DACL, or a null one, lets everyone in.
+    if (!::GetSecurityDescriptorDacl(pSd, &fPresent, &pDacl, &fDefaulted) || !fPresent || !pDacl)
+        return false;
     for (DWORD i = 0; i < pDacl->AceCount; ++i)
     {
         ACE_HEADER* pAce = nullptr;
         if (!::GetAce(pDacl, i, reinterpret_cast<void**>(&pAce)))
-            return LastErrorResult();
+            return false;
         // Deny entries only take rights away; every allow entry, also one
-        // that only its children inherit, must give no one else a write.
+        // that only the folder's children inherit, must give no one else a
+        // write. Entries of other kinds are not ours: refused.
         if (pAce->AceType == ACCESS_DENIED_ACE_TYPE)
             continue;
         if (pAce->AceType != ACCESS_ALLOWED_ACE_TYPE)
-            return NotProtected(strFolder);
-        const auto* pAllowed = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(pAce);
-        auto* pSid = reinterpret_cast<PSID>(const_cast<DWORD*>(&pAllowed->SidStart));
-        if ((pAllowed->Mask & kWriteRights) != 0 && !IsTrustedSid(pSid))
-            return NotProtected(strFolder);
+            return false;
+        auto* pAllowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(pAce);
+        if ((pAllowed->Mask & kWriteRights) != 0 && !fTrusted(reinterpret_cast<PSID>(&pAllowed->SidStart)))
+            return false;
+    }
+    return true;
+}
+
+HRESULT CheckProtected(const std::wstring& strFolder)
+{
+    CUniqueLocalSecurityDescriptor pSd;
+    const DWORD dwError = ::GetNamedSecurityInfoW(strFolder.c_str(), SE_FILE_OBJECT,
+                                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                                                  nullptr, nullptr, nullptr, pSd.Put());
+    if (dwError != ERROR_SUCCESS)
+        return Win32ErrorResult(dwError);
+    BYTE abUser[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE] = {};
+    HRESULT hr = CallerUser(abUser, sizeof(abUser));
+    if (FAILED(hr))
+        return hr;
+    if (!IsProtected(pSd.Get(), reinterpret_cast<TOKEN_USER*>(abUser)->User.Sid))
+    {
+        ErrorInfo::Record(EXCLHOST_E_RECORD_NOT_PROTECTED, 0, 0, strFolder.c_str());
+        return EXCLHOST_E_RECORD_NOT_PROTECTED;
     }
     return S_OK;
 }

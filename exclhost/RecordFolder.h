@@ -15,11 +15,17 @@ extern const wchar_t kSecurityDescriptor[];
 
 //! EXCLFW_RECORD_DIR when set, else %ProgramData%\exclfw. The folder is made
 //! with kSecurityDescriptor when missing (its parent must exist), then
-//! checked: EXCLHOST_E_RECORD_NOT_PROTECTED, with the path in the error
-//! info, when its owner is not SYSTEM or Administrators or its DACL gives any
-//! other account a right to write, delete or change it.
+//! checked (CheckProtected).
 HRESULT Get(std::wstring* pstrFolder);
 
-//! The check alone, for a folder that exists.
+//! Whether only accounts that may set can change what a folder of this
+//! descriptor holds: its owner is SYSTEM, Administrators or pCaller (the
+//! account that sets now; may be null), and its DACL is present, not null,
+//! and allows a right to write, delete or change it to none but those.
+bool IsProtected(PSECURITY_DESCRIPTOR pSd, PSID pCaller);
+
+//! IsProtected for a folder that exists, with this thread's account as the
+//! caller: EXCLHOST_E_RECORD_NOT_PROTECTED, with the path in the error info,
+//! when it is not.
 HRESULT CheckProtected(const std::wstring& strFolder);
 } // namespace RecordFolder

@@ -1,0 +1,142 @@
+// The reconcile plan: every case of a record against the adapters there are
+// now, as rows, and the record that is left once the plan is carried out.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ReconcilePlan.h"
+
+namespace
+{
+const wchar_t kGuid1[] = L"{11111111-1111-1111-1111-111111111111}";
+const wchar_t kGuid2[] = L"{22222222-2222-2222-2222-222222222222}";
+const wchar_t kGuid3[] = L"{33333333-3333-3333-3333-33333333333A}";
+const wchar_t kGuid3Lower[] = L"{33333333-3333-3333-3333-33333333333a}";
+
+CAdapterRecord Rec(const wchar_t* pszGuid, const std::wstring& strName)
+{
+    CAdapterRecord record;
+    record.strAdapterGuid = pszGuid;
+    record.strName = strName;
+    record.lProfilesAdded = 6;
+    record.ullTimeSet = 1000;
+    record.strTool = L"exclctl.exe";
+    return record;
+}
+
+struct CExpect
+{
+    EReconcileAction action;
+    std::wstring strNewName;
+    std::wstring strOther;
+    bool fNameStays;
+};
+
+std::string Describe(const CReconcileStep& step)
+{
+    static const char* const kActions[] = {"Keep", "Rename", "Remove", "RemoveTaken"};
+    return std::string(kActions[static_cast<int>(step.action)]) + " new=" + testing::PrintToString(step.strNewName) +
+           " other=" + testing::PrintToString(step.strOtherAdapterGuid) + " stays=" + (step.fNameStays ? "1" : "0");
+}
+} // namespace
+
+TEST(ExclhostReconcilePlanTest, EachRecordAgainstTheAdaptersNow)
+{
+    using A = EReconcileAction;
+    struct CCase
+    {
+        const char* pszWhat;
+        std::vector<CAdapterRecord> records;
+        std::vector<CAdapterNow> adapters;
+        std::vector<CExpect> expected; // one per record, in order
+    };
+    const CCase cases[] = {
+        {"nothing recorded", {}, {{kGuid1, L"Ethernet"}}, {}},
+        {"no adapters: every record gone", {Rec(kGuid1, L"Ethernet")}, {}, {{A::Remove, L"", L"", false}}},
+        {"same name", {Rec(kGuid1, L"Ethernet")}, {{kGuid1, L"Ethernet"}}, {{A::Keep, L"", L"", false}}},
+        {"GUID in another case is the same adapter",
+         {Rec(kGuid3, L"Dock")}, {{kGuid3Lower, L"Dock"}}, {{A::Keep, L"", L"", false}}},
+        {"renamed", {Rec(kGuid1, L"Ethernet 2")}, {{kGuid1, L"Lab"}}, {{A::Rename, L"Lab", L"", false}}},
+        {"renamed in case only: the lists tell the case",
+         {Rec(kGuid1, L"lab")}, {{kGuid1, L"Lab"}}, {{A::Rename, L"Lab", L"", false}}},
+        {"renamed with a NUL inside the name",
+         {Rec(kGuid1, L"Lab")}, {{kGuid1, std::wstring(L"Lab\0x", 5)}},
+         {{A::Rename, std::wstring(L"Lab\0x", 5), L"", false}}},
+        {"gone", {Rec(kGuid1, L"Ethernet 2")}, {{kGuid2, L"Wi-Fi"}}, {{A::Remove, L"", L"", false}}},
+        {"gone, the name now another adapter's",
+         {Rec(kGuid1, L"Ethernet 2")}, {{kGuid2, L"Ethernet 2"}}, {{A::RemoveTaken, L"", kGuid2, false}}},
+        {"gone, the name another's only in another case",
+         {Rec(kGuid1, L"Ethernet 2")}, {{kGuid2, L"ETHERNET 2"}}, {{A::Remove, L"", L"", false}}},
+        // Two records of one name: the one that stays keeps the name in the
+        // lists, whichever comes first.
+        {"gone, the name another recorded adapter's",
+         {Rec(kGuid1, L"Ethernet 2"), Rec(kGuid2, L"Ethernet 2")},
+         {{kGuid2, L"Ethernet 2"}},
+         {{A::RemoveTaken, L"", kGuid2, true}, {A::Keep, L"", L"", false}}},
+        {"both gone",
+         {Rec(kGuid1, L"Ethernet 2"), Rec(kGuid2, L"Ethernet 2")},
+         {},
+         {{A::Remove, L"", L"", false}, {A::Remove, L"", L"", false}}},
+        {"renamed away from a name another record keeps",
+         {Rec(kGuid2, L"Ethernet 2"), Rec(kGuid1, L"Ethernet 2")},
+         {{kGuid1, L"Lab"}, {kGuid2, L"Ethernet 2"}},
+         {{A::Keep, L"", L"", false}, {A::Rename, L"Lab", L"", true}}},
+        {"renamed onto the name of a gone adapter's record",
+         {Rec(kGuid1, L"Ethernet 2"), Rec(kGuid2, L"Ethernet 3")},
+         {{kGuid2, L"Ethernet 2"}},
+         {{A::RemoveTaken, L"", kGuid2, true}, {A::Rename, L"Ethernet 2", L"", false}}},
+        {"two adapters swap names",
+         {Rec(kGuid1, L"A"), Rec(kGuid2, L"B")},
+         {{kGuid1, L"B"}, {kGuid2, L"A"}},
+         {{A::Rename, L"B", L"", true}, {A::Rename, L"A", L"", true}}},
+        {"one adapter set under two names",
+         {Rec(kGuid1, L"Old"), Rec(kGuid1, L"New")},
+         {{kGuid1, L"New"}},
+         {{A::Rename, L"New", L"", false}, {A::Keep, L"", L"", false}}},
+    };
+    for (const CCase& test : cases)
+    {
+        std::vector<CReconcileStep> steps(3);
+        ASSERT_EQ(ReconcilePlan::Make(test.records, test.adapters, &steps), S_OK) << test.pszWhat;
+        ASSERT_EQ(steps.size(), test.expected.size()) << test.pszWhat;
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            const CExpect& expected = test.expected[i];
+            const CReconcileStep& step = steps[i];
+            const bool fMatches = step.action == expected.action && step.strNewName == expected.strNewName &&
+                                  step.strOtherAdapterGuid == expected.strOther &&
+                                  step.fNameStays == expected.fNameStays;
+            EXPECT_TRUE(fMatches) << test.pszWhat << ", record " << i << ": " << Describe(step);
+            EXPECT_EQ(step.record.strAdapterGuid, test.records[i].strAdapterGuid) << test.pszWhat;
+            EXPECT_EQ(step.record.strName, test.records[i].strName) << test.pszWhat;
+        }
+    }
+}
+
+// What is left: kept records as they were, renamed ones under the new name
+// stamped by the reconcile, gone ones dropped, one record per adapter and name.
+TEST(ExclhostReconcilePlanTest, RecordsAfterThePlan)
+{
+    const std::vector<CAdapterRecord> records = {Rec(kGuid1, L"Old"), Rec(kGuid1, L"New"), Rec(kGuid2, L"Kept"),
+                                                 Rec(kGuid3, L"Gone")};
+    const std::vector<CAdapterNow> adapters = {{kGuid1, L"New"}, {kGuid2, L"Kept"}};
+    std::vector<CReconcileStep> steps;
+    ASSERT_EQ(ReconcilePlan::Make(records, adapters, &steps), S_OK);
+    const std::vector<CAdapterRecord> after = ReconcilePlan::RecordsAfter(steps, 2000, L"host.exe");
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].strAdapterGuid, kGuid1);
+    EXPECT_EQ(after[0].strName, L"New");
+    EXPECT_EQ(after[0].ullTimeSet, 2000u);
+    EXPECT_EQ(after[0].strTool, L"host.exe");
+    EXPECT_EQ(after[0].lProfilesAdded, 6);
+    EXPECT_EQ(after[1].strAdapterGuid, kGuid2);
+    EXPECT_EQ(after[1].strName, L"Kept");
+    EXPECT_EQ(after[1].ullTimeSet, 1000u);
+    EXPECT_EQ(after[1].strTool, L"exclctl.exe");
+
+    EXPECT_TRUE(ReconcilePlan::RecordsAfter({}, 2000, L"host.exe").empty());
+}

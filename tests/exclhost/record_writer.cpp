@@ -1,0 +1,50 @@
+// What another host does to the record, in a process that a test may end:
+//   save <record> <step>   takes the lock, saves generation 1 of the fixture,
+//                          and ends itself (kEndedAtStep) at Save's step
+//                          number <step>, or never for -1;
+//   hold <record> <event>  takes the lock, signals the named event, waits
+//                          to be ended.
+
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "AdapterRecord.h"
+#include "RecordFixture.h"
+
+namespace
+{
+int g_nEndAtStep = -1;
+
+void EndAtStep(AdapterRecord::ESaveStep step)
+{
+    // Nothing after this point of Save runs: as a crash or a kill would leave it.
+    if (static_cast<int>(step) == g_nEndAtStep)
+        ::TerminateProcess(::GetCurrentProcess(), kEndedAtStep);
+}
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc != 4)
+        return kWriterFailed;
+    const std::wstring strRecord = argv[2];
+    AdapterRecord::CRecordLock lock;
+    if (FAILED(lock.AcquireFor(strRecord, 10000)))
+        return kWriterFailed;
+    if (std::wcscmp(argv[1], L"save") == 0)
+    {
+        g_nEndAtStep = _wtoi(argv[3]);
+        AdapterRecord::SetSaveStepHook(EndAtStep);
+        return SUCCEEDED(AdapterRecord::Save(strRecord, FixtureRecords(1))) ? 0 : kWriterFailed;
+    }
+    if (std::wcscmp(argv[1], L"hold") == 0)
+    {
+        HANDLE hEvent = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
+        if (!hEvent || !::SetEvent(hEvent))
+            return kWriterFailed;
+        ::Sleep(INFINITE);
+    }
+    return kWriterFailed;
+}
