@@ -4,6 +4,7 @@
 
 #include "Escaping.h"
 #include "Reconcile.h"
+#include "SetByAdapter.h"
 #include "Usage.h"
 
 std::wstring FailureSentence(const CFailure& failure)
@@ -103,7 +104,7 @@ std::wstring SetText(const CSetOutcome& set, bool fOk)
         str += WarningText(set, warning);
     if (fOk)
         str += std::wstring(set.fWhatIf ? L"what if: firewall " : L"firewall ") + (set.fFirewallOn ? L"on" : L"off") +
-               L" for " + Quoted(set.strName) + (set.fWhatIf ? L" (nothing written)" : L"") + L"\n";
+               L" for " + SetTarget(set) + (set.fWhatIf ? L" (nothing written)" : L"") + L"\n";
     return str + ReportText(set);
 }
 

@@ -1,5 +1,7 @@
 #include "SetByAdapter.h"
 
+#include "Escaping.h"
+
 HRESULT RunAdapterSet(const std::wstring& strExclset, const EXCLHOST_SET_OPTIONS& options, CSetOutcome* pSet)
 {
     const HRESULT hr = ExclHostSetFirewallForAdapter(strExclset.c_str(), pSet->strAdapter.c_str(),
@@ -16,6 +18,13 @@ void AddRecordWarning(CSetOutcome* pSet)
     warning.kind = EWarning::NotRecorded;
     warning.hr = pSet->result.hrRecord;
     pSet->warnings.push_back(warning);
+}
+
+std::wstring SetTarget(const CSetOutcome& set)
+{
+    if (set.strAdapter.empty())
+        return Quoted(set.strName);
+    return set.strName.empty() ? L"adapter " + set.strAdapter : Quoted(set.strName) + L" (adapter " + set.strAdapter + L")";
 }
 
 EExitStatus SetFailureStatus(HRESULT hr)

@@ -11,5 +11,8 @@ HRESULT RunAdapterSet(const std::wstring& strExclset, const EXCLHOST_SET_OPTIONS
 //! A warning when the set was made but its record could not be written.
 void AddRecordWarning(CSetOutcome* pSet);
 
+//! What the set is for, in words: the name, and the adapter it was asked by.
+std::wstring SetTarget(const CSetOutcome& set);
+
 //! The exit status of a failed set.
 EExitStatus SetFailureStatus(HRESULT hr);

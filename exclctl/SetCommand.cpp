@@ -73,7 +73,7 @@ CResult RunSetCommand(const CCommand& cmd)
     {
         std::wstring strWhat = std::wstring(cmd.fWhatIf ? L"cannot tell what switching the firewall "
                                                         : L"cannot switch the firewall ") +
-                               (set.fFirewallOn ? L"on" : L"off") + L" for " + Quoted(set.strName) +
+                               (set.fFirewallOn ? L"on" : L"off") + L" for " + SetTarget(set) +
                                (cmd.fWhatIf ? L" would change" : L"");
         if (hr == EXCLHOST_E_START_FAILED)
             strWhat += L" (" + Quoted(strExclset) + L": " + ErrorText(HRESULT_FROM_WIN32(LastErrorInfo().dwWin32Error)) + L")";

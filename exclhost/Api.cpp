@@ -49,6 +49,13 @@ HRESULT Recorded(HRESULT hr, DWORD dwWin32Error = 0, const wchar_t* pszDetail = 
     return hr;
 }
 
+// The record's own failures leave their details (the line and fault, the
+// path) in the thread's record themselves.
+bool IsRecordRefusal(HRESULT hr)
+{
+    return hr == EXCLHOST_E_RECORD_DAMAGED || hr == EXCLHOST_E_RECORD_NOT_PROTECTED;
+}
+
 // One bound as the caller gave it. INFINITE is refused: every wait is bounded.
 bool TakeTimeout(DWORD dwGiven, DWORD* pdwBound)
 {
@@ -182,7 +189,8 @@ HRESULT SetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAd
     HRESULT hr = E_UNEXPECTED;
     try
     {
-        hr = RecordedSet::Run(pszExclsetPath, pszConnection, pszAdapterGuid, fFirewallOn != FALSE, params, &outcome);
+        hr = RecordedSet::Run(pszExclsetPath, pszConnection, pszAdapterGuid, fFirewallOn != FALSE, fReport, params,
+                              &outcome);
     }
     catch (const std::bad_alloc&)
     {
@@ -196,6 +204,8 @@ HRESULT SetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAd
     }
     if (fReport)
         PutReport(outcome.report, pResult);
+    if (IsRecordRefusal(hr))
+        return hr;
     return Recorded(hr, outcome.dwWin32Error, ProgramDetail(hr, pszExclsetPath));
 }
 } // namespace
@@ -354,6 +364,8 @@ extern "C" HRESULT WINAPI ExclHostReconcile(LPCWSTR pszExclsetPath, const EXCLHO
     {
         hr = E_OUTOFMEMORY;
     }
+    if (IsRecordRefusal(hr))
+        return hr;
     return Recorded(hr);
 }
 

@@ -17,6 +17,20 @@ bool SameName(const std::wstring& strA, const std::wstring& strB, HRESULT* phr)
     return SUCCEEDED(*phr) && fEqual;
 }
 
+HRESULT HoldsName(const std::vector<CAdapterRecord>& records, const std::wstring& strName, bool* pfHeld)
+{
+    *pfHeld = false;
+    HRESULT hr = S_OK;
+    for (const CAdapterRecord& record : records)
+    {
+        if (SameName(record.strName, strName, &hr))
+            *pfHeld = true;
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
 // The profiles whose list the report says now holds the name because this
 // set put it there (off), or no longer holds it (on).
 LONG ProfilesWith(const CSetReport& report, bool fFirewallOn)
@@ -132,14 +146,21 @@ ULONGLONG TimeNow()
 }
 
 HRESULT Run(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAdapterGuid, bool fFirewallOn,
-            CSetParameters params, CRecordedSetOutcome* pOutcome)
+            bool fReport, CSetParameters params, CRecordedSetOutcome* pOutcome)
 {
     std::wstring strGuid;
     std::wstring strSet;
-    params.nameUnderLock = [&](std::wstring* pstrName) {
-        const HRESULT hrName = Resolve(pszConnection, pszAdapterGuid, pstrName, &strGuid);
+    std::vector<CAdapterRecord> records;
+    bool fRecordConcerned = false;
+    params.nameUnderLock = [&](std::wstring* pstrName, bool* pfReport) {
+        HRESULT hrName = Resolve(pszConnection, pszAdapterGuid, pstrName, &strGuid);
         if (SUCCEEDED(hrName))
             strSet = *pstrName;
+        bool fRecorded = false;
+        if (SUCCEEDED(hrName) && fFirewallOn)
+            hrName = HoldsName(records, strSet, &fRecorded);
+        fRecordConcerned = fFirewallOn ? fRecorded : !strGuid.empty();
+        *pfReport = fReport || fRecordConcerned;
         return hrName;
     };
     SetReport::MarkUnknown(E_FAIL, &pOutcome->report);
@@ -155,7 +176,6 @@ HRESULT Run(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAdapterGui
     // is written, so that a damaged one stops the set.
     std::wstring strPath;
     AdapterRecord::CRecordLock recordLock;
-    std::vector<CAdapterRecord> records;
     HRESULT hr = AdapterRecord::Path(&strPath);
     if (SUCCEEDED(hr))
         hr = recordLock.AcquireFor(strPath, params.dwLockTimeoutMs);
@@ -171,8 +191,13 @@ HRESULT Run(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAdapterGui
     pOutcome->strConnection = pOutcome->dwExitCode == EXCLHOST_EXIT_CODE_NOT_RUN ? L"" : strSet;
     if (pOutcome->strConnection.empty())
         return hrSet; // nothing was set, so nothing is recorded
-    // A run that changed lists in part is recorded for the part its report shows.
-    if (FAILED(pOutcome->report.hrReport))
+    // A run that changed lists in part is recorded for the part its report
+    // shows; a set that the record does not concern read nothing for it.
+    if (!fRecordConcerned)
+    {
+        pOutcome->hrRecord = S_FALSE;
+    }
+    else if (FAILED(pOutcome->report.hrReport))
     {
         pOutcome->hrRecord = pOutcome->report.hrReport;
     }

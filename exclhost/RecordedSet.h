@@ -26,9 +26,11 @@ std::wstring ToolName();
 ULONGLONG TimeNow();
 
 //! ExclHostSetFirewall (pszAdapterGuid null) or ExclHostSetFirewallForAdapter
-//! (pszConnection ignored). The HRESULT is the set's, or
+//! (pszConnection ignored). fReport: the caller wants the report; without
+//! it the lists are read only when the record needs the report (an off for
+//! an adapter's name, an on for a recorded name). The HRESULT is the set's, or
 //! EXCLHOST_S_NOT_RECORDED for a set that succeeded but whose record failed;
 //! before the set the record's lock and load may refuse it.
 HRESULT Run(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAdapterGuid, bool fFirewallOn,
-            CSetParameters params, CRecordedSetOutcome* pOutcome);
+            bool fReport, CSetParameters params, CRecordedSetOutcome* pOutcome);
 } // namespace RecordedSet

@@ -87,12 +87,15 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
     std::wstring strResolved;
     // A name asked under the lock is checked once it is known.
     const auto resolve = [&]() {
-        HRESULT hrName = params.nameUnderLock(&strResolved);
+        bool fReport = true;
+        HRESULT hrName = params.nameUnderLock(&strResolved, &fReport);
         if (SUCCEEDED(hrName))
             hrName = NameRules::ForSet(strResolved.c_str(), &strAnsi);
         pszConnection = strResolved.c_str();
         if (pReport)
             SetReport::MarkUnknown(hrName, pReport);
+        if (!fReport)
+            pReport = nullptr;
         return hrName;
     };
     HRESULT hr = params.nameUnderLock ? S_OK : NameRules::ForSet(pszConnection, &strAnsi);

@@ -17,8 +17,10 @@ struct CSetParameters
     bool fWhatIf = false; //!< only the report of what would change; needs a report
     //! When given, the name is this function's, asked once the lock is held
     //! (before the what-if's read when there is no lock), and checked then;
-    //! pszConnection is not looked at. A failure stops the set with nothing written.
-    std::function<HRESULT(std::wstring* pstrName)> nameUnderLock;
+    //! pszConnection is not looked at. A failure stops the set with nothing
+    //! written. *pfReport false (it starts true) drops the report asked for:
+    //! no reads, and the report stays unknown.
+    std::function<HRESULT(std::wstring* pstrName, bool* pfReport)> nameUnderLock;
 };
 
 //! What ExclHostSetFirewall documents. *pdwExitCode and *pdwWin32Error are
