@@ -19,7 +19,7 @@ constexpr wchar_t kTempSuffix[] = L".new";
 
 // A record is a line per adapter that was set; anything larger than this is
 // no record of ours and is not read into memory.
-constexpr LONGLONG kMaxFileBytes = 16 * 1024 * 1024;
+constexpr LONGLONG kMaxFileBytes = 16LL * 1024 * 1024;
 
 // As the set lock: a sharing violation is the only sign of another holder.
 constexpr DWORD kRetryMs = 20;

@@ -124,15 +124,21 @@ bool DecodeUtf8(const std::string& str, size_t* pi, unsigned long* pulCode)
     }
     else if ((b0 & 0xE0) == 0xC0)
     {
-        cbMore = 1, ulCode = b0 & 0x1F, ulMin = 0x80;
+        cbMore = 1;
+        ulCode = b0 & 0x1F;
+        ulMin = 0x80;
     }
     else if ((b0 & 0xF0) == 0xE0)
     {
-        cbMore = 2, ulCode = b0 & 0x0F, ulMin = 0x800;
+        cbMore = 2;
+        ulCode = b0 & 0x0F;
+        ulMin = 0x800;
     }
     else if ((b0 & 0xF8) == 0xF0)
     {
-        cbMore = 3, ulCode = b0 & 0x07, ulMin = 0x10000;
+        cbMore = 3;
+        ulCode = b0 & 0x07;
+        ulMin = 0x10000;
     }
     else
     {
@@ -164,8 +170,8 @@ int HexValue(char ch)
 }
 
 // A field as AppendEscaped writes it, and only so: every escape one the
-// writer makes, every other unit as UTF-8.
-bool Unescape(const std::string& strField, std::wstring* pstr, const wchar_t** ppszWhy)
+// writer makes, every other unit as UTF-8. Null, or the fault.
+const wchar_t* Unescape(const std::string& strField, std::wstring* pstr)
 {
     std::wstring str;
     std::vector<bool> escaped;
@@ -176,46 +182,52 @@ bool Unescape(const std::string& strField, std::wstring* pstr, const wchar_t** p
         {
             if (i + 1 < strField.size() && strField[i + 1] == '\\')
             {
-                str += L'\\', escaped.push_back(false), i += 2;
+                str += L'\\';
+                escaped.push_back(false);
+                i += 2;
                 continue;
             }
             if (i + 6 > strField.size() || strField[i + 1] != 'u')
-                return *ppszWhy = L"a backslash that starts no escape", false;
+                return L"a backslash that starts no escape";
             unsigned long ulUnit = 0;
             for (size_t k = 2; k < 6; ++k)
             {
                 const int n = HexValue(strField[i + k]);
                 if (n < 0)
-                    return *ppszWhy = L"an escape without four upper-case hex digits", false;
+                    return L"an escape without four upper-case hex digits";
                 ulUnit = (ulUnit << 4) | static_cast<unsigned long>(n);
             }
-            str += static_cast<wchar_t>(ulUnit), escaped.push_back(true), i += 6;
+            str += static_cast<wchar_t>(ulUnit);
+            escaped.push_back(true);
+            i += 6;
             continue;
         }
         unsigned long ulCode = 0;
         if (!DecodeUtf8(strField, &i, &ulCode))
-            return *ppszWhy = L"bytes that are not UTF-8", false;
+            return L"bytes that are not UTF-8";
         if (ulCode < 0x10000)
         {
-            str += static_cast<wchar_t>(ulCode), escaped.push_back(false);
+            str += static_cast<wchar_t>(ulCode);
+            escaped.push_back(false);
         }
         else
         {
             str += static_cast<wchar_t>(0xD800 + ((ulCode - 0x10000) >> 10));
             str += static_cast<wchar_t>(0xDC00 + ((ulCode - 0x10000) & 0x3FF));
-            escaped.push_back(false), escaped.push_back(false);
+            escaped.push_back(false);
+            escaped.push_back(false);
         }
     }
     for (size_t k = 0; k < str.size(); ++k)
     {
         const bool fMustEscape = IsControl(str[k]) || IsUnpairedSurrogate(str, k);
         if (escaped[k] && !fMustEscape)
-            return *ppszWhy = L"an escape for a character that is written as it is", false;
+            return L"an escape for a character that is written as it is";
         if (!escaped[k] && IsControl(str[k]))
-            return *ppszWhy = L"a control character that is not escaped", false;
+            return L"a control character that is not escaped";
     }
     *pstr = std::move(str);
-    return true;
+    return nullptr;
 }
 
 // Decimal digits only, no sign, no leading zero, at most ullMax.
@@ -268,8 +280,7 @@ const wchar_t* ParseLine(const std::string& strLine, CAdapterRecord* pRecord)
     if (fields.size() != kFieldCount)
         return L"not five tab-separated fields";
     CAdapterRecord record;
-    const wchar_t* pszWhy = nullptr;
-    if (!Unescape(fields[0], &record.strAdapterGuid, &pszWhy) || !IsGuidForm(record.strAdapterGuid))
+    if (Unescape(fields[0], &record.strAdapterGuid) || !IsGuidForm(record.strAdapterGuid))
         return L"an adapter GUID not of the form {8-4-4-4-12}";
     ULONGLONG ull = 0;
     if (!ParseNumber(fields[1], kAllProfiles, &ull))
@@ -277,8 +288,10 @@ const wchar_t* ParseLine(const std::string& strLine, CAdapterRecord* pRecord)
     record.lProfilesAdded = static_cast<LONG>(ull);
     if (!ParseNumber(fields[2], ~0ull, &record.ullTimeSet))
         return L"a time that is not a decimal number";
-    if (!Unescape(fields[3], &record.strTool, &pszWhy) || !Unescape(fields[4], &record.strName, &pszWhy))
-        return pszWhy;
+    if (const wchar_t* pszFault = Unescape(fields[3], &record.strTool))
+        return pszFault;
+    if (const wchar_t* pszFault = Unescape(fields[4], &record.strName))
+        return pszFault;
     if (record.strName.empty())
         return L"an empty name";
     *pRecord = std::move(record);

@@ -164,6 +164,12 @@ TEST(ExclhostAdapterRecordTest, AnythingElseIsDamagedAndLeftAlone)
         ASSERT_TRUE(ReadBytes(strPath, &strAfter));
         EXPECT_EQ(strAfter, test.strBytes) << test.pszWhat;
     }
+    // The code has the library's own sentence, not "no description".
+    wchar_t szText[256] = {};
+    ASSERT_EQ(ExclHostFormatError(EXCLHOST_E_RECORD_DAMAGED, szText, 256), S_OK);
+    EXPECT_EQ(std::wstring(szText).rfind(L"The record of what was set is damaged", 0), 0u) << szText;
+    ASSERT_EQ(ExclHostFormatError(EXCLHOST_E_RECORD_NOT_PROTECTED, szText, 256), S_OK);
+    EXPECT_EQ(std::wstring(szText).rfind(L"The record's folder is not protected", 0), 0u) << szText;
 }
 
 // A record Load would refuse is never written; a damaged file is copied
@@ -447,7 +453,7 @@ TEST(ExclhostAdapterRecordTest, WriterEndedAtEachStepLeavesOldOrNewWhole)
 TEST(ExclhostNameEqualsTest, AgreesWithTheListsComparison)
 {
     const std::wstring names[] = {
-        L"Ethernet 2", L"ethernet 2", L"Ethernet 2 ", L" Ethernet 2", L"Ethernet\x00A0" L"2",
+        L"Ethernet 2", L"ethernet 2", L"Ethernet 2 ", L" Ethernet 2", std::wstring(L"Ethernet\x00A0") + L"2",
         std::wstring(L"Ethernet 2\0", 11), std::wstring(L"Ethernet 2\0x", 12), std::wstring(L"\0", 1),
         std::wstring(L"\0a", 2), L"", L"B\x00FCro", L"Bu\x0308ro", L"\xD83D", L"\xDE00"};
     for (const std::wstring& strA : names)

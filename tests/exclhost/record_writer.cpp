@@ -12,6 +12,7 @@
 
 #include "AdapterRecord.h"
 #include "RecordFixture.h"
+#include "UniqueHandle.h"
 
 namespace
 {
@@ -41,8 +42,8 @@ int wmain(int argc, wchar_t** argv)
     }
     if (std::wcscmp(argv[1], L"hold") == 0)
     {
-        HANDLE hEvent = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
-        if (!hEvent || !::SetEvent(hEvent))
+        const CUniqueHandle hEvent(::OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]));
+        if (!hEvent || !::SetEvent(hEvent.Get()))
             return kWriterFailed;
         ::Sleep(INFINITE);
     }
