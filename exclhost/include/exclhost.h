@@ -306,14 +306,15 @@ typedef struct EXCLHOST_SET_RESULT
  *
  * The record (1.2). Every set that is no what-if is recorded in the
  * machine's record of what was set (its place and format: the integration
- * guide), under the record's lock, which is taken before the set's: an off for a name that an
- * adapter has at that moment records that adapter's GUID, the name, the
- * profiles where the name was added (EXCLHOST_CHANGE_ADDED), the time and the
- * host's program file name; an on removes every record of that name. Each set
- * reads the lists for its report for this, whatever the result's size. A
- * damaged record stops the set before anything is written
- * (EXCLHOST_E_RECORD_DAMAGED); a record that cannot be written after the set
- * gives EXCLHOST_S_NOT_RECORDED. */
+ * guide), under the record's lock, which is taken before the set's: an off
+ * for a name that an adapter has at that moment (looked up under the set's
+ * lock) records that adapter's GUID, the name, the profiles where the name
+ * was added (EXCLHOST_CHANGE_ADDED), the time and the host's program file
+ * name; an on takes the profiles it cleared out of every record of that name.
+ * For this a set reads the lists as for its report whenever the record needs
+ * them, whatever the result's size. A damaged record stops the set before
+ * anything is written (EXCLHOST_E_RECORD_DAMAGED); a set that was made but
+ * whose record could not be written gives EXCLHOST_S_NOT_RECORDED. */
 EXCLHOST_API HRESULT WINAPI ExclHostSetFirewall(_In_z_ LPCWSTR pszExclsetPath, _In_z_ LPCWSTR pszConnection,
                                                 _In_ BOOL fFirewallOn, _In_opt_ const EXCLHOST_SET_OPTIONS* pOptions,
                                                 _Inout_opt_ EXCLHOST_SET_RESULT* pResult);
