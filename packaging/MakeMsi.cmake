@@ -169,6 +169,7 @@ endif()
 #   a.b.c, so with wixl's rows (maximum excluded) 1.0.0.2 would be installed
 #   beside 1.0.0.1 into the same folder. The same ProductCode (the same
 #   version) is never related to itself: it repairs.
+# - The programs' feature that cannot be left out.
 # - The package code and the summary's times (see above).
 # msibuild's SQL splits at ';' and says nothing reliable by its status, so
 # each change is a whole table: exported, edited, imported (it replaces).
@@ -204,6 +205,13 @@ if(_changed STREQUAL _upgrade)
   message(FATAL_ERROR "wixl's Upgrade table is not as expected:\n${_upgrade}")
 endif()
 _msi_import(Upgrade "${_changed}")
+# 16: the programs cannot be left out (wixl drops the Feature's Absent).
+_msi_export(Feature _features)
+string(REGEX REPLACE "\nPrograms\t([^\n]*)\t0\n" "\nPrograms\t\\1\t16\n" _changed "${_features}")
+if(_changed STREQUAL _features)
+  message(FATAL_ERROR "wixl's Feature table is not as expected:\n${_features}")
+endif()
+_msi_import(Feature "${_changed}")
 
 string(SHA256 _content_sum "${_content}")
 string(UUID _package_code NAMESPACE "${EXCLFW_MSI_UPGRADE_CODE}" NAME "package ${_content_sum}" TYPE SHA1 UPPER)
