@@ -47,8 +47,8 @@ endif()
 file(GLOB_RECURSE _files RELATIVE "${STAGE}" LIST_DIRECTORIES false "${STAGE}/*")
 list(REMOVE_ITEM _files SHA256SUMS)
 list(SORT _files COMPARE STRING)
-if(NOT "bin/exclctl.exe" IN_LIST _files)
-  message(FATAL_ERROR "no bin/exclctl.exe under ${STAGE}")
+if(NOT "bin/exclctl.exe" IN_LIST _files OR NOT "bin/exclset.exe" IN_LIST _files)
+  message(FATAL_ERROR "no bin/exclctl.exe and bin/exclset.exe under ${STAGE}")
 endif()
 
 set(_content "${VERSION}")
@@ -135,6 +135,9 @@ foreach(_file IN LISTS _files)
   endif()
   if(_file STREQUAL "bin/exclctl.exe")
     set(_exclctl_component "${_component}")
+  elseif(_file STREQUAL "bin/exclset.exe")
+    set(_exclset_component "${_component}")
+    set(_bin_directory "${_dir_id}")
   endif()
 endforeach()
 
@@ -169,6 +172,9 @@ endif()
 #   a.b.c, so with wixl's rows (maximum excluded) 1.0.0.2 would be installed
 #   beside 1.0.0.1 into the same folder. The same ProductCode (the same
 #   version) is never related to itself: it repairs.
+# - The set lock: the first set makes exclset.lock beside exclset.exe (no
+#   file of the MSI), and it goes with exclset at removal (2: on removal),
+#   so that the folders go too.
 # - The programs' feature that cannot be left out.
 # - The package code and the summary's times (see above).
 # msibuild's SQL splits at ';' and says nothing reliable by its status, so
@@ -205,6 +211,9 @@ if(_changed STREQUAL _upgrade)
   message(FATAL_ERROR "wixl's Upgrade table is not as expected:\n${_upgrade}")
 endif()
 _msi_import(Upgrade "${_changed}")
+_msi_export(RemoveFile _remove)
+string(APPEND _remove "RemoveSetLock\t${_exclset_component}\texclset.lock\t${_bin_directory}\t2\n")
+_msi_import(RemoveFile "${_remove}")
 # 16: the programs cannot be left out (wixl drops the Feature's Absent).
 _msi_export(Feature _features)
 string(REGEX REPLACE "\nPrograms\t([^\n]*)\t0\n" "\nPrograms\t\\1\t16\n" _changed "${_features}")
