@@ -2,8 +2,9 @@
 #       -DWINE_RUN=... -P CheckConsumer.cmake
 # Makes the ZIP, unpacks it, and builds the consumer of packaging/consumer
 # against it twice, as integrators do: with CMake (find_package, both
-# targets) and with make and pkg-config (both .pc files); then runs each of
-# the four programs under Wine, each of which must link and call the library.
+# targets) and with make and pkg-config (both .pc files), and once with
+# lld-link against the MSVC import library; then runs each program under
+# Wine, each of which must link and call the library.
 foreach(_var CPACK_COMMAND CPACK_CONFIG WORK_DIR PACKAGE_NAME SOURCE_DIR WINE_RUN)
   if(NOT ${_var})
     message(FATAL_ERROR "${_var} not given")
@@ -37,7 +38,25 @@ run_step("building the make consumer"
   make -C "${WORK_DIR}/make" -f "${_consumer}/Makefile" "SRC=${_consumer}")
 file(COPY "${_package}/bin/exclhost.dll" DESTINATION "${WORK_DIR}/make")
 
+# lib/exclhost.lib through an MSVC-style linker: lld-link, with an import
+# library for the one system call made the same way, no C runtime.
+file(MAKE_DIRECTORY "${WORK_DIR}/msvc")
+file(WRITE "${WORK_DIR}/msvc/kernel32.def" "LIBRARY kernel32.dll\nEXPORTS\n    ExitProcess\n")
+run_step("kernel32.lib" llvm-dlltool -m i386:x86-64 -d "${WORK_DIR}/msvc/kernel32.def" -l "${WORK_DIR}/msvc/kernel32.lib")
+run_step("compiling the lld-link consumer"
+  x86_64-w64-mingw32-gcc-posix -O2 -ffreestanding -fno-asynchronous-unwind-tables -fno-stack-protector
+  "-I${_package}/include" -c "${_consumer}/msvc_implib.c" -o "${WORK_DIR}/msvc/msvc_implib.obj")
+run_step("linking with lld-link against lib/exclhost.lib"
+  lld-link /nologo /entry:Start /subsystem:console /nodefaultlib "${WORK_DIR}/msvc/msvc_implib.obj"
+  "${_package}/lib/exclhost.lib" "${WORK_DIR}/msvc/kernel32.lib" "/out:${WORK_DIR}/msvc/msvc_implib.exe")
+file(COPY "${_package}/bin/exclhost.dll" DESTINATION "${WORK_DIR}/msvc")
+execute_process(COMMAND "${WINE_RUN}" "${WORK_DIR}/msvc/msvc_implib.exe" RESULT_VARIABLE _result)
+
 set(_failures 0)
+if(NOT _result EQUAL 0)
+  message(SEND_ERROR "msvc_implib.exe (lld-link, lib/exclhost.lib) exited ${_result}")
+  math(EXPR _failures "${_failures} + 1")
+endif()
 foreach(_program cmake/consumer_dll cmake/consumer_static make/consumer_pc_dll make/consumer_pc_static)
   execute_process(COMMAND "${WINE_RUN}" "${WORK_DIR}/${_program}.exe"
                   RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _error)
@@ -52,7 +71,7 @@ endforeach()
 # The DLL consumers must import exclhost.dll; the static ones must not.
 find_program(_objdump x86_64-w64-mingw32-objdump REQUIRED)
 foreach(_pair "cmake/consumer_dll|TRUE" "cmake/consumer_static|FALSE"
-              "make/consumer_pc_dll|TRUE" "make/consumer_pc_static|FALSE")
+              "make/consumer_pc_dll|TRUE" "make/consumer_pc_static|FALSE" "msvc/msvc_implib|TRUE")
   string(REPLACE "|" ";" _pair "${_pair}")
   list(GET _pair 0 _program)
   list(GET _pair 1 _imports)
