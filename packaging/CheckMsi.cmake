@@ -10,6 +10,10 @@ foreach(_var BUILD_DIR WORK_DIR VERSION EPOCH_CONFIG)
   endif()
 endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/MsiIdentity.cmake)
+# The unsigned build is what these checks compare: a signing key in the
+# caller's environment would make every run's files differ.
+unset(ENV{EXCLFW_SIGN_PFX})
+unset(ENV{EXCLFW_SIGN_PASSWORD_FILE})
 find_program(_msiinfo msiinfo REQUIRED)
 
 set(_failures 0)

@@ -9,6 +9,10 @@ foreach(_var CPACK_COMMAND CPACK_CONFIG WORK_DIR PACKAGE_NAME BUILD_DIR SOURCE_D
   endif()
 endforeach()
 
+# The unsigned build is what these checks compare: a signing key in the
+# caller's environment would make every run's files differ.
+unset(ENV{EXCLFW_SIGN_PFX})
+unset(ENV{EXCLFW_SIGN_PASSWORD_FILE})
 # What the package holds, and where each file comes from.
 set(_expected
   "bin/dbsview.exe|${BUILD_DIR}/bin/dbsview.exe"
