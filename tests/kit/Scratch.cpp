@@ -45,6 +45,7 @@ void RemoveTree(const std::wstring& strDir)
 
 CScratchDir::CScratchDir()
 {
+    constexpr size_t kCountWidth = 6;
     static std::atomic<unsigned> s_cDirs{0};
     std::wstring strTest = L"test";
     if (const auto* pInfo = ::testing::UnitTest::GetInstance()->current_test_info())
@@ -54,8 +55,13 @@ CScratchDir::CScratchDir()
         if (!iswalnum(ch) && ch != L'.' && ch != L'_' && ch != L'-')
             ch = L'_';
     }
+    // The count has one width, so that every folder of a test has a path of
+    // one length: tests that make a path of an exact length rely on it.
+    std::wstring strCount = std::to_wstring(s_cDirs++);
+    if (strCount.size() < kCountWidth)
+        strCount.insert(0, kCountWidth - strCount.size(), L'0');
     m_strPath = std::wstring(kScratchRoot) + L"\\" + strTest + L"-" +
-                std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(s_cDirs++);
+                std::to_wstring(::GetCurrentProcessId()) + L"-" + strCount;
     RemoveTree(m_strPath);
     if (!::CreateDirectoryW(m_strPath.c_str(), nullptr))
         ADD_FAILURE() << "cannot create scratch folder, error " << ::GetLastError();
