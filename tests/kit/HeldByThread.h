@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ public:
         : m_hRelease(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
           m_hTaken(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
-        m_thread = std::thread([this, hold] {
+        m_thread = std::thread([this, hold = std::move(hold)] {
             hold([this] {
                 ::SetEvent(m_hTaken.Get());
                 ::WaitForSingleObject(m_hRelease.Get(), kHoldBoundMs);
