@@ -5,6 +5,8 @@
 #include "Escaping.h"
 #include "exclhost.h"
 
+using namespace ExclHostImpl; // the library's connections, until exclctl has them from the header
+
 namespace
 {
 bool IsNameRefusal(HRESULT hr)

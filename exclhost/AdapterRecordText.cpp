@@ -2,6 +2,8 @@
 
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 namespace AdapterRecordText
 {
 const char kFirstLine[] = "exclfw adapter record 1";
@@ -366,3 +368,4 @@ HRESULT Parse(const std::string& strText, std::vector<CAdapterRecord>* pRecords,
     return S_OK;
 }
 } // namespace AdapterRecordText
+} // namespace ExclHostImpl

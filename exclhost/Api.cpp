@@ -14,6 +14,10 @@
 #include "SetRun.h"
 #include "exclhost.h"
 
+// The one file outside the library's namespace besides the error texts: the
+// functions of the C interface, over the internals.
+using namespace ExclHostImpl;
+
 // The handle a host holds is the session object itself.
 struct EXCLHOST_SESSION_
 {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace ExclHostImpl
+{
 struct CConnection
 {
     //! The adapter's FriendlyName, the connection's name as the platform shows
@@ -35,3 +37,4 @@ HRESULT List(std::vector<CConnection>* pConnections, ULONG cbFirstTry = kFirstBu
 //! "type-<n>" for one without a word.
 std::wstring TypeWord(ULONG ulIfType);
 } // namespace Connections
+} // namespace ExclHostImpl

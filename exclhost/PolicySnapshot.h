@@ -9,6 +9,8 @@
 
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 struct CEntrySnapshot
 {
     WORD wVarType = 0;     // the element's VARTYPE
@@ -32,3 +34,4 @@ struct CPolicySnapshot
 
 //! The profile types in the order every operation over the current profiles walks them.
 extern const long kProfileWalkOrder[EXCLHOST_PROFILE_COUNT];
+} // namespace ExclHostImpl

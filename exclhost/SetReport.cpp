@@ -2,6 +2,8 @@
 
 #include "ExclusionList.h"
 
+namespace ExclHostImpl
+{
 namespace SetReport
 {
 namespace
@@ -14,7 +16,7 @@ HRESULT Holds(const CListSnapshot& list, const std::wstring& strName, bool* pfLi
     {
         if (entry.wVarType != VT_BSTR)
             continue;
-        const HRESULT hr = ExclusionList::NameEquals(strName.data(), strName.size(), entry.strName.data(),
+        const HRESULT hr = ExclFw::ExclusionList::NameEquals(strName.data(), strName.size(), entry.strName.data(),
                                                      entry.strName.size(), pfListed);
         if (FAILED(hr) || *pfListed)
             return hr;
@@ -84,3 +86,4 @@ HRESULT Compare(const std::wstring& strName, bool fFirewallOn, HRESULT hrBefore,
     return S_OK;
 }
 } // namespace SetReport
+} // namespace ExclHostImpl

@@ -9,6 +9,8 @@
 #include "PolicySnapshot.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 struct CSetReport
 {
     HRESULT hrReport = E_FAIL;
@@ -30,3 +32,4 @@ void MarkUnknown(HRESULT hrWhy, CSetReport* pReport);
 HRESULT Compare(const std::wstring& strName, bool fFirewallOn, HRESULT hrBefore, const CPolicySnapshot& before,
                 HRESULT hrAfter, const CPolicySnapshot* pAfter, CSetReport* pReport);
 } // namespace SetReport
+} // namespace ExclHostImpl

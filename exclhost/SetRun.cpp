@@ -15,6 +15,8 @@
 #include "UniqueHandle.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 static_assert(EXCLHOST_EXIT_CODE_NOT_RUN == NameFileProtocol::kExitNotRun,
               "the header's \"did not run\" is the protocol's");
 
@@ -194,3 +196,4 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
     const HRESULT hrCompare = SetReport::Compare(pszConnection, fFirewallOn, hrBefore, before, hrAfter, &after, pReport);
     return FAILED(hrCompare) ? hrCompare : hr;
 }
+} // namespace ExclHostImpl

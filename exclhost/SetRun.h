@@ -6,6 +6,8 @@
 #include "SetReport.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 struct CSetParameters
 {
     DWORD dwLockTimeoutMs = EXCLHOST_DEFAULT_LOCK_TIMEOUT_MS;
@@ -26,3 +28,4 @@ struct CSetOutputs
 //! *pReport when it is given (null: no report, and no reads for one).
 HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, const CSetParameters& params,
                CSetOutputs* pOut, CSetReport* pReport);
+} // namespace ExclHostImpl
