@@ -4,7 +4,7 @@
 
 #include "Escaping.h"
 
-const CCommandSpec kCommands[5] = {
+const CCommandSpec kCommands[6] = {
     {ECommand::Off, L"off", L"NAME", L"switch the firewall off for the connection NAME (exclset 0)", 1, 1},
     {ECommand::On, L"on", L"NAME", L"switch it on again (exclset 1)", 1, 1},
     {ECommand::Query, L"query", L"NAME...", L"whether the firewall is on for each NAME (one exclprobe run)", 1,
@@ -12,6 +12,8 @@ const CCommandSpec kCommands[5] = {
     {ECommand::Show, L"show", L"", L"the current profiles and every profile's excluded connections", 0, 0},
     {ECommand::Connections, L"connections", L"",
      L"the machine's connections, whether the firewall is on for each, and list entries that name none", 0, 0},
+    {ECommand::Reconcile, L"reconcile", L"",
+     L"bring the recorded exclusions after their adapters (renamed: moved; gone: taken out)", 0, 0},
 };
 
 const wchar_t* CommandWord(ECommand command)
@@ -109,6 +111,10 @@ private:
             TakeOption(strArg, m_result.fWhatIf);
             m_result.fWhatIf = true;
         }
+        else if (SameWord(strArg, L"--adapter") && m_fCommandSeen)
+        {
+            TakeAdapter(strArg);
+        }
         else if (SameWord(strArg, L"--exclset"))
         {
             TakePathOption(strArg, &m_result.strExclset);
@@ -152,6 +158,17 @@ private:
             Fail(L"option " + Quoted(strArg) + L" given twice");
     }
 
+    // The one option after the command: it stands for the name.
+    void TakeAdapter(const std::wstring& strArg)
+    {
+        if (m_i + 1 >= m_args.size() || m_args[m_i + 1].empty())
+            Fail(L"option " + Quoted(strArg) + L" needs an adapter GUID");
+        else if (!m_result.strAdapter.empty())
+            Fail(L"option " + Quoted(strArg) + L" given twice");
+        else
+            m_result.strAdapter = m_args[++m_i];
+    }
+
     void TakePathOption(const std::wstring& strArg, std::wstring* pstrPath)
     {
         if (m_i + 1 >= m_args.size() || m_args[m_i + 1].empty())
@@ -170,13 +187,21 @@ private:
             Fail(L"no command");
             return;
         }
-        if (m_result.fWhatIf && m_pSpec->command != ECommand::Off && m_pSpec->command != ECommand::On)
+        const bool fSet = m_pSpec->command == ECommand::Off || m_pSpec->command == ECommand::On;
+        if (m_result.fWhatIf && !fSet && m_pSpec->command != ECommand::Reconcile)
         {
-            Fail(std::wstring(L"option \"--what-if\" is for off and on, not for ") + m_pSpec->pszWord);
+            Fail(std::wstring(L"option \"--what-if\" is for off, on and reconcile, not for ") + m_pSpec->pszWord);
+            return;
+        }
+        if (!m_result.strAdapter.empty() && !fSet)
+        {
+            Fail(std::wstring(L"option \"--adapter\" is for off and on, not for ") + m_pSpec->pszWord);
             return;
         }
         const size_t cNames = m_result.names.size();
-        if (cNames < m_pSpec->cMinNames || cNames > m_pSpec->cMaxNames)
+        if (!m_result.strAdapter.empty() && cNames != 0)
+            Fail(L"a name and \"--adapter\" given: one of them says which connection");
+        else if (m_result.strAdapter.empty() && (cNames < m_pSpec->cMinNames || cNames > m_pSpec->cMaxNames))
             Fail(std::wstring(L"wrong number of names for ") + m_pSpec->pszWord + L": " + std::to_wstring(cNames) +
                  L" given");
     }

@@ -14,6 +14,7 @@ enum class ECommand
     Query,
     Show,
     Connections,
+    Reconcile,
 };
 
 struct CCommandSpec
@@ -27,7 +28,7 @@ struct CCommandSpec
 };
 
 //! The commands a user can give, in the order the help text lists them.
-extern const CCommandSpec kCommands[5];
+extern const CCommandSpec kCommands[6];
 
 //! The spelling of a command ("help" for Help, "" for None).
 const wchar_t* CommandWord(ECommand command);
@@ -39,7 +40,8 @@ struct CCommand
     std::wstring strExclset;            //!< as given; empty: beside exclctl.exe
     std::wstring strExclprobe;
     bool fJson = false;                 //!< also set when the same line holds a usage error
-    bool fWhatIf = false;               //!< off and on only: say what would change, change nothing
+    bool fWhatIf = false;               //!< off, on and reconcile: say what would change, change nothing
+    std::wstring strAdapter;            //!< off and on: "--adapter {GUID}" instead of a name
     std::wstring strUsageError;         //!< not empty: nothing runs, exit status 2
 
     bool IsUsageError() const { return !strUsageError.empty(); }

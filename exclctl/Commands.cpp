@@ -21,6 +21,7 @@ CResult RunCommand(const CCommand& cmd)
     case ECommand::Query: return RunQueryCommand(cmd);
     case ECommand::Show: return RunShowCommand(cmd);
     case ECommand::Connections: return RunConnectionsCommand(cmd);
+    case ECommand::Reconcile: return RunReconcileCommand(cmd);
     case ECommand::None: break;
     }
     // The parser gives either a usage error or a command.

@@ -3,6 +3,7 @@
 #include "Connections.h"
 #include "Escaping.h"
 #include "SessionFailure.h"
+#include "Reconcile.h"
 #include "exclhost.h"
 
 using namespace ExclHostImpl; // the library's connections, until exclctl has them from the header
@@ -104,6 +105,7 @@ CResult RunConnectionsCommand(const CCommand& cmd)
     for (const auto& connection : connections)
     {
         CConnectionView view;
+        view.strAdapterGuid = connection.strAdapterGuid;
         view.strName = connection.strName;
         view.strDescription = connection.strDescription;
         view.strType = Connections::TypeWord(connection.ulIfType);
@@ -125,6 +127,7 @@ CResult RunConnectionsCommand(const CCommand& cmd)
     const HRESULT hrStale = FindStale(outcome.policy, connections, &outcome.stale);
     if (FAILED(hrStale))
         Fail(&result, kExitInternalError, hrStale, L"cannot compare the lists with the connections");
+    ReadRecordForConnections(cmd, &outcome, &result);
     AskServer(cmd, &outcome.connections, &result);
     return result;
 }

@@ -1,6 +1,6 @@
 #include "ExitStatus.h"
 
-const CExitStatusRow kExitStatuses[10] = {
+const CExitStatusRow kExitStatuses[14] = {
     {kExitDone, L"done", L"done"},
     {kExitUsage, L"usage",
      L"usage error: unknown command or option, misplaced option, wrong number of names; nothing ran"},
@@ -22,6 +22,13 @@ const CExitStatusRow kExitStatuses[10] = {
     {kExitConnectionsFailed, L"connectionsFailed",
      L"connections: the machine's connections, the firewall policy or a list could not be read, or the query "
      L"server could not answer for a connection"},
+    {kExitAdapterUnknown, L"adapterUnknown", L"adapter unknown: no adapter of this machine has that GUID; nothing was written"},
+    {kExitNotRecorded, L"notRecorded",
+     L"not recorded: the set was made, but the record of it could not be written, so reconcile will not know it"},
+    {kExitReconcileFailed, L"reconcileFailed",
+     L"reconcile failed: the record's lock, the connections or a step's set failed, or the record could not be saved"},
+    {kExitRecordDamaged, L"recordDamaged",
+     L"record damaged: the record of what was set is damaged or of an unknown format; nothing was changed"},
 };
 
 const CExitStatusRow& ExitStatusRow(EExitStatus status)

@@ -20,6 +20,10 @@ enum EExitStatus
     kExitOwnPathUnknown = 12,
     kExitInternalError = 13,
     kExitConnectionsFailed = 14,
+    kExitAdapterUnknown = 15,
+    kExitNotRecorded = 16,
+    kExitReconcileFailed = 17,
+    kExitRecordDamaged = 18,
 };
 
 struct CExitStatusRow
@@ -30,7 +34,7 @@ struct CExitStatusRow
 };
 
 //! Every status, ascending.
-extern const CExitStatusRow kExitStatuses[10];
+extern const CExitStatusRow kExitStatuses[14];
 
 //! The row of a status (every EExitStatus has one).
 const CExitStatusRow& ExitStatusRow(EExitStatus status);

@@ -2,6 +2,7 @@
 
 #include "Escaping.h"
 #include "JsonWriter.h"
+#include "Reconcile.h"
 #include "Usage.h"
 
 namespace
@@ -82,6 +83,7 @@ const wchar_t* WarningWord(EWarning kind)
     case EWarning::NoConnection: return L"noConnection";
     case EWarning::OtherCase: return L"otherCase";
     case EWarning::ConnectionsUnknown: return L"connectionsUnknown";
+    case EWarning::NotRecorded: return L"notRecorded";
     }
     return L"unknown";
 }
@@ -130,7 +132,7 @@ void AddSet(const CSetOutcome& set, CJsonObject* pJson)
             json.String(L"matches", warning.strMatch);
         else
             json.Null(L"matches");
-        if (warning.kind == EWarning::ConnectionsUnknown)
+        if (warning.kind == EWarning::ConnectionsUnknown || warning.kind == EWarning::NotRecorded)
             json.String(L"hr", HexCode(warning.hr));
         else
             json.Null(L"hr");
@@ -202,6 +204,7 @@ void AddConnections(const CConnectionsOutcome& outcome, CJsonObject* pJson)
     {
         CJsonObject json;
         json.String(L"name", connection.strName)
+            .String(L"adapter", connection.strAdapterGuid)
             .String(L"description", connection.strDescription)
             .String(L"type", connection.strType)
             .Bool(L"up", connection.fUp)
@@ -229,7 +232,7 @@ void AddConnections(const CConnectionsOutcome& outcome, CJsonObject* pJson)
     }
     pJson->Raw(L"connections", connections.Text());
     AddPolicy(outcome.policy, pJson);
-    pJson->Raw(L"staleEntries", stale.Text());
+    pJson->Raw(L"staleEntries", stale.Text()).Raw(L"listEntries", RecordedEntriesJson(outcome));
 }
 } // namespace
 
@@ -256,6 +259,8 @@ CRendered RenderJson(const CResult& result)
         AddShow(*pShow, &json);
     else if (const auto* pConnections = std::get_if<CConnectionsOutcome>(&result.outcome))
         AddConnections(*pConnections, &json);
+    else if (const auto* pReconcile = std::get_if<CReconcileOutcome>(&result.outcome))
+        AddReconcileJson(*pReconcile, &json);
     CRendered rendered;
     rendered.status = result.failure.status;
     rendered.strOut = json.Text() + L"\n";

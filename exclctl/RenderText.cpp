@@ -3,6 +3,8 @@
 #include <cwchar>
 
 #include "Escaping.h"
+#include "Reconcile.h"
+#include "SetByAdapter.h"
 #include "Usage.h"
 
 std::wstring FailureSentence(const CFailure& failure)
@@ -56,6 +58,8 @@ std::wstring WarningText(const CSetOutcome& set, const CWarning& warning)
                Quoted(warning.strMatch) + L" is, in another case, and the lists compare names exactly\n";
     case EWarning::ConnectionsUnknown:
         return L"warning: the machine's connections could not be listed: " + CodeText(warning.hr) + L"\n";
+    case EWarning::NotRecorded:
+        return L"warning: the set was made, but its record could not be written: " + CodeText(warning.hr) + L"\n";
     }
     return std::wstring();
 }
@@ -109,10 +113,10 @@ std::wstring SetText(const CSetOutcome& set, bool fOk)
     const bool fNothing = fOk && HadNoCurrentProfile(set);
     if (fNothing)
         str += std::wstring(set.fWhatIf ? L"what if: " : L"") + L"no current profile: nothing to change for " +
-               Quoted(set.strName) + L" (firewall " + (set.fFirewallOn ? L"on" : L"off") + L" was asked)\n";
+               SetTarget(set) + L" (firewall " + (set.fFirewallOn ? L"on" : L"off") + L" was asked)\n";
     else if (fOk)
         str += std::wstring(set.fWhatIf ? L"what if: firewall " : L"firewall ") + (set.fFirewallOn ? L"on" : L"off") +
-               L" for " + Quoted(set.strName) + (set.fWhatIf ? L" (nothing written)" : L"") + L"\n";
+               L" for " + SetTarget(set) + (set.fWhatIf ? L" (nothing written)" : L"") + L"\n";
     return str + ReportText(set, fNothing);
 }
 
@@ -186,7 +190,7 @@ std::wstring ConnectionText(const CConnectionView& connection)
     else
         str += L"firewall state unknown (not every list could be read: " + CodeText(connection.hrResult) + L")";
     return str + L"  (" + connection.strType + L", " + (connection.fUp ? L"up" : L"down") + L", " +
-           Quoted(connection.strDescription) + L")\n";
+           Quoted(connection.strDescription) + L", adapter " + connection.strAdapterGuid + L")\n";
 }
 
 std::wstring ConnectionsText(const CConnectionsOutcome& outcome)
@@ -207,7 +211,7 @@ std::wstring ConnectionsText(const CConnectionsOutcome& outcome)
             str += L" (only in another case: " + Quoted(stale.strOtherCase) + L")";
         str += L"\n";
     }
-    return str;
+    return str + RecordedEntriesText(outcome);
 }
 } // namespace
 
@@ -230,6 +234,10 @@ CRendered RenderText(const CResult& result)
     else if (const auto* pConnections = std::get_if<CConnectionsOutcome>(&result.outcome))
     {
         rendered.strOut = ConnectionsText(*pConnections);
+    }
+    else if (const auto* pReconcile = std::get_if<CReconcileOutcome>(&result.outcome))
+    {
+        rendered.strOut = ReconcileText(*pReconcile);
     }
     else if (std::holds_alternative<CHelpOutcome>(result.outcome))
     {

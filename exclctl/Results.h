@@ -33,6 +33,7 @@ enum class EWarning
     NoConnection,       //!< no connection of this machine has the name, in any case
     OtherCase,          //!< one has it only in another case: strMatch
     ConnectionsUnknown, //!< the machine's connections could not be listed (hr)
+    NotRecorded,        //!< after the set: its record could not be written (hr)
 };
 
 struct CWarning
@@ -47,6 +48,7 @@ struct CSetOutcome
     bool fFirewallOn = false;
     bool fWhatIf = false;
     std::wstring strName;
+    std::wstring strAdapter; //!< a set by adapter: its GUID, as given; strName is then the name set
     DWORD dwExclsetExit = EXCLHOST_EXIT_CODE_NOT_RUN; //!< STILL_ACTIVE: it did not end
     std::vector<CWarning> warnings;
     //! The library's report: what changed (or would) in each current profile.
@@ -77,6 +79,7 @@ struct CShowOutcome
 //! One of the machine's connections and the query server's answer for it.
 struct CConnectionView
 {
+    std::wstring strAdapterGuid;
     std::wstring strName;
     std::wstring strDescription;
     std::wstring strType;
@@ -101,6 +104,16 @@ struct CConnectionsOutcome
     std::vector<CConnectionView> connections; //!< in the platform's order
     CPolicyView policy;
     std::vector<CStaleEntry> stale;           //!< per profile in the walk order, in each list's order
+    //! The record, one step per record of a reconcile's what-if: the adapter
+    //! and name of each, and whether the adapter still has the name.
+    std::vector<EXCLHOST_RECONCILE_STEP> records;
+};
+
+struct CReconcileOutcome
+{
+    bool fWhatIf = false;
+    std::vector<EXCLHOST_RECONCILE_STEP> steps; //!< one per record, in the record's order
+    HRESULT hrRecord = S_FALSE;                 //!< the record's save; S_FALSE: nothing to save
 };
 
 struct CResult
@@ -108,7 +121,9 @@ struct CResult
     ECommand command = ECommand::None;
     CFailure failure;
     //! monostate for a usage error or a failure before the command began.
-    std::variant<std::monostate, CHelpOutcome, CSetOutcome, CQueryOutcome, CShowOutcome, CConnectionsOutcome> outcome;
+    std::variant<std::monostate, CHelpOutcome, CSetOutcome, CQueryOutcome, CShowOutcome, CConnectionsOutcome,
+                 CReconcileOutcome>
+        outcome;
 
     bool Ok() const { return failure.status == kExitDone; }
 };

@@ -3,18 +3,13 @@
 #include "ConnectionMatch.h"
 #include "Connections.h"
 #include "Escaping.h"
+#include "SetByAdapter.h"
 #include "exclhost.h"
 
 using namespace ExclHostImpl; // the library's connections, until exclctl has them from the header
 
 namespace
 {
-bool IsNameRefusal(HRESULT hr)
-{
-    return hr == EXCLHOST_E_NAME_EMPTY || hr == EXCLHOST_E_NAME_NOT_REPRESENTABLE ||
-           hr == EXCLHOST_E_NAME_TOO_LONG || hr == EXCLHOST_E_NAME_BAD_CHARACTER;
-}
-
 // The lock file beside exclset, as the library names it.
 std::wstring LockFileOf(const std::wstring& strExclset)
 {
@@ -86,25 +81,46 @@ CResult RunSetCommand(const CCommand& cmd)
     CSetOutcome& set = result.outcome.emplace<CSetOutcome>();
     set.fFirewallOn = cmd.command == ECommand::On;
     set.fWhatIf = cmd.fWhatIf;
-    set.strName = cmd.names[0];
-    // A refused name is refused before anything else is looked at.
-    if (SUCCEEDED(ExclHostCheckName(set.strName.c_str(), EXCLHOST_NAME_FOR_SET)))
-        set.warnings = WarningsFor(set.strName);
-    const HRESULT hr = SetSayingAnyWait(cmd, strExclset, &set);
+    set.strAdapter = cmd.strAdapter;
+    EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
+    if (cmd.fWhatIf)
+        options.dwFlags = EXCLHOST_SET_WHAT_IF;
+    HRESULT hr = S_OK;
+    if (!set.strAdapter.empty())
+    {
+        hr = RunAdapterSet(strExclset, options, &set);
+    }
+    else
+    {
+        set.strName = cmd.names[0];
+        // A refused name is refused before anything else is looked at.
+        if (SUCCEEDED(ExclHostCheckName(set.strName.c_str(), EXCLHOST_NAME_FOR_SET)))
+            set.warnings = WarningsFor(set.strName);
+        hr = SetSayingAnyWait(cmd, strExclset, &set);
+    }
+    AddRecordWarning(&set);
     set.dwExclsetExit = set.result.dwExitCode;
     result.command = cmd.command;
     if (FAILED(hr))
     {
         std::wstring strWhat = std::wstring(cmd.fWhatIf ? L"cannot tell what switching the firewall "
                                                         : L"cannot switch the firewall ") +
-                               (set.fFirewallOn ? L"on" : L"off") + L" for " + Quoted(set.strName) +
+                               (set.fFirewallOn ? L"on" : L"off") + L" for " + SetTarget(set) +
                                (cmd.fWhatIf ? L" would change" : L"");
         if (hr == EXCLHOST_E_START_FAILED)
             strWhat += L" (" + QuotedPath(strExclset) + L": " +
                        ErrorText(HRESULT_FROM_WIN32(LastErrorInfo().dwWin32Error)) + L")";
-        result.failure.status = IsNameRefusal(hr) ? kExitRefusedName : kExitSetFailed;
+        result.failure.status = SetFailureStatus(hr);
         result.failure.hr = hr;
         result.failure.strWhat = strWhat;
+        result.failure.strConnection = set.strName.empty() ? set.strAdapter : set.strName;
+        result.failure.fHasConnection = true;
+    }
+    else if (hr == EXCLHOST_S_NOT_RECORDED)
+    {
+        result.failure.status = kExitNotRecorded;
+        result.failure.hr = set.result.hrRecord;
+        result.failure.strWhat = L"the set for " + Quoted(set.strName) + L" was made, but not recorded";
         result.failure.strConnection = set.strName;
         result.failure.fHasConnection = true;
     }
