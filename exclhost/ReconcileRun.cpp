@@ -9,6 +9,8 @@
 #include "ReconcilePlan.h"
 #include "RecordedSet.h"
 
+namespace ExclHostImpl
+{
 namespace ReconcileRun
 {
 namespace
@@ -174,3 +176,4 @@ void FreeBlock(EXCLHOST_RECONCILE_RESULT* pResult)
         ::HeapFree(::GetProcessHeap(), 0, pResult); // a failed free of our own block leaves nothing to do
 }
 } // namespace ReconcileRun
+} // namespace ExclHostImpl

@@ -6,6 +6,8 @@
 #include "Connections.h"
 #include "ExclusionList.h"
 
+namespace ExclHostImpl
+{
 namespace RecordedSet
 {
 namespace
@@ -13,7 +15,7 @@ namespace
 bool SameName(const std::wstring& strA, const std::wstring& strB, HRESULT* phr)
 {
     bool fEqual = false;
-    *phr = ExclusionList::NameEquals(strA.data(), strA.size(), strB.data(), strB.size(), &fEqual);
+    *phr = ExclFw::ExclusionList::NameEquals(strA.data(), strA.size(), strB.data(), strB.size(), &fEqual);
     return SUCCEEDED(*phr) && fEqual;
 }
 
@@ -209,3 +211,4 @@ HRESULT Run(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAdapterGui
     return SUCCEEDED(hrSet) && FAILED(pOutcome->hrRecord) ? EXCLHOST_S_NOT_RECORDED : hrSet;
 }
 } // namespace RecordedSet
+} // namespace ExclHostImpl

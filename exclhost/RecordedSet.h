@@ -8,6 +8,8 @@
 
 #include "SetRun.h"
 
+namespace ExclHostImpl
+{
 struct CRecordedSetOutcome
 {
     CSetOutputs run; //!< exclset's exit code, the Win32 error and process behind a failure
@@ -33,3 +35,4 @@ ULONGLONG TimeNow();
 HRESULT Run(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAdapterGuid, bool fFirewallOn,
             bool fReport, CSetParameters params, CRecordedSetOutcome* pOutcome);
 } // namespace RecordedSet
+} // namespace ExclHostImpl
