@@ -1,5 +1,6 @@
 #include "AdapterRecordText.h"
 
+#include "ProfileTypes.h"
 #include "exclhost.h"
 
 namespace ExclHostImpl
@@ -11,7 +12,6 @@ const char kFirstLine[] = "exclfw adapter record 1";
 namespace
 {
 constexpr char kVersionPrefix[] = "exclfw adapter record ";
-constexpr LONG kAllProfiles = 7; // NET_FW_PROFILE2 domain | private | public
 constexpr size_t kFieldCount = 5;
 constexpr size_t kGuidLength = 38;
 

@@ -14,8 +14,6 @@
 
 namespace ExclHostImpl
 {
-const long kProfileWalkOrder[EXCLHOST_PROFILE_COUNT] = {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE,
-                                                        EXCLHOST_PROFILE_DOMAIN};
 static_assert(EXCLHOST_PROFILE_PUBLIC == NET_FW_PROFILE2_PUBLIC && EXCLHOST_PROFILE_PRIVATE == NET_FW_PROFILE2_PRIVATE &&
                   EXCLHOST_PROFILE_DOMAIN == NET_FW_PROFILE2_DOMAIN,
               "the header's profile bits are the firewall's");
@@ -64,9 +62,9 @@ HRESULT ReadOnThisThread(CPolicySnapshot* pSnapshot)
     hr = pPolicy->get_CurrentProfileTypes(&pSnapshot->lCurrentProfileTypes);
     if (FAILED(hr))
         return hr;
-    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
+    for (size_t i = 0; i < kProfileCount; ++i)
     {
-        pSnapshot->lists[i].lProfileType = kProfileWalkOrder[i];
+        pSnapshot->lists[i].lProfileType = g_ProfileTable[i].lType;
         ReadList(pPolicy.Get(), &pSnapshot->lists[i]);
     }
     // Whether the lists decide at all; a policy object without the property

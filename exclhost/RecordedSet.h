@@ -13,7 +13,9 @@ namespace ExclHostImpl
 struct CRecordedSetOutcome
 {
     CSetOutputs run; //!< exclset's exit code, the Win32 error and process behind a failure
-    CSetReport report;
+    //! The interface's structure as the set fills it: its report (unknown
+    //! until a set compares the lists), then the caller's size of it.
+    EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
     std::wstring strConnection; //!< the name that was set; empty when none was
     HRESULT hrRecord = S_FALSE; //!< what the result's hrRecord documents
 };
