@@ -22,8 +22,9 @@ HRESULT Find(const std::wstring& strName, const std::vector<CConnection>& connec
         // The connection's name stands where a list entry would, so that the
         // lists' own rule decides.
         bool fEqual = false;
-        const HRESULT hr = ExclFw::ExclusionList::NameEquals(strName.data(), strName.size(), connection.strName.data(),
-                                                     connection.strName.size(), &fEqual);
+        const HRESULT hr = ExclFw::ExclusionList::NameEquals(strName.data(), strName.size(),
+                                                             connection.strName.data(), connection.strName.size(),
+                                                             &fEqual);
         if (FAILED(hr))
             return hr;
         if (fEqual)

@@ -19,7 +19,8 @@ bool SameGuid(const std::wstring& strA, const std::wstring& strB)
 // name the connection the record set?
 HRESULT SameName(const std::wstring& strRecorded, const std::wstring& strNow, bool* pfSame)
 {
-    return ExclFw::ExclusionList::NameEquals(strRecorded.data(), strRecorded.size(), strNow.data(), strNow.size(), pfSame);
+    return ExclFw::ExclusionList::NameEquals(strRecorded.data(), strRecorded.size(), strNow.data(), strNow.size(),
+                                             pfSame);
 }
 
 const CAdapterNow* FindByGuid(const std::vector<CAdapterNow>& adapters, const std::wstring& strGuid)

@@ -167,7 +167,8 @@ HRESULT Run(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAdapterGui
     };
     if (params.fWhatIf)
     {
-        const HRESULT hr = RunSet(pszExclsetPath, pszConnection, fFirewallOn, params, &pOutcome->run, &pOutcome->result);
+        const HRESULT hr =
+            RunSet(pszExclsetPath, pszConnection, fFirewallOn, params, &pOutcome->run, &pOutcome->result);
         pOutcome->strConnection = strSet;
         return hr;
     }

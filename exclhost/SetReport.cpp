@@ -17,7 +17,7 @@ HRESULT Holds(const CListSnapshot& list, const std::wstring& strName, bool* pfLi
         if (entry.wVarType != VT_BSTR)
             continue;
         const HRESULT hr = ExclFw::ExclusionList::NameEquals(strName.data(), strName.size(), entry.strName.data(),
-                                                     entry.strName.size(), pfListed);
+                                                             entry.strName.size(), pfListed);
         if (FAILED(hr) || *pfListed)
             return hr;
     }

@@ -31,7 +31,8 @@ inline std::vector<ExclHostImpl::CAdapterRecord> FixtureRecords(int nGeneration)
     return records;
 }
 
-inline bool SameRecords(const std::vector<ExclHostImpl::CAdapterRecord>& a, const std::vector<ExclHostImpl::CAdapterRecord>& b)
+inline bool SameRecords(const std::vector<ExclHostImpl::CAdapterRecord>& a,
+                        const std::vector<ExclHostImpl::CAdapterRecord>& b)
 {
     if (a.size() != b.size())
         return false;
