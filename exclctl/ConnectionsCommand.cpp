@@ -6,6 +6,8 @@
 #include "Reconcile.h"
 #include "exclhost.h"
 
+using namespace ExclHostImpl; // the library's connections, until exclctl has them from the header
+
 namespace
 {
 void Fail(CResult* pResult, EExitStatus status, HRESULT hr, const std::wstring& strWhat)

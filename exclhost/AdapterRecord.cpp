@@ -9,6 +9,8 @@
 #include "RecordFolder.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 namespace AdapterRecord
 {
 namespace
@@ -229,3 +231,4 @@ void SetSaveStepHook(PfnSaveStepHook pfnHook)
     g_pfnSaveStepHook = pfnHook;
 }
 } // namespace AdapterRecord
+} // namespace ExclHostImpl

@@ -48,6 +48,8 @@
 
 #include "UniqueHandle.h"
 
+namespace ExclHostImpl
+{
 struct CAdapterRecord
 {
     std::wstring strAdapterGuid; // "{...}" as GetAdaptersAddresses' AdapterName gives it
@@ -117,3 +119,4 @@ enum class ESaveStep
 using PfnSaveStepHook = void (*)(ESaveStep step);
 void SetSaveStepHook(PfnSaveStepHook pfnHook);
 } // namespace AdapterRecord
+} // namespace ExclHostImpl

@@ -1,7 +1,10 @@
 #include "AdapterRecordText.h"
 
+#include "ProfileTypes.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 namespace AdapterRecordText
 {
 const char kFirstLine[] = "exclfw adapter record 1";
@@ -9,7 +12,6 @@ const char kFirstLine[] = "exclfw adapter record 1";
 namespace
 {
 constexpr char kVersionPrefix[] = "exclfw adapter record ";
-constexpr LONG kAllProfiles = 7; // NET_FW_PROFILE2 domain | private | public
 constexpr size_t kFieldCount = 5;
 constexpr size_t kGuidLength = 38;
 
@@ -366,3 +368,4 @@ HRESULT Parse(const std::string& strText, std::vector<CAdapterRecord>* pRecords,
     return S_OK;
 }
 } // namespace AdapterRecordText
+} // namespace ExclHostImpl

@@ -7,6 +7,8 @@
 
 #include "AdapterRecord.h"
 
+namespace ExclHostImpl
+{
 namespace AdapterRecordText
 {
 //! The first line, without its LF.
@@ -20,3 +22,4 @@ HRESULT Format(const std::vector<CAdapterRecord>& records, std::string* pstrText
 //! naming the line and the fault, for anything that is not such a file.
 HRESULT Parse(const std::string& strText, std::vector<CAdapterRecord>* pRecords, std::wstring* pstrWhy);
 } // namespace AdapterRecordText
+} // namespace ExclHostImpl

@@ -3,6 +3,7 @@
 // exception across the boundary.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -19,6 +20,10 @@
 #include "RecordedSet.h"
 #include "SetRun.h"
 #include "exclhost.h"
+
+// The one file outside the library's namespace besides the error texts: the
+// functions of the C interface, over the internals.
+using namespace ExclHostImpl;
 
 // The handle a host holds is the session object itself.
 struct EXCLHOST_SESSION_
@@ -91,25 +96,23 @@ bool IsKnownResultSize(DWORD cbSize)
            cbSize == EXCLHOST_SET_RESULT_V1_0_SIZE;
 }
 
-// The 1.2 fields, when the caller's size holds them.
+// The 1.2 fields.
 void PutRecord(HRESULT hrRecord, const std::wstring& strConnection, EXCLHOST_SET_RESULT* pResult)
 {
-    if (pResult->cbSize != sizeof(*pResult))
-        return;
     pResult->hrRecord = hrRecord;
     const size_t cch = strConnection.size() < ARRAYSIZE(pResult->szConnection) ? strConnection.size() : 0;
     std::wmemcpy(pResult->szConnection, strConnection.data(), cch);
     pResult->szConnection[cch] = L'\0';
 }
 
-void PutReport(const CSetReport& report, EXCLHOST_SET_RESULT* pResult)
+// The caller's structure, as far as its size goes: the set filled a whole one.
+void PutResult(const CRecordedSetOutcome& outcome, EXCLHOST_SET_RESULT* pResult)
 {
-    pResult->hrReport = report.hrReport;
-    pResult->lCurrentProfileTypes = report.lCurrentProfileTypes;
-    pResult->hrModifyState = report.hrModifyState;
-    pResult->lModifyState = report.lModifyState;
-    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
-        pResult->aProfiles[i] = report.profiles[i];
+    EXCLHOST_SET_RESULT result = outcome.result;
+    result.cbSize = pResult->cbSize;
+    result.dwExitCode = outcome.run.dwExitCode;
+    PutRecord(outcome.hrRecord, outcome.strConnection, &result);
+    std::memcpy(pResult, &result, pResult->cbSize);
 }
 
 bool TakeSessionOptions(const EXCLHOST_SESSION_OPTIONS* pOptions, CSessionParameters* pParams)
@@ -178,17 +181,15 @@ HRESULT SetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAd
     // Only a result of the 1.1 size or later asks for the report.
     const bool fReport = pResult && pResult->cbSize >= EXCLHOST_SET_RESULT_V1_1_SIZE;
     CRecordedSetOutcome outcome;
-    SetReport::MarkUnknown(E_INVALIDARG, &outcome.report);
-    if (pResult)
-        pResult->dwExitCode = EXCLHOST_EXIT_CODE_NOT_RUN;
-    if (fReport)
-        PutReport(outcome.report, pResult);
-    if (pResult)
-        PutRecord(S_FALSE, L"", pResult);
     CSetParameters params;
     if (!pszExclsetPath || !*pszExclsetPath || (!pszAdapterGuid && !pszConnection) ||
         (pszAdapterGuid && !*pszAdapterGuid) || !TakeSetOptions(pOptions, &params) || (params.fWhatIf && !fReport))
+    {
+        SetReport::MarkUnknown(E_INVALIDARG, &outcome.result);
+        if (pResult)
+            PutResult(outcome, pResult);
         return Recorded(E_INVALIDARG);
+    }
     HRESULT hr = E_UNEXPECTED;
     try
     {
@@ -198,15 +199,10 @@ HRESULT SetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAd
     catch (const std::bad_alloc&)
     {
         hr = E_OUTOFMEMORY;
-        SetReport::MarkUnknown(hr, &outcome.report);
+        SetReport::MarkUnknown(hr, &outcome.result);
     }
     if (pResult)
-    {
-        pResult->dwExitCode = outcome.run.dwExitCode;
-        PutRecord(outcome.hrRecord, outcome.strConnection, pResult);
-    }
-    if (fReport)
-        PutReport(outcome.report, pResult);
+        PutResult(outcome, pResult);
     if (IsRecordRefusal(hr))
         return hr;
     ErrorInfo::Record(hr, outcome.run.dwWin32Error, outcome.run.dwProcessId, ProgramDetail(hr, pszExclsetPath));

@@ -2,6 +2,8 @@
 
 #include "ExclusionList.h"
 
+namespace ExclHostImpl
+{
 namespace ConnectionMatch
 {
 namespace
@@ -20,8 +22,9 @@ HRESULT Find(const std::wstring& strName, const std::vector<CConnection>& connec
         // The connection's name stands where a list entry would, so that the
         // lists' own rule decides.
         bool fEqual = false;
-        const HRESULT hr = ExclusionList::NameEquals(strName.data(), strName.size(), connection.strName.data(),
-                                                     connection.strName.size(), &fEqual);
+        const HRESULT hr = ExclFw::ExclusionList::NameEquals(strName.data(), strName.size(),
+                                                             connection.strName.data(), connection.strName.size(),
+                                                             &fEqual);
         if (FAILED(hr))
             return hr;
         if (fEqual)
@@ -42,3 +45,4 @@ HRESULT Find(const std::wstring& strName, const std::vector<CConnection>& connec
     return S_OK;
 }
 } // namespace ConnectionMatch
+} // namespace ExclHostImpl

@@ -10,6 +10,8 @@
 
 #include "Connections.h"
 
+namespace ExclHostImpl
+{
 enum class EConnectionMatch
 {
     Exact,     // a connection has this name, as the lists compare names
@@ -28,8 +30,9 @@ struct CConnectionMatch
 namespace ConnectionMatch
 {
 //! Exact when a connection's name equals strName by the lists' own rule
-//! (ExclusionList::NameEquals); else OtherCase for the first connection, in
+//! (ExclFw::ExclusionList::NameEquals); else OtherCase for the first connection, in
 //! the order given, whose name equals it ignoring case (ordinal, so the same
 //! for every user's locale); else None. E_OUTOFMEMORY when a string cannot be made.
 HRESULT Find(const std::wstring& strName, const std::vector<CConnection>& connections, CConnectionMatch* pMatch);
 } // namespace ConnectionMatch
+} // namespace ExclHostImpl

@@ -5,6 +5,8 @@
 
 #include "LastErrorResult.h"
 
+namespace ExclHostImpl
+{
 namespace Connections
 {
 namespace
@@ -106,3 +108,4 @@ std::wstring TypeWord(ULONG ulIfType)
     return L"type-" + std::to_wstring(ulIfType);
 }
 } // namespace Connections
+} // namespace ExclHostImpl

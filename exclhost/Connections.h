@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace ExclHostImpl
+{
 struct CConnection
 {
     //! The adapter's interface GUID as AdapterName gives it ("{...}"): what
@@ -42,3 +44,4 @@ const CConnection* FindByGuid(const std::vector<CConnection>& connections, const
 //! "type-<n>" for one without a word.
 std::wstring TypeWord(ULONG ulIfType);
 } // namespace Connections
+} // namespace ExclHostImpl

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+namespace ExclHostImpl
+{
 namespace
 {
 // The block: the structure, then every connection, then every string with its NUL.
@@ -60,3 +62,4 @@ void FreeConnectionsBlock(EXCLHOST_CONNECTIONS* pBlock)
     if (pBlock)
         ::HeapFree(::GetProcessHeap(), 0, pBlock); // a failed free of our own block leaves nothing to do
 }
+} // namespace ExclHostImpl

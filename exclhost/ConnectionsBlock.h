@@ -6,8 +6,11 @@
 #include "Connections.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 //! One heap block holding the structure, every connection and every string;
 //! E_OUTOFMEMORY when it cannot be had (*ppBlock NULL).
 HRESULT PackConnections(const std::vector<CConnection>& connections, EXCLHOST_CONNECTIONS** ppBlock);
 
 void FreeConnectionsBlock(EXCLHOST_CONNECTIONS* pBlock);
+} // namespace ExclHostImpl

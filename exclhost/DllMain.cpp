@@ -9,6 +9,6 @@
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD dwReason, LPVOID pvReserved)
 {
     if (dwReason == DLL_PROCESS_DETACH && pvReserved == nullptr)
-        ErrorInfo::Unload();
+        ExclHostImpl::ErrorInfo::Unload();
     return TRUE;
 }

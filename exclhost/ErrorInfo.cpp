@@ -7,6 +7,8 @@
 
 #include <cwchar>
 
+namespace ExclHostImpl
+{
 namespace
 {
 struct CRecord
@@ -103,3 +105,4 @@ void Unload()
     g_dwSlot = FLS_OUT_OF_INDEXES;
 }
 } // namespace ErrorInfo
+} // namespace ExclHostImpl

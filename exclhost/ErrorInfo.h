@@ -6,6 +6,8 @@
 
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 namespace ErrorInfo
 {
 //! Keeps the outcome of a call for the calling thread, replacing the one
@@ -20,3 +22,4 @@ HRESULT Get(EXCLHOST_ERROR_INFO* pInfo);
 //! thread's record refers to code that is gone.
 void Unload();
 } // namespace ErrorInfo
+} // namespace ExclHostImpl

@@ -7,6 +7,8 @@
 #include "UniqueLocal.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 namespace
 {
 constexpr HRESULT OwnCode(unsigned n)
@@ -120,18 +122,19 @@ std::wstring OneLineText(const wchar_t* pszText, size_t cchText)
         strText.pop_back();
     return strText;
 }
+} // namespace ExclHostImpl
 
 extern "C" HRESULT WINAPI ExclHostFormatError(HRESULT hr, LPWSTR pszBuffer, DWORD cchBuffer)
 {
     if (!pszBuffer || cchBuffer == 0)
         return E_INVALIDARG;
-    const wchar_t* pszOwn = SUCCEEDED(hr) ? SuccessText(hr) : OwnText(hr);
+    const wchar_t* pszOwn = SUCCEEDED(hr) ? ExclHostImpl::SuccessText(hr) : ExclHostImpl::OwnText(hr);
     if (pszOwn)
-        return CopyTruncated(pszOwn, std::wcslen(pszOwn), pszBuffer, cchBuffer);
+        return ExclHostImpl::CopyTruncated(pszOwn, std::wcslen(pszOwn), pszBuffer, cchBuffer);
     std::wstring strText;
     try
     {
-        strText = PlatformText(hr);
+        strText = ExclHostImpl::PlatformText(hr);
         if (strText.empty())
         {
             wchar_t szNone[40] = {};
@@ -143,7 +146,7 @@ extern "C" HRESULT WINAPI ExclHostFormatError(HRESULT hr, LPWSTR pszBuffer, DWOR
     catch (...)
     {
         static const wchar_t kNoMemory[] = L"no description: out of memory";
-        return CopyTruncated(kNoMemory, ARRAYSIZE(kNoMemory) - 1, pszBuffer, cchBuffer);
+        return ExclHostImpl::CopyTruncated(kNoMemory, ARRAYSIZE(kNoMemory) - 1, pszBuffer, cchBuffer);
     }
-    return CopyTruncated(strText.c_str(), strText.size(), pszBuffer, cchBuffer);
+    return ExclHostImpl::CopyTruncated(strText.c_str(), strText.size(), pszBuffer, cchBuffer);
 }

@@ -4,6 +4,8 @@
 #include "NameFileProtocol.h"
 #include "UniqueHandle.h"
 
+namespace ExclHostImpl
+{
 namespace NameFileWriter
 {
 namespace
@@ -47,3 +49,4 @@ HRESULT Write(const std::wstring& strFolder, const std::string& strBytes, DWORD*
     return hr;
 }
 } // namespace NameFileWriter
+} // namespace ExclHostImpl

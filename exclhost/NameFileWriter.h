@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace ExclHostImpl
+{
 namespace NameFileWriter
 {
 std::wstring PathIn(const std::wstring& strFolder);
@@ -15,3 +17,4 @@ std::wstring PathIn(const std::wstring& strFolder);
 //! no temporary file is left.
 HRESULT Write(const std::wstring& strFolder, const std::string& strBytes, DWORD* pdwWin32Error);
 } // namespace NameFileWriter
+} // namespace ExclHostImpl

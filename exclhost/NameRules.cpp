@@ -5,6 +5,8 @@
 #include "QueryPipeProtocol.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 namespace NameRules
 {
 namespace
@@ -87,3 +89,4 @@ HRESULT ForQuery(LPCWSTR pszConnection, size_t* pcch)
     return S_OK;
 }
 } // namespace NameRules
+} // namespace ExclHostImpl

@@ -8,6 +8,8 @@
 
 #include "NameFileProtocol.h"
 
+namespace ExclHostImpl
+{
 namespace NameRules
 {
 //! The longest name, in bytes of the ANSI code page, the set tool reads whole.
@@ -21,3 +23,4 @@ HRESULT ForSet(LPCWSTR pszConnection, std::string* pstrAnsi);
 //! S_OK and *pcch = its length when the name fits a query record (66 units).
 HRESULT ForQuery(LPCWSTR pszConnection, size_t* pcch);
 } // namespace NameRules
+} // namespace ExclHostImpl

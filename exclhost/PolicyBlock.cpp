@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+namespace ExclHostImpl
+{
 namespace
 {
 // The block: the policy, then every entry, then every name with its NUL.
@@ -80,3 +82,4 @@ void FreePolicyBlock(EXCLHOST_POLICY* pPolicy)
     if (pPolicy)
         ::HeapFree(::GetProcessHeap(), 0, pPolicy); // a failed free of our own block leaves nothing to do
 }
+} // namespace ExclHostImpl

@@ -6,8 +6,11 @@
 
 #include "PolicySnapshot.h"
 
+namespace ExclHostImpl
+{
 //! *ppPolicy: a new block with what the snapshot holds; S_OK or E_OUTOFMEMORY.
 HRESULT PackPolicy(const CPolicySnapshot& snapshot, EXCLHOST_POLICY** ppPolicy);
 
 //! Frees a block from PackPolicy; null is allowed.
 void FreePolicyBlock(EXCLHOST_POLICY* pPolicy);
+} // namespace ExclHostImpl

@@ -9,10 +9,11 @@
 #include "ComHolders.h"
 #include "ExclusionList.h"
 #include "LastErrorResult.h"
+#include "PolicyGuids.h"
 #include "UniqueHandle.h"
 
-const long kProfileWalkOrder[EXCLHOST_PROFILE_COUNT] = {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE,
-                                                        EXCLHOST_PROFILE_DOMAIN};
+namespace ExclHostImpl
+{
 static_assert(EXCLHOST_PROFILE_PUBLIC == NET_FW_PROFILE2_PUBLIC && EXCLHOST_PROFILE_PRIVATE == NET_FW_PROFILE2_PRIVATE &&
                   EXCLHOST_PROFILE_DOMAIN == NET_FW_PROFILE2_DOMAIN,
               "the header's profile bits are the firewall's");
@@ -25,7 +26,7 @@ namespace
 {
 HRESULT ReadEntries(const VARIANT& varList, std::vector<CEntrySnapshot>* pEntries)
 {
-    return ExclusionList::ForEachEntry(varList, [pEntries](const VARIANT& varEntry) {
+    return ExclFw::ExclusionList::ForEachEntry(varList, [pEntries](const VARIANT& varEntry) {
         CEntrySnapshot entry;
         entry.wVarType = V_VT(&varEntry);
         const BSTR bstr = entry.wVarType == VT_BSTR ? V_BSTR(&varEntry) : nullptr;
@@ -55,15 +56,15 @@ HRESULT ReadOnThisThread(CPolicySnapshot* pSnapshot)
     if (FAILED(hr))
         return hr;
     CComPtrT<INetFwPolicy2> pPolicy;
-    hr = ::CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2, pPolicy.PutVoid());
+    hr = ::CoCreateInstance(kClsidNetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, kIidINetFwPolicy2, pPolicy.PutVoid());
     if (FAILED(hr))
         return hr;
     hr = pPolicy->get_CurrentProfileTypes(&pSnapshot->lCurrentProfileTypes);
     if (FAILED(hr))
         return hr;
-    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
+    for (size_t i = 0; i < kProfileCount; ++i)
     {
-        pSnapshot->lists[i].lProfileType = kProfileWalkOrder[i];
+        pSnapshot->lists[i].lProfileType = g_ProfileTable[i].lType;
         ReadList(pPolicy.Get(), &pSnapshot->lists[i]);
     }
     // Whether the lists decide at all; a policy object without the property
@@ -148,3 +149,4 @@ HRESULT ReadPolicySnapshot(DWORD dwTimeoutMs, CPolicySnapshot* pSnapshot)
     ReleaseJob(pJob);
     return hr;
 }
+} // namespace ExclHostImpl

@@ -5,6 +5,8 @@
 
 #include "PolicySnapshot.h"
 
+namespace ExclHostImpl
+{
 //! Creates the policy object in process on a thread of its own, in an
 //! apartment of its own, and reads the mask and every profile's list,
 //! changing nothing. Waits dwTimeoutMs for it; after that
@@ -12,3 +14,4 @@
 //! it ends (it keeps its module loaded meanwhile). Else the failure of COM, of
 //! the creation or of the mask; a list's failure is its hrList alone.
 HRESULT ReadPolicySnapshot(DWORD dwTimeoutMs, CPolicySnapshot* pSnapshot);
+} // namespace ExclHostImpl

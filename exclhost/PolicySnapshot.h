@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ProfileTypes.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 struct CEntrySnapshot
 {
     WORD wVarType = 0;     // the element's VARTYPE
@@ -25,10 +28,10 @@ struct CListSnapshot
 struct CPolicySnapshot
 {
     long lCurrentProfileTypes = 0;
-    CListSnapshot lists[EXCLHOST_PROFILE_COUNT]; // in the walk order: public, private, domain
+    CListSnapshot lists[EXCLHOST_PROFILE_COUNT]; // in the profile table's walk
     HRESULT hrModifyState = E_FAIL;              // its failure spoils nothing else of the read
     long lModifyState = 0;
 };
 
-//! The profile types in the order every operation over the current profiles walks them.
-extern const long kProfileWalkOrder[EXCLHOST_PROFILE_COUNT];
+static_assert(kProfileCount == EXCLHOST_PROFILE_COUNT, "a snapshot's lists are the profile table's, in its order");
+} // namespace ExclHostImpl

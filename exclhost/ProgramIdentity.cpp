@@ -4,6 +4,8 @@
 
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 namespace
 {
 // The strings every shipped program's version resource carries
@@ -183,3 +185,4 @@ HRESULT CheckQueryServer(const std::wstring& strImage, DWORD* pdwWin32Error)
     return NamesQueryServer(static_cast<const BYTE*>(pvData), cbInfo) ? S_OK : NotQueryServer(0, pdwWin32Error);
 }
 } // namespace ProgramIdentity
+} // namespace ExclHostImpl

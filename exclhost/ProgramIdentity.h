@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace ExclHostImpl
+{
 namespace ProgramIdentity
 {
 //! S_OK when the file at strImage carries the query server's version
@@ -17,3 +19,4 @@ namespace ProgramIdentity
 //! it when the file cannot be opened at all (missing, access denied).
 HRESULT CheckQueryServer(const std::wstring& strImage, DWORD* pdwWin32Error);
 } // namespace ProgramIdentity
+} // namespace ExclHostImpl

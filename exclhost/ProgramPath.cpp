@@ -4,6 +4,8 @@
 
 #include "LastErrorResult.h"
 
+namespace ExclHostImpl
+{
 namespace ProgramPath
 {
 HRESULT Full(LPCWSTR pszPath, std::wstring* pstrFull)
@@ -69,3 +71,4 @@ std::wstring Canonical(const std::wstring& strFolder)
     return str;
 }
 } // namespace ProgramPath
+} // namespace ExclHostImpl

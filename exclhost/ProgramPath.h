@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace ExclHostImpl
+{
 namespace ProgramPath
 {
 //! The full path of pszPath (GetFullPathNameW). S_OK, or the Win32 failure.
@@ -18,3 +20,4 @@ std::wstring FolderOf(const std::wstring& strFullPath);
 //! give the same text.
 std::wstring Canonical(const std::wstring& strFolder);
 } // namespace ProgramPath
+} // namespace ExclHostImpl

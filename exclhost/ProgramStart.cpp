@@ -5,6 +5,8 @@
 
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 namespace
 {
 // A started program that must not run: ended before it ran a line of its own.
@@ -93,3 +95,4 @@ HRESULT StartProgramHolding(const std::wstring& strImage, const wchar_t* pszComm
 {
     return Start(strImage, pszCommandLine, strCurrentDir, hHeld, phProcess, pdwWin32Error);
 }
+} // namespace ExclHostImpl

@@ -7,6 +7,8 @@
 
 #include "UniqueHandle.h"
 
+namespace ExclHostImpl
+{
 //! CreateProcessW(strImage, pszCommandLine, ...) with no console (so no window), no inherited
 //! handles, no standard handles and strCurrentDir as the current folder; pszCommandLine null gives
 //! the image path as the command line. *phProcess receives the process handle.
@@ -22,3 +24,4 @@ HRESULT StartProgram(const std::wstring& strImage, const wchar_t* pszCommandLine
 HRESULT StartProgramHolding(const std::wstring& strImage, const wchar_t* pszCommandLine,
                             const std::wstring& strCurrentDir, HANDLE hHeld, CUniqueHandle* phProcess,
                             DWORD* pdwWin32Error);
+} // namespace ExclHostImpl

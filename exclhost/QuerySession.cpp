@@ -10,6 +10,8 @@
 #include "QueryPipeProtocol.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 namespace
 {
 // How often the pipe is looked for while a server starts: a server is up in
@@ -296,3 +298,4 @@ HRESULT CQuerySession::Close()
     m_hServer.Reset();
     return dwWait == WAIT_OBJECT_0 ? S_OK : EXCLHOST_E_SERVER_STILL_RUNNING;
 }
+} // namespace ExclHostImpl

@@ -11,6 +11,8 @@
 #include "UniqueHandle.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 struct CSessionParameters
 {
     DWORD dwStartTimeoutMs = EXCLHOST_DEFAULT_START_TIMEOUT_MS;
@@ -60,3 +62,4 @@ private:
     bool m_fImageChecked = false; // the image is the query server's: it may be started
     bool m_fOver = false;
 };
+} // namespace ExclHostImpl

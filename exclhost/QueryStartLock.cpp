@@ -5,6 +5,8 @@
 #include "LastErrorResult.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 namespace
 {
 // Global: the pipe is one per machine, so the sessions of every logon
@@ -72,3 +74,4 @@ void CQueryStartLock::Release()
     ::ReleaseMutex(m_hMutex.Get());
     m_fHeld = false;
 }
+} // namespace ExclHostImpl

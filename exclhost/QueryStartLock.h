@@ -11,6 +11,8 @@
 
 #include "UniqueHandle.h"
 
+namespace ExclHostImpl
+{
 class CQueryStartLock
 {
 public:
@@ -31,3 +33,4 @@ private:
     CUniqueHandle m_hMutex;
     bool m_fHeld = false;
 };
+} // namespace ExclHostImpl

@@ -2,6 +2,8 @@
 
 #include "ExclusionList.h"
 
+namespace ExclHostImpl
+{
 namespace ReconcilePlan
 {
 namespace
@@ -17,7 +19,8 @@ bool SameGuid(const std::wstring& strA, const std::wstring& strB)
 // name the connection the record set?
 HRESULT SameName(const std::wstring& strRecorded, const std::wstring& strNow, bool* pfSame)
 {
-    return ExclusionList::NameEquals(strRecorded.data(), strRecorded.size(), strNow.data(), strNow.size(), pfSame);
+    return ExclFw::ExclusionList::NameEquals(strRecorded.data(), strRecorded.size(), strNow.data(), strNow.size(),
+                                             pfSame);
 }
 
 const CAdapterNow* FindByGuid(const std::vector<CAdapterNow>& adapters, const std::wstring& strGuid)
@@ -155,3 +158,4 @@ std::vector<CAdapterRecord> RecordsAfter(const std::vector<CReconcileStep>& step
     return records;
 }
 } // namespace ReconcilePlan
+} // namespace ExclHostImpl

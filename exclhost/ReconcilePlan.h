@@ -10,6 +10,8 @@
 
 #include "AdapterRecord.h"
 
+namespace ExclHostImpl
+{
 struct CAdapterNow
 {
     std::wstring strAdapterGuid;
@@ -41,7 +43,7 @@ namespace ReconcilePlan
 {
 //! One step per record, in the record's order. Adapters are matched by GUID
 //! ignoring case (hex digits), names by the lists' rule
-//! (ExclusionList::NameEquals). E_OUTOFMEMORY when a string cannot be made.
+//! (ExclFw::ExclusionList::NameEquals). E_OUTOFMEMORY when a string cannot be made.
 HRESULT Make(const std::vector<CAdapterRecord>& records, const std::vector<CAdapterNow>& adapters,
              std::vector<CReconcileStep>* pSteps);
 
@@ -51,3 +53,4 @@ HRESULT Make(const std::vector<CAdapterRecord>& records, const std::vector<CAdap
 std::vector<CAdapterRecord> RecordsAfter(const std::vector<CReconcileStep>& steps, ULONGLONG ullTimeNow,
                                          const std::wstring& strTool);
 } // namespace ReconcilePlan
+} // namespace ExclHostImpl

@@ -9,6 +9,8 @@
 #include "ReconcilePlan.h"
 #include "RecordedSet.h"
 
+namespace ExclHostImpl
+{
 namespace ReconcileRun
 {
 namespace
@@ -38,23 +40,23 @@ HRESULT SetName(LPCWSTR pszExclsetPath, const std::wstring& strName, bool fFirew
                 EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROFILE_COUNT], LONG* plAdded)
 {
     CSetOutputs out;
-    CSetReport report;
+    EXCLHOST_SET_RESULT report = EXCLHOST_SET_RESULT_INIT;
     const HRESULT hr = RunSet(pszExclsetPath, strName.c_str(), fFirewallOn, params, &out, &report);
     for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
     {
-        aChanges[i] = report.profiles[i];
-        if (report.profiles[i].dwChange == EXCLHOST_CHANGE_ADDED)
-            *plAdded |= report.profiles[i].lProfileType;
+        aChanges[i] = report.aProfiles[i];
+        if (report.aProfiles[i].dwChange == EXCLHOST_CHANGE_ADDED)
+            *plAdded |= report.aProfiles[i].lProfileType;
     }
     return hr;
 }
 
 void MarkUnknown(EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROFILE_COUNT])
 {
-    CSetReport none;
+    EXCLHOST_SET_RESULT none = EXCLHOST_SET_RESULT_INIT;
     SetReport::MarkUnknown(S_OK, &none);
     for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
-        aChanges[i] = none.profiles[i];
+        aChanges[i] = none.aProfiles[i];
 }
 
 HRESULT AdaptersNow(std::vector<CAdapterNow>* pAdapters)
@@ -174,3 +176,4 @@ void FreeBlock(EXCLHOST_RECONCILE_RESULT* pResult)
         ::HeapFree(::GetProcessHeap(), 0, pResult); // a failed free of our own block leaves nothing to do
 }
 } // namespace ReconcileRun
+} // namespace ExclHostImpl

@@ -7,6 +7,8 @@
 
 #include "SetRun.h"
 
+namespace ExclHostImpl
+{
 namespace ReconcileRun
 {
 //! What ExclHostReconcile documents; *pSteps and *phrRecord are its result's
@@ -20,3 +22,4 @@ HRESULT Pack(const std::vector<EXCLHOST_RECONCILE_STEP>& steps, HRESULT hrRecord
 
 void FreeBlock(EXCLHOST_RECONCILE_RESULT* pResult);
 } // namespace ReconcileRun
+} // namespace ExclHostImpl

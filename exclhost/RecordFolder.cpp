@@ -9,6 +9,8 @@
 #include "UniqueLocal.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 namespace RecordFolder
 {
 const wchar_t kSecurityDescriptor[] = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
@@ -144,3 +146,4 @@ HRESULT Get(std::wstring* pstrFolder)
     return hr;
 }
 } // namespace RecordFolder
+} // namespace ExclHostImpl

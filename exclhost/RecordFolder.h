@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace ExclHostImpl
+{
 namespace RecordFolder
 {
 //! The DACL of the folder as the library makes it, in SDDL: protected,
@@ -29,3 +31,4 @@ bool IsProtected(PSECURITY_DESCRIPTOR pSd, PSID pCaller);
 //! when it is not.
 HRESULT CheckProtected(const std::wstring& strFolder);
 } // namespace RecordFolder
+} // namespace ExclHostImpl

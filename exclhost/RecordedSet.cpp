@@ -6,6 +6,8 @@
 #include "Connections.h"
 #include "ExclusionList.h"
 
+namespace ExclHostImpl
+{
 namespace RecordedSet
 {
 namespace
@@ -13,7 +15,7 @@ namespace
 bool SameName(const std::wstring& strA, const std::wstring& strB, HRESULT* phr)
 {
     bool fEqual = false;
-    *phr = ExclusionList::NameEquals(strA.data(), strA.size(), strB.data(), strB.size(), &fEqual);
+    *phr = ExclFw::ExclusionList::NameEquals(strA.data(), strA.size(), strB.data(), strB.size(), &fEqual);
     return SUCCEEDED(*phr) && fEqual;
 }
 
@@ -33,10 +35,10 @@ HRESULT HoldsName(const std::vector<CAdapterRecord>& records, const std::wstring
 
 // The profiles whose list the report says now holds the name because this
 // set put it there (off), or no longer holds it (on).
-LONG ProfilesWith(const CSetReport& report, bool fFirewallOn)
+LONG ProfilesWith(const EXCLHOST_SET_RESULT& report, bool fFirewallOn)
 {
     LONG lProfiles = 0;
-    for (const EXCLHOST_PROFILE_CHANGE& change : report.profiles)
+    for (const EXCLHOST_PROFILE_CHANGE& change : report.aProfiles)
     {
         const bool fGone = change.dwChange == EXCLHOST_CHANGE_REMOVED || change.dwChange == EXCLHOST_CHANGE_ALREADY_SO;
         if (fFirewallOn ? fGone : change.dwChange == EXCLHOST_CHANGE_ADDED)
@@ -50,7 +52,7 @@ LONG ProfilesWith(const CSetReport& report, bool fFirewallOn)
 // cleared out of every record of the name (one left with none is dropped).
 // *pfChanged says whether anything is to be saved.
 HRESULT Apply(const std::wstring& strName, const std::wstring& strAdapterGuid, bool fFirewallOn,
-              const CSetReport& report, std::vector<CAdapterRecord>* pRecords, bool* pfChanged)
+              const EXCLHOST_SET_RESULT& report, std::vector<CAdapterRecord>* pRecords, bool* pfChanged)
 {
     *pfChanged = false;
     const LONG lProfiles = ProfilesWith(report, fFirewallOn);
@@ -163,10 +165,10 @@ HRESULT Run(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAdapterGui
         *pfReport = fReport || fRecordConcerned;
         return hrName;
     };
-    SetReport::MarkUnknown(E_FAIL, &pOutcome->report);
     if (params.fWhatIf)
     {
-        const HRESULT hr = RunSet(pszExclsetPath, pszConnection, fFirewallOn, params, &pOutcome->run, &pOutcome->report);
+        const HRESULT hr =
+            RunSet(pszExclsetPath, pszConnection, fFirewallOn, params, &pOutcome->run, &pOutcome->result);
         pOutcome->strConnection = strSet;
         return hr;
     }
@@ -182,10 +184,10 @@ HRESULT Run(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAdapterGui
         hr = AdapterRecord::Load(strPath, &records);
     if (FAILED(hr))
     {
-        SetReport::MarkUnknown(hr, &pOutcome->report);
+        SetReport::MarkUnknown(hr, &pOutcome->result);
         return hr;
     }
-    const HRESULT hrSet = RunSet(pszExclsetPath, pszConnection, fFirewallOn, params, &pOutcome->run, &pOutcome->report);
+    const HRESULT hrSet = RunSet(pszExclsetPath, pszConnection, fFirewallOn, params, &pOutcome->run, &pOutcome->result);
     pOutcome->strConnection = pOutcome->run.dwExitCode == EXCLHOST_EXIT_CODE_NOT_RUN ? L"" : strSet;
     if (pOutcome->strConnection.empty())
         return hrSet; // nothing was set, so nothing is recorded
@@ -195,17 +197,18 @@ HRESULT Run(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAdapterGui
     {
         pOutcome->hrRecord = S_FALSE;
     }
-    else if (FAILED(pOutcome->report.hrReport))
+    else if (FAILED(pOutcome->result.hrReport))
     {
-        pOutcome->hrRecord = pOutcome->report.hrReport;
+        pOutcome->hrRecord = pOutcome->result.hrReport;
     }
     else
     {
         bool fChanged = false;
-        pOutcome->hrRecord = Apply(strSet, strGuid, fFirewallOn, pOutcome->report, &records, &fChanged);
+        pOutcome->hrRecord = Apply(strSet, strGuid, fFirewallOn, pOutcome->result, &records, &fChanged);
         if (SUCCEEDED(pOutcome->hrRecord))
             pOutcome->hrRecord = fChanged ? AdapterRecord::Save(strPath, records) : S_FALSE;
     }
     return SUCCEEDED(hrSet) && FAILED(pOutcome->hrRecord) ? EXCLHOST_S_NOT_RECORDED : hrSet;
 }
 } // namespace RecordedSet
+} // namespace ExclHostImpl

@@ -8,10 +8,14 @@
 
 #include "SetRun.h"
 
+namespace ExclHostImpl
+{
 struct CRecordedSetOutcome
 {
     CSetOutputs run; //!< exclset's exit code, the Win32 error and process behind a failure
-    CSetReport report;
+    //! The interface's structure as the set fills it: its report (unknown
+    //! until a set compares the lists), then the caller's size of it.
+    EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
     std::wstring strConnection; //!< the name that was set; empty when none was
     HRESULT hrRecord = S_FALSE; //!< what the result's hrRecord documents
 };
@@ -33,3 +37,4 @@ ULONGLONG TimeNow();
 HRESULT Run(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAdapterGuid, bool fFirewallOn,
             bool fReport, CSetParameters params, CRecordedSetOutcome* pOutcome);
 } // namespace RecordedSet
+} // namespace ExclHostImpl

@@ -6,6 +6,8 @@
 #include "UniqueHandle.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 namespace
 {
 // The longest path QueryFullProcessImageNameW can give.
@@ -110,3 +112,4 @@ HRESULT Check(HANDLE hPipe, const std::wstring& strTrustedImage, CServerIdentity
     return CheckAccount(hServer.Get(), pdwWin32Error);
 }
 } // namespace ServerIdentity
+} // namespace ExclHostImpl

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace ExclHostImpl
+{
 //! The process at the server end of an opened pipe, as far as it could be read.
 struct CServerIdentity
 {
@@ -24,3 +26,4 @@ namespace ServerIdentity
 HRESULT Check(HANDLE hPipe, const std::wstring& strTrustedImage, CServerIdentity* pIdentity,
               DWORD* pdwWin32Error);
 } // namespace ServerIdentity
+} // namespace ExclHostImpl

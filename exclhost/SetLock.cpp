@@ -5,6 +5,8 @@
 #include "LastErrorResult.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 namespace
 {
 constexpr wchar_t kLockFileName[] = L"exclset.lock";
@@ -45,3 +47,4 @@ HRESULT CSetLock::Acquire(const std::wstring& strFolder, DWORD dwTimeoutMs, DWOR
         ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(kRetryMs, dwTimeoutMs - ullWaited)));
     }
 }
+} // namespace ExclHostImpl

@@ -11,6 +11,8 @@
 
 #include "UniqueHandle.h"
 
+namespace ExclHostImpl
+{
 //! The lock file of an exclset folder: "exclset.lock" in it. Never deleted.
 std::wstring SetLockPath(const std::wstring& strFolder);
 
@@ -33,3 +35,4 @@ public:
 private:
     CUniqueFileHandle m_hFile;
 };
+} // namespace ExclHostImpl

@@ -2,6 +2,8 @@
 
 #include "ExclusionList.h"
 
+namespace ExclHostImpl
+{
 namespace SetReport
 {
 namespace
@@ -14,8 +16,8 @@ HRESULT Holds(const CListSnapshot& list, const std::wstring& strName, bool* pfLi
     {
         if (entry.wVarType != VT_BSTR)
             continue;
-        const HRESULT hr = ExclusionList::NameEquals(strName.data(), strName.size(), entry.strName.data(),
-                                                     entry.strName.size(), pfListed);
+        const HRESULT hr = ExclFw::ExclusionList::NameEquals(strName.data(), strName.size(), entry.strName.data(),
+                                                             entry.strName.size(), pfListed);
         if (FAILED(hr) || *pfListed)
             return hr;
     }
@@ -28,19 +30,20 @@ DWORD Changed(bool fFirewallOn)
 }
 } // namespace
 
-void MarkUnknown(HRESULT hrWhy, CSetReport* pReport)
+void MarkUnknown(HRESULT hrWhy, EXCLHOST_SET_RESULT* pReport)
 {
     pReport->hrReport = hrWhy;
-    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
-        pReport->profiles[i] = {kProfileWalkOrder[i], EXCLHOST_CHANGE_UNKNOWN, S_OK};
+    pReport->lCurrentProfileTypes = 0;
+    pReport->hrModifyState = E_FAIL;
+    pReport->lModifyState = 0;
+    for (size_t i = 0; i < kProfileCount; ++i)
+        pReport->aProfiles[i] = {g_ProfileTable[i].lType, EXCLHOST_CHANGE_UNKNOWN, S_OK};
 }
 
-HRESULT Compare(const std::wstring& strName, bool fFirewallOn, HRESULT hrBefore, const CPolicySnapshot& before,
-                HRESULT hrAfter, const CPolicySnapshot* pAfter, CSetReport* pReport)
+HRESULT Compare(const std::wstring& strName, bool fFirewallOn, const CPolicySnapshot& before, HRESULT hrAfter,
+                const CPolicySnapshot* pAfter, EXCLHOST_SET_RESULT* pReport)
 {
-    MarkUnknown(hrBefore, pReport);
-    if (FAILED(hrBefore))
-        return S_OK;
+    MarkUnknown(S_OK, pReport);
     pReport->lCurrentProfileTypes = before.lCurrentProfileTypes;
     pReport->hrModifyState = before.hrModifyState;
     pReport->lModifyState = before.lModifyState;
@@ -49,7 +52,7 @@ HRESULT Compare(const std::wstring& strName, bool fFirewallOn, HRESULT hrBefore,
     const bool fWanted = !fFirewallOn;
     for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
     {
-        EXCLHOST_PROFILE_CHANGE& change = pReport->profiles[i];
+        EXCLHOST_PROFILE_CHANGE& change = pReport->aProfiles[i];
         const CListSnapshot& listBefore = before.lists[i];
         if ((before.lCurrentProfileTypes & change.lProfileType) == 0)
         {
@@ -84,3 +87,4 @@ HRESULT Compare(const std::wstring& strName, bool fFirewallOn, HRESULT hrBefore,
     return S_OK;
 }
 } // namespace SetReport
+} // namespace ExclHostImpl

@@ -9,24 +9,21 @@
 #include "PolicySnapshot.h"
 #include "exclhost.h"
 
-struct CSetReport
+namespace ExclHostImpl
 {
-    HRESULT hrReport = E_FAIL;
-    long lCurrentProfileTypes = 0;
-    HRESULT hrModifyState = E_FAIL;
-    long lModifyState = 0;
-    EXCLHOST_PROFILE_CHANGE profiles[EXCLHOST_PROFILE_COUNT] = {};
-};
-
 namespace SetReport
 {
-//! A report that is none: every profile EXCLHOST_CHANGE_UNKNOWN, hrReport hrWhy.
-void MarkUnknown(HRESULT hrWhy, CSetReport* pReport);
+//! A report that is none, in the interface's own structure: every profile
+//! EXCLHOST_CHANGE_UNKNOWN, hrReport hrWhy, nothing read. Only the report's
+//! fields (hrReport to aProfiles) are written.
+void MarkUnknown(HRESULT hrWhy, EXCLHOST_SET_RESULT* pReport);
 
-//! The report of a run that ended, from the read before (hrBefore its
-//! result) and the one after (hrAfter its result). A failed read before is no
-//! report; a failed read after leaves every current profile not read.
-//! pAfter null: a what-if, which says what would change.
-HRESULT Compare(const std::wstring& strName, bool fFirewallOn, HRESULT hrBefore, const CPolicySnapshot& before,
-                HRESULT hrAfter, const CPolicySnapshot* pAfter, CSetReport* pReport);
+//! The report of a run that ended, from a read before that succeeded and the
+//! one after (hrAfter its result): a failed read after leaves every current
+//! profile not read. pAfter null: a what-if, which says what would change.
+//! Writes the report's fields of *pReport; S_OK, or the comparison's own
+//! failure, and *pReport is then no report.
+HRESULT Compare(const std::wstring& strName, bool fFirewallOn, const CPolicySnapshot& before, HRESULT hrAfter,
+                const CPolicySnapshot* pAfter, EXCLHOST_SET_RESULT* pReport);
 } // namespace SetReport
+} // namespace ExclHostImpl

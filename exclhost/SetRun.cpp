@@ -15,6 +15,8 @@
 #include "UniqueHandle.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 static_assert(EXCLHOST_EXIT_CODE_NOT_RUN == NameFileProtocol::kExitNotRun,
               "the header's \"did not run\" is the protocol's");
 
@@ -62,11 +64,9 @@ DWORD RunningExclsetOf(const std::wstring& strImage)
 
 // A what-if answers only from lists that were read: the first current
 // profile's failed read is its result.
-HRESULT WhatIfResult(HRESULT hrBefore, const CSetReport& report)
+HRESULT WhatIfResult(const EXCLHOST_SET_RESULT& report)
 {
-    if (FAILED(hrBefore))
-        return hrBefore;
-    for (const auto& change : report.profiles)
+    for (const auto& change : report.aProfiles)
     {
         if (change.dwChange == EXCLHOST_CHANGE_NOT_READ)
             return change.hrList;
@@ -122,12 +122,13 @@ HRESULT RunLocked(const std::wstring& strImage, const std::wstring& strFolder, c
         return EXCLHOST_E_SET_ABNORMAL_EXIT;
     }
 }
-} // namespace
-
-HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, const CSetParameters& params,
-               CSetOutputs* pOut, CSetReport* pReport)
+// The set and, when pReport is given, its report. *phrReport is the report's
+// own outcome: S_OK once the lists were compared (*pReport is then the
+// report), the failure that kept them from being compared, or S_FALSE when
+// the set ended before its reads or dropped them.
+HRESULT SetAndCompare(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, const CSetParameters& params,
+                      CSetOutputs* pOut, EXCLHOST_SET_RESULT* pReport, HRESULT* phrReport)
 {
-    *pOut = CSetOutputs();
     std::string strAnsi;
     std::wstring strResolved;
     // A name asked under the lock is checked once it is known.
@@ -137,15 +138,11 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
         if (SUCCEEDED(hrName))
             hrName = NameRules::ForSet(strResolved.c_str(), &strAnsi);
         pszConnection = strResolved.c_str();
-        if (pReport)
-            SetReport::MarkUnknown(hrName, pReport);
         if (!fReport)
             pReport = nullptr;
         return hrName;
     };
     HRESULT hr = params.nameUnderLock ? S_OK : NameRules::ForSet(pszConnection, &strAnsi);
-    if (pReport)
-        SetReport::MarkUnknown(hr, pReport);
     if (FAILED(hr))
         return hr;
     if (params.fWhatIf)
@@ -157,17 +154,15 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
         if (!pReport)
             return E_INVALIDARG;
         CPolicySnapshot before;
-        const HRESULT hrBefore = ReadPolicySnapshot(params.dwPolicyTimeoutMs, &before);
-        hr = SetReport::Compare(pszConnection, fFirewallOn, hrBefore, before, S_OK, nullptr, pReport);
-        return FAILED(hr) ? hr : WhatIfResult(hrBefore, *pReport);
+        hr = ReadPolicySnapshot(params.dwPolicyTimeoutMs, &before);
+        *phrReport = FAILED(hr) ? hr : SetReport::Compare(pszConnection, fFirewallOn, before, S_OK, nullptr, pReport);
+        return FAILED(*phrReport) ? *phrReport : WhatIfResult(*pReport);
     }
     std::wstring strImage;
     hr = ProgramPath::Full(pszExclsetPath, &strImage);
     if (FAILED(hr))
     {
         pOut->dwWin32Error = Win32ErrorOf(hr);
-        if (pReport)
-            SetReport::MarkUnknown(hr, pReport);
         return hr;
     }
     // No name file goes into a folder that holds no set tool.
@@ -175,8 +170,6 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
     if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
     {
         pOut->dwWin32Error = dwAttributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_FILE_NOT_FOUND;
-        if (pReport)
-            SetReport::MarkUnknown(EXCLHOST_E_START_FAILED, pReport);
         return EXCLHOST_E_START_FAILED;
     }
     const std::wstring strFolder = ProgramPath::FolderOf(strImage);
@@ -188,8 +181,6 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
         // Whose run keeps the folder locked, when it is an exclset's.
         if (hr == EXCLHOST_E_LOCK_TIMEOUT)
             pOut->dwProcessId = RunningExclsetOf(strImage);
-        if (pReport)
-            SetReport::MarkUnknown(hr, pReport);
         return hr;
     }
     if (params.nameUnderLock && FAILED(hr = resolve()))
@@ -200,15 +191,31 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
     const HRESULT hrBefore = pReport ? ReadPolicySnapshot(params.dwPolicyTimeoutMs, &before) : S_OK;
     bool fEnded = false;
     hr = RunLocked(strImage, strFolder, strAnsi, fFirewallOn, params, lock, pOut, &fEnded);
-    if (!pReport)
+    if (!pReport || !fEnded)
         return hr;
-    if (!fEnded)
+    if (FAILED(hrBefore))
     {
-        SetReport::MarkUnknown(hr, pReport);
+        *phrReport = hrBefore;
         return hr;
     }
     CPolicySnapshot after;
     const HRESULT hrAfter = ReadPolicySnapshot(params.dwPolicyTimeoutMs, &after);
-    const HRESULT hrCompare = SetReport::Compare(pszConnection, fFirewallOn, hrBefore, before, hrAfter, &after, pReport);
-    return FAILED(hrCompare) ? hrCompare : hr;
+    *phrReport = SetReport::Compare(pszConnection, fFirewallOn, before, hrAfter, &after, pReport);
+    return FAILED(*phrReport) ? *phrReport : hr;
 }
+} // namespace
+
+HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, const CSetParameters& params,
+               CSetOutputs* pOut, EXCLHOST_SET_RESULT* pReport)
+{
+    *pOut = CSetOutputs();
+    HRESULT hrReport = S_FALSE;
+    const HRESULT hr = SetAndCompare(pszExclsetPath, pszConnection, fFirewallOn, params, pOut, pReport, &hrReport);
+    // The one place a set without a report says why: the failure that ended
+    // the set before its lists were compared, or the comparison's own (a
+    // report the name's function dropped has nobody to tell).
+    if (pReport && hrReport != S_OK)
+        SetReport::MarkUnknown(hrReport != S_FALSE ? hrReport : FAILED(hr) ? hr : E_FAIL, pReport);
+    return hr;
+}
+} // namespace ExclHostImpl

@@ -9,6 +9,8 @@
 #include "SetReport.h"
 #include "exclhost.h"
 
+namespace ExclHostImpl
+{
 struct CSetParameters
 {
     DWORD dwLockTimeoutMs = EXCLHOST_DEFAULT_LOCK_TIMEOUT_MS;
@@ -31,7 +33,9 @@ struct CSetOutputs
     DWORD dwProcessId = 0; //!< the exclset left running, or the one that held the lock at a time-out
 };
 
-//! What ExclHostSetFirewall documents. *pOut is always written; so is
-//! *pReport when it is given (null: no report, and no reads for one).
+//! What ExclHostSetFirewall documents. *pOut is always written; so are the
+//! report's fields of *pReport (hrReport to aProfiles) when it is given
+//! (null: no report, and no reads for one).
 HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, const CSetParameters& params,
-               CSetOutputs* pOut, CSetReport* pReport);
+               CSetOutputs* pOut, EXCLHOST_SET_RESULT* pReport);
+} // namespace ExclHostImpl

@@ -4,7 +4,7 @@
 
 #include "ComHolders.h"
 
-namespace ExclusionList
+namespace ExclFw::ExclusionList
 {
 namespace
 {
@@ -173,4 +173,4 @@ HRESULT BuildWithout(const VARIANT& varList, BSTR bstrConnection, SAFEARRAY** pp
     *ppsaNew = psaNew.Release();
     return S_OK;
 }
-} // namespace ExclusionList
+} // namespace ExclFw::ExclusionList

@@ -8,7 +8,7 @@
 
 #include "ComHolders.h"
 
-namespace ExclusionList
+namespace ExclFw::ExclusionList
 {
 //! S_OK for VT_EMPTY or a one-dimensional array of VARIANTs (tagged VT_VARIANT,
 //! with FADF_VARIANT and elements of sizeof(VARIANT)); DISP_E_TYPEMISMATCH for
@@ -75,4 +75,4 @@ HRESULT BuildWith(const VARIANT& varList, BSTR bstrConnection, SAFEARRAY** ppsaN
 //! A new zero-based array of the entries that do not equal the name, in order.
 //! *ppsaNew stays null when varList has no entries: there is nothing to write.
 HRESULT BuildWithout(const VARIANT& varList, BSTR bstrConnection, SAFEARRAY** ppsaNew);
-} // namespace ExclusionList
+} // namespace ExclFw::ExclusionList

@@ -82,7 +82,7 @@ HRESULT CFirewall::GetInterfaceFirewall(BSTR bstrConnection, long lProfileType,
     bool fListed = false;
     HRESULT hr = m_pPolicy->get_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(lProfileType), varList.Put());
     if (SUCCEEDED(hr))
-        hr = ExclusionList::Contains(varList.Get(), bstrConnection, &fListed);
+        hr = ExclFw::ExclusionList::Contains(varList.Get(), bstrConnection, &fListed);
     *pbFirewallOn = fListed ? VARIANT_FALSE : VARIANT_TRUE;
     return hr;
 }
@@ -104,8 +104,8 @@ HRESULT CFirewall::InterfaceFirewallTurn(BSTR bstrConnection, long lProfileType,
     CUniqueSafeArray psaNew;
     const HRESULT hrBuild =
         bFirewallOn == VARIANT_FALSE
-            ? ExclusionList::BuildWith(varList.Get(), bstrConnection, psaNew.Put())
-            : ExclusionList::BuildWithout(varList.Get(), bstrConnection, psaNew.Put());
+            ? ExclFw::ExclusionList::BuildWith(varList.Get(), bstrConnection, psaNew.Put())
+            : ExclFw::ExclusionList::BuildWithout(varList.Get(), bstrConnection, psaNew.Put());
     varList.Reset();
     if (FAILED(hrBuild))
         return hrBuild;

@@ -24,6 +24,8 @@
 #include "UniqueLocal.h"
 #include "exclhost.h"
 
+using namespace ExclHostImpl; // the library's internals, under test
+
 namespace
 {
 const CTestPath kRecordWriterPath{L"exclhost_record_writer.exe"};
@@ -461,7 +463,8 @@ TEST(ExclhostNameEqualsTest, AgreesWithTheListsComparison)
         for (const std::wstring& strB : names)
         {
             bool fEqual = !(strA == strB);
-            ASSERT_EQ(ExclusionList::NameEquals(strA.data(), strA.size(), strB.data(), strB.size(), &fEqual), S_OK);
+            ASSERT_EQ(ExclFw::ExclusionList::NameEquals(strA.data(), strA.size(), strB.data(), strB.size(), &fEqual),
+                      S_OK);
             BSTR bstrA = ::SysAllocStringLen(strA.data(), static_cast<UINT>(strA.size()));
             BSTR bstrB = ::SysAllocStringLen(strB.data(), static_cast<UINT>(strB.size()));
             const bool fLists = ::VarBstrCmp(bstrA, bstrB, LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;

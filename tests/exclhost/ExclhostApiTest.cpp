@@ -16,6 +16,8 @@
 #include "UniqueHandle.h"
 #include "exclhost.h"
 
+using namespace ExclHostImpl; // the library's internals, under test
+
 namespace
 {
 struct CCodeCase

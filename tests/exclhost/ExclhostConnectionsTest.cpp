@@ -17,6 +17,8 @@
 #include "ConnectionMatch.h"
 #include "Connections.h"
 
+using namespace ExclHostImpl; // the library's internals, under test
+
 namespace
 {
 struct CFreeMibTable

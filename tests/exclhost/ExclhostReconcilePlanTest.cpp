@@ -10,6 +10,8 @@
 
 #include "ReconcilePlan.h"
 
+using namespace ExclHostImpl; // the library's internals, under test
+
 namespace
 {
 const wchar_t kGuid1[] = L"{11111111-1111-1111-1111-111111111111}";

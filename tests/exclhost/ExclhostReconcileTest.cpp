@@ -14,6 +14,8 @@
 #include "HostFolder.h"
 #include "exclhost.h"
 
+using namespace ExclHostImpl; // the library's internals, under test
+
 namespace
 {
 constexpr wchar_t kGoneAdapter[] = L"{0BADF00D-0000-4000-8000-000000000001}";

@@ -16,6 +16,8 @@
 #include "QuerySession.h"
 #include "TestPaths.h"
 
+using namespace ExclHostImpl; // the library's internals, under test
+
 namespace
 {
 enum class EHolder

@@ -14,6 +14,8 @@
 #include "SetLock.h"
 #include "exclhost.h"
 
+using namespace ExclHostImpl; // the library's internals, under test
+
 namespace
 {
 struct CReportCase

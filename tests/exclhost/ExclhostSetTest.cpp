@@ -22,6 +22,8 @@
 #include "StandinScratch.h"
 #include "UniqueHandle.h"
 
+using namespace ExclHostImpl; // the library's internals, under test
+
 namespace
 {
 bool Holds(const std::vector<std::wstring>& names, const std::wstring& strName)

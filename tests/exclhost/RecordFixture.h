@@ -12,13 +12,13 @@ constexpr DWORD kEndedAtStep = 0x5EED;
 //! The writer's exit status when it could not do what it was asked.
 constexpr DWORD kWriterFailed = 2;
 
-inline std::vector<CAdapterRecord> FixtureRecords(int nGeneration)
+inline std::vector<ExclHostImpl::CAdapterRecord> FixtureRecords(int nGeneration)
 {
-    std::vector<CAdapterRecord> records;
+    std::vector<ExclHostImpl::CAdapterRecord> records;
     const int cRecords = nGeneration == 0 ? 2 : 4;
     for (int i = 0; i < cRecords; ++i)
     {
-        CAdapterRecord record;
+        ExclHostImpl::CAdapterRecord record;
         wchar_t szGuid[40] = {};
         swprintf(szGuid, 40, L"{%08X-1111-2222-3333-4444%08X}", 0xA0 + nGeneration, i);
         record.strAdapterGuid = szGuid;
@@ -31,7 +31,8 @@ inline std::vector<CAdapterRecord> FixtureRecords(int nGeneration)
     return records;
 }
 
-inline bool SameRecords(const std::vector<CAdapterRecord>& a, const std::vector<CAdapterRecord>& b)
+inline bool SameRecords(const std::vector<ExclHostImpl::CAdapterRecord>& a,
+                        const std::vector<ExclHostImpl::CAdapterRecord>& b)
 {
     if (a.size() != b.size())
         return false;

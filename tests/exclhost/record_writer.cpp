@@ -14,6 +14,8 @@
 #include "RecordFixture.h"
 #include "UniqueHandle.h"
 
+using namespace ExclHostImpl; // the library's internals, under test
+
 namespace
 {
 int g_nEndAtStep = -1;

@@ -414,7 +414,7 @@ TEST_F(FirewallTest, AListEndingAtTheLargestIndexCannotGrow)
     ASSERT_NE(varList.Get().parray, nullptr);
     CUniqueBstr bstrName(::SysAllocString(L"N"));
     CUniqueSafeArray psaNew;
-    EXPECT_EQ(ExclusionList::BuildWith(varList.Get(), bstrName.Get(), psaNew.Put()), DISP_E_BADINDEX);
+    EXPECT_EQ(ExclFw::ExclusionList::BuildWith(varList.Get(), bstrName.Get(), psaNew.Put()), DISP_E_BADINDEX);
     EXPECT_EQ(psaNew.Get(), nullptr);
 }
 } // namespace

@@ -9,6 +9,8 @@
 #include "ErrorText.h"
 #include "exclhost.h"
 
+using namespace ExclHostImpl; // the library's internals, under test
+
 namespace
 {
 std::wstring Text(HRESULT hr)
