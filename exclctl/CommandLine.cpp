@@ -4,28 +4,6 @@
 
 #include "Escaping.h"
 
-const CCommandSpec kCommands[5] = {
-    {ECommand::Off, L"off", L"NAME", L"switch the firewall off for the connection NAME (exclset 0)", 1, 1},
-    {ECommand::On, L"on", L"NAME", L"switch it on again (exclset 1)", 1, 1},
-    {ECommand::Query, L"query", L"NAME...", L"whether the firewall is on for each NAME (one exclprobe run)", 1,
-     static_cast<size_t>(-1)},
-    {ECommand::Show, L"show", L"", L"the current profiles and every profile's excluded connections", 0, 0},
-    {ECommand::Connections, L"connections", L"",
-     L"the machine's connections, whether the firewall is on for each, and list entries that name none", 0, 0},
-};
-
-const wchar_t* CommandWord(ECommand command)
-{
-    if (command == ECommand::Help)
-        return L"help";
-    for (const auto& entry : kCommands)
-    {
-        if (entry.command == command)
-            return entry.pszWord;
-    }
-    return L"";
-}
-
 bool SameWord(const std::wstring& str, const wchar_t* pszWord)
 {
     return ::CompareStringOrdinal(str.c_str(), static_cast<int>(str.size()), pszWord, -1, TRUE) == CSTR_EQUAL;
@@ -33,14 +11,29 @@ bool SameWord(const std::wstring& str, const wchar_t* pszWord)
 
 namespace
 {
-const CCommandSpec* FindCommand(const std::wstring& strWord)
+const CCommandRow* FindCommand(const std::wstring& strWord)
 {
-    for (const auto& entry : kCommands)
+    for (const auto& entry : CommandRows())
     {
         if (SameWord(strWord, entry.pszWord))
             return &entry;
     }
     return nullptr;
+}
+
+// "off and on": the words of the rows that take --what-if.
+std::wstring WhatIfCommands()
+{
+    std::vector<const wchar_t*> words;
+    for (const auto& entry : CommandRows())
+    {
+        if (entry.fTakesWhatIf)
+            words.push_back(entry.pszWord);
+    }
+    std::wstring str;
+    for (size_t i = 0; i < words.size(); ++i)
+        str += (i == 0 ? L"" : i + 1 == words.size() ? L" and " : L", ") + std::wstring(words[i]);
+    return str;
 }
 
 bool IsHelpForm(const std::wstring& strArg)
@@ -62,7 +55,7 @@ public:
             Take(m_args[m_i]);
         if (m_fHelp)
         {
-            m_result.command = ECommand::Help;
+            m_result.pCommand = &kHelpCommand;
             m_result.names.clear();
         }
         else if (!m_result.IsUsageError())
@@ -134,7 +127,7 @@ private:
             m_fCommandSeen = true;
             m_pSpec = FindCommand(strArg);
             if (m_pSpec)
-                m_result.command = m_pSpec->command;
+                m_result.pCommand = m_pSpec;
             else
                 Fail(L"unknown command " + Quoted(strArg));
         }
@@ -170,21 +163,23 @@ private:
             Fail(L"no command");
             return;
         }
-        if (m_result.fWhatIf && m_pSpec->command != ECommand::Off && m_pSpec->command != ECommand::On)
+        if (m_result.fWhatIf && !m_pSpec->fTakesWhatIf)
         {
-            Fail(std::wstring(L"option \"--what-if\" is for off and on, not for ") + m_pSpec->pszWord);
+            Fail(L"option \"--what-if\" is for " + WhatIfCommands() + L", not for " + m_pSpec->pszWord);
             return;
         }
         const size_t cNames = m_result.names.size();
         if (cNames < m_pSpec->cMinNames || cNames > m_pSpec->cMaxNames)
             Fail(std::wstring(L"wrong number of names for ") + m_pSpec->pszWord + L": " + std::to_wstring(cNames) +
                  L" given");
+        else if (m_pSpec->pfnNamesFault)
+            Fail(m_pSpec->pfnNamesFault(m_result.names));
     }
 
     const std::vector<std::wstring>& m_args;
     size_t m_i = 0;
     CCommand m_result;
-    const CCommandSpec* m_pSpec = nullptr;
+    const CCommandRow* m_pSpec = nullptr;
     bool m_fCommandSeen = false;
     bool m_fNamesOnly = false;
     bool m_fHelp = false;

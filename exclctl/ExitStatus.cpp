@@ -1,7 +1,10 @@
 #include "ExitStatus.h"
 
-const CExitStatusRow kExitStatuses[10] = {
+const CExitStatusRow kExitStatuses[12] = {
     {kExitDone, L"done", L"done"},
+    {kExitNotAsAsked, L"notAsAsked",
+     L"check only: the connection's firewall is not as asked in some current profile (a detection rule's "
+     L"\"not compliant\"); no other command gives 1"},
     {kExitUsage, L"usage",
      L"usage error: unknown command or option, misplaced option, wrong number of names; nothing ran"},
     {kExitSetFailed, L"setFailed",
@@ -22,6 +25,9 @@ const CExitStatusRow kExitStatuses[10] = {
     {kExitConnectionsFailed, L"connectionsFailed",
      L"connections: the machine's connections, the firewall policy or a list could not be read, or the query "
      L"server could not answer for a connection"},
+    {kExitCheckFailed, L"checkFailed",
+     L"check: the firewall policy, a current profile's list or the modify state could not be read, or the local "
+     L"lists do not decide (Group Policy overrides them, inbound is blocked); whether it is as asked is unknown"},
 };
 
 const CExitStatusRow& ExitStatusRow(EExitStatus status)

@@ -4,13 +4,16 @@
 
 #include <windows.h>
 
-// No value is one the runtime or the loader also gives a process: 1 and 255
-// are generic, 3 is abort's, and a crash's NTSTATUS cut to 8 bits (as Wine
-// reports it) gives 5 for an access violation, 9 for a stack buffer overrun,
-// 53 for a missing DLL.
+// No value but one is one the runtime or the loader also gives a process: 1
+// and 255 are generic, 3 is abort's, and a crash's NTSTATUS cut to 8 bits (as
+// Wine reports it) gives 5 for an access violation, 9 for a stack buffer
+// overrun, 53 for a missing DLL. The one is 1, which check alone gives: the
+// fleet tools' detection rules read 0 as compliant and 1 as not, and a check
+// is made to be one.
 enum EExitStatus
 {
     kExitDone = 0,
+    kExitNotAsAsked = 1,
     kExitUsage = 2,
     kExitSetFailed = 4,
     kExitServerNotAvailable = 6,
@@ -20,6 +23,7 @@ enum EExitStatus
     kExitOwnPathUnknown = 12,
     kExitInternalError = 13,
     kExitConnectionsFailed = 14,
+    kExitCheckFailed = 15,
 };
 
 struct CExitStatusRow
@@ -30,7 +34,7 @@ struct CExitStatusRow
 };
 
 //! Every status, ascending.
-extern const CExitStatusRow kExitStatuses[10];
+extern const CExitStatusRow kExitStatuses[12];
 
 //! The row of a status (every EExitStatus has one).
 const CExitStatusRow& ExitStatusRow(EExitStatus status);
