@@ -89,7 +89,7 @@ CResult RunCheckCommand(const CCommand& cmd)
         result.failure.RecordFor(kExitCheckFailed, check.policy.modifyState.hr,
                                  L"cannot tell whether the firewall is " + std::wstring(AskedWord(check)) + L" for " +
                                      Quoted(check.strName) + L": " + strModifyFault +
-                                     L", so the local lists do not decide",
+                                     (FAILED(check.policy.modifyState.hr) ? L"" : L", so the local lists do not decide"),
                                  check.strName);
     if (!result.Ok())
         return result;
