@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "Escaping.h"
 #include "JsonWriter.h"
+#include "MachineConnections.h"
 #include "Render.h"
 #include "PolicyText.h"
 #include "Results.h"
@@ -8,12 +9,11 @@
 
 namespace
 {
-// As the lists compare names: exactly, in every character.
 bool IsListed(const CProfileView& profile, const std::wstring& strName)
 {
     for (const auto& entry : profile.entries)
     {
-        if (entry.IsName() && entry.strName == strName)
+        if (entry.IsName() && ListNamesEqual(entry.strName, strName))
             return true;
     }
     return false;

@@ -21,13 +21,13 @@ const CCommandRow* FindCommand(const std::wstring& strWord)
     return nullptr;
 }
 
-// "off and on": the words of the rows that take --what-if.
-std::wstring WhatIfCommands()
+// "off, on and reconcile": the words of the rows that take an option.
+std::wstring CommandsTaking(bool CCommandRow::*pfTakes)
 {
     std::vector<const wchar_t*> words;
     for (const auto& entry : CommandRows())
     {
-        if (entry.fTakesWhatIf)
+        if (entry.*pfTakes)
             words.push_back(entry.pszWord);
     }
     std::wstring str;
@@ -102,6 +102,10 @@ private:
             TakeOption(strArg, m_result.fWhatIf);
             m_result.fWhatIf = true;
         }
+        else if (SameWord(strArg, L"--adapter") && m_fCommandSeen)
+        {
+            TakeAdapter(strArg);
+        }
         else if (SameWord(strArg, L"--exclset"))
         {
             TakePathOption(strArg, &m_result.strExclset);
@@ -145,6 +149,17 @@ private:
             Fail(L"option " + Quoted(strArg) + L" given twice");
     }
 
+    // The one option after the command: it stands for the name.
+    void TakeAdapter(const std::wstring& strArg)
+    {
+        if (m_i + 1 >= m_args.size() || m_args[m_i + 1].empty())
+            Fail(L"option " + Quoted(strArg) + L" needs an adapter GUID");
+        else if (!m_result.strAdapter.empty())
+            Fail(L"option " + Quoted(strArg) + L" given twice");
+        else
+            m_result.strAdapter = m_args[++m_i];
+    }
+
     void TakePathOption(const std::wstring& strArg, std::wstring* pstrPath)
     {
         if (m_i + 1 >= m_args.size() || m_args[m_i + 1].empty())
@@ -165,11 +180,22 @@ private:
         }
         if (m_result.fWhatIf && !m_pSpec->fTakesWhatIf)
         {
-            Fail(L"option \"--what-if\" is for " + WhatIfCommands() + L", not for " + m_pSpec->pszWord);
+            Fail(L"option \"--what-if\" is for " + CommandsTaking(&CCommandRow::fTakesWhatIf) + L", not for " +
+                 m_pSpec->pszWord);
+            return;
+        }
+        if (!m_result.strAdapter.empty() && !m_pSpec->fTakesAdapter)
+        {
+            Fail(L"option \"--adapter\" is for " + CommandsTaking(&CCommandRow::fTakesAdapter) + L", not for " +
+                 m_pSpec->pszWord);
             return;
         }
         const size_t cNames = m_result.names.size();
-        if (cNames < m_pSpec->cMinNames || cNames > m_pSpec->cMaxNames)
+        if (!m_result.strAdapter.empty() && cNames != 0)
+            Fail(L"a name and \"--adapter\" given: one of them says which connection");
+        else if (!m_result.strAdapter.empty())
+            return;
+        else if (cNames < m_pSpec->cMinNames || cNames > m_pSpec->cMaxNames)
             Fail(std::wstring(L"wrong number of names for ") + m_pSpec->pszWord + L": " + std::to_wstring(cNames) +
                  L" given");
         else if (m_pSpec->pfnNamesFault)

@@ -15,6 +15,7 @@ struct CCommand
     std::wstring strExclprobe;
     bool fJson = false;                 //!< also set when the same line holds a usage error
     bool fWhatIf = false;               //!< say what would change, change nothing (where the row takes it)
+    std::wstring strAdapter;            //!< "--adapter {GUID}" instead of a name (where the row takes it)
     std::wstring strUsageError;         //!< not empty: nothing runs, exit status 2
 
     bool IsUsageError() const { return !strUsageError.empty(); }

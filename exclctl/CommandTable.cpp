@@ -10,6 +10,7 @@ CResult RunOnCommand(const CCommand& cmd);
 CResult RunQueryCommand(const CCommand& cmd);
 CResult RunShowCommand(const CCommand& cmd);
 CResult RunConnectionsCommand(const CCommand& cmd);
+CResult RunReconcileCommand(const CCommand& cmd);
 CResult RunCheckCommand(const CCommand& cmd);
 CResult RunHelpCommand(const CCommand& cmd);
 
@@ -18,23 +19,26 @@ namespace
 const size_t kAnyNumber = static_cast<size_t>(-1);
 
 const CCommandRow kCommands[] = {
-    {L"off", L"NAME", L"switch the firewall off for the connection NAME (exclset 0)", 1, 1, true, nullptr,
-     RunOffCommand},
-    {L"on", L"NAME", L"switch it on again (exclset 1)", 1, 1, true, nullptr, RunOnCommand},
+    {L"off", L"NAME", L"switch the firewall off for the connection NAME (exclset 0)", 1, 1, true, true,
+     nullptr, RunOffCommand},
+    {L"on", L"NAME", L"switch it on again (exclset 1)", 1, 1, true, true, nullptr, RunOnCommand},
     {L"query", L"NAME...", L"whether the firewall is on for each NAME (one exclprobe run)", 1, kAnyNumber, false,
-     nullptr, RunQueryCommand},
-    {L"show", L"", L"the current profiles and every profile's excluded connections", 0, 0, false, nullptr,
-     RunShowCommand},
+     false, nullptr, RunQueryCommand},
+    {L"show", L"", L"the current profiles and every profile's excluded connections", 0, 0, false, false,
+     nullptr, RunShowCommand},
     {L"connections", L"",
      L"the machine's connections, whether the firewall is on for each, and list entries that name none", 0, 0, false,
-     nullptr, RunConnectionsCommand},
+     false, nullptr, RunConnectionsCommand},
+    {L"reconcile", L"",
+     L"bring the recorded exclusions after their adapters (renamed: moved; gone: taken out)", 0, 0, true, false,
+     nullptr, RunReconcileCommand},
     {L"check", L"off|on NAME",
      L"exit 0 when NAME's firewall is already off (on) in every current profile, 1 when not; reads only", 2, 2, false,
-     CheckNamesFault, RunCheckCommand},
+     false, CheckNamesFault, RunCheckCommand},
 };
 } // namespace
 
-const CCommandRow kHelpCommand = {L"help", L"", L"this text", 0, 0, false, nullptr, RunHelpCommand};
+const CCommandRow kHelpCommand = {L"help", L"", L"this text", 0, 0, false, false, nullptr, RunHelpCommand};
 
 CCommandRows CommandRows()
 {

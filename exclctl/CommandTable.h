@@ -16,6 +16,7 @@ struct CCommandRow
     size_t cMinNames;
     size_t cMaxNames;
     bool fTakesWhatIf;          //!< --what-if is an option of this command
+    bool fTakesAdapter;         //!< --adapter {GUID} may stand for its one name
     //! The names' fault beyond their number, as a usage error's reason; ""
     //! when there is none. nullptr: any names will do.
     std::wstring (*pfnNamesFault)(const std::vector<std::wstring>& names);

@@ -1,9 +1,8 @@
 #include "AskNames.h"
 #include "CommandLine.h"
-#include "ConnectionMatch.h"
-#include "Connections.h"
 #include "Escaping.h"
 #include "JsonWriter.h"
+#include "MachineConnections.h"
 #include "PolicyText.h"
 #include "Results.h"
 #include "exclhost.h"
@@ -12,30 +11,28 @@ namespace
 {
 // Every list entry, of every profile, that names none of the connections by
 // the lists' rule; one that names one in another case says which.
-HRESULT FindStale(const CPolicyView& policy, const std::vector<CConnection>& connections,
-                  std::vector<CStaleEntry>* pStale)
+std::vector<CStaleEntry> FindStale(const CPolicyView& policy, const std::vector<CMachineConnection>& connections)
 {
+    std::vector<CStaleEntry> stale;
     for (const auto& profile : policy.profiles)
     {
         for (const auto& entry : profile.entries)
         {
             if (!entry.IsName())
                 continue;
-            CConnectionMatch match;
-            const HRESULT hr = ConnectionMatch::Find(entry.strName, connections, &match);
-            if (FAILED(hr))
-                return hr;
-            if (match.match == EConnectionMatch::Exact)
+            std::wstring strMatch;
+            const ENameMatch match = MatchConnection(entry.strName, connections, &strMatch);
+            if (match == ENameMatch::Exact)
                 continue;
-            CStaleEntry stale;
-            stale.lProfile = profile.lType;
-            stale.strName = entry.strName;
-            if (match.match == EConnectionMatch::OtherCase)
-                stale.strOtherCase = match.strConnection;
-            pStale->push_back(stale);
+            CStaleEntry item;
+            item.lProfile = profile.lType;
+            item.strName = entry.strName;
+            if (match == ENameMatch::OtherCase)
+                item.strOtherCase = strMatch;
+            stale.push_back(item);
         }
     }
-    return S_OK;
+    return stale;
 }
 
 // Each connection asked of the query server in one session, so that the
@@ -63,8 +60,8 @@ CResult RunConnectionsCommand(const CCommand& cmd)
 {
     CResult result;
     CConnectionsOutcome& outcome = result.outcome.emplace<CConnectionsOutcome>();
-    std::vector<CConnection> connections;
-    const HRESULT hrList = Connections::List(&connections);
+    std::vector<CMachineConnection> connections;
+    const HRESULT hrList = ListMachineConnections(&connections);
     if (FAILED(hrList))
     {
         result.failure.Record(kExitConnectionsFailed, hrList, L"cannot list the machine's connections");
@@ -73,9 +70,10 @@ CResult RunConnectionsCommand(const CCommand& cmd)
     for (const auto& connection : connections)
     {
         CConnectionView view;
+        view.strAdapterGuid = connection.strAdapterGuid;
         view.strName = connection.strName;
         view.strDescription = connection.strDescription;
-        view.strType = Connections::TypeWord(connection.ulIfType);
+        view.strType = connection.strType;
         view.fUp = connection.fUp;
         outcome.connections.push_back(view);
     }
@@ -89,11 +87,10 @@ CResult RunConnectionsCommand(const CCommand& cmd)
     {
         if (FAILED(profile.hrList))
             result.failure.Record(kExitConnectionsFailed, profile.hrList,
-                 std::wstring(L"the ") + profile.pszName + L" list cannot be read");
+                                  std::wstring(L"the ") + profile.pszName + L" list cannot be read");
     }
-    const HRESULT hrStale = FindStale(outcome.policy, connections, &outcome.stale);
-    if (FAILED(hrStale))
-        result.failure.Record(kExitInternalError, hrStale, L"cannot compare the lists with the connections");
+    outcome.stale = FindStale(outcome.policy, connections);
+    ReadRecordForConnections(cmd, &outcome, &result.failure);
     AskServer(cmd, &outcome.connections, &result.failure);
     return result;
 }
@@ -110,7 +107,7 @@ std::wstring ConnectionText(const CConnectionView& connection)
     else
         str += L"firewall state unknown (not every list could be read: " + CodeText(connection.hrResult) + L")";
     return str + L"  (" + connection.strType + L", " + (connection.fUp ? L"up" : L"down") + L", " +
-           Quoted(connection.strDescription) + L")\n";
+           Quoted(connection.strDescription) + L", adapter " + connection.strAdapterGuid + L")\n";
 }
 } // namespace
 
@@ -132,7 +129,7 @@ std::wstring OutcomeText(const CConnectionsOutcome& outcome, const CFailure& /*f
             str += L" (only in another case: " + Quoted(stale.strOtherCase) + L")";
         str += L"\n";
     }
-    return str;
+    return str + RecordedEntriesText(outcome);
 }
 
 void AddOutcomeJson(const CConnectionsOutcome& outcome, CJsonObject* pJson)
@@ -142,6 +139,7 @@ void AddOutcomeJson(const CConnectionsOutcome& outcome, CJsonObject* pJson)
     {
         CJsonObject json;
         json.String(L"name", connection.strName)
+            .String(L"adapter", connection.strAdapterGuid)
             .String(L"description", connection.strDescription)
             .String(L"type", connection.strType)
             .Bool(L"up", connection.fUp)
@@ -169,5 +167,5 @@ void AddOutcomeJson(const CConnectionsOutcome& outcome, CJsonObject* pJson)
     }
     pJson->Raw(L"connections", connections.Text());
     AddPolicyJson(outcome.policy, pJson);
-    pJson->Raw(L"staleEntries", stale.Text());
+    pJson->Raw(L"staleEntries", stale.Text()).Raw(L"listEntries", RecordedEntriesJson(outcome));
 }

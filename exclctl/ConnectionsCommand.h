@@ -9,12 +9,14 @@
 
 #include "CommandSupport.h"
 #include "PolicyView.h"
+#include "exclhost.h"
 
 class CJsonObject;
 
 //! One of the machine's connections and the query server's answer for it.
 struct CConnectionView
 {
+    std::wstring strAdapterGuid;
     std::wstring strName;
     std::wstring strDescription;
     std::wstring strType;
@@ -39,6 +41,9 @@ struct CConnectionsOutcome
     std::vector<CConnectionView> connections; //!< in the platform's order
     CPolicyView policy;
     std::vector<CStaleEntry> stale;           //!< per profile in the walk order, in each list's order
+    //! The record, one step per record of a reconcile's what-if: the adapter
+    //! and name of each, and whether the adapter still has the name.
+    std::vector<EXCLHOST_RECONCILE_STEP> records;
 };
 
 std::wstring OutcomeText(const CConnectionsOutcome& outcome, const CFailure& failure);

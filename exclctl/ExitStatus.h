@@ -23,7 +23,11 @@ enum EExitStatus
     kExitOwnPathUnknown = 12,
     kExitInternalError = 13,
     kExitConnectionsFailed = 14,
-    kExitCheckFailed = 15,
+    kExitAdapterUnknown = 15,
+    kExitNotRecorded = 16,
+    kExitReconcileFailed = 17,
+    kExitRecordDamaged = 18,
+    kExitCheckFailed = 19,
 };
 
 struct CExitStatusRow
@@ -34,7 +38,7 @@ struct CExitStatusRow
 };
 
 //! Every status, ascending.
-extern const CExitStatusRow kExitStatuses[12];
+extern const CExitStatusRow kExitStatuses[16];
 
 //! The row of a status (every EExitStatus has one).
 const CExitStatusRow& ExitStatusRow(EExitStatus status);

@@ -66,6 +66,20 @@ std::wstring CurrentProfilesJson(long lMask)
     return current.Text();
 }
 
+const wchar_t* ChangeWord(DWORD dwChange)
+{
+    switch (dwChange)
+    {
+    case EXCLHOST_CHANGE_NOT_CURRENT: return L"notCurrent";
+    case EXCLHOST_CHANGE_ADDED: return L"added";
+    case EXCLHOST_CHANGE_REMOVED: return L"removed";
+    case EXCLHOST_CHANGE_ALREADY_SO: return L"alreadySo";
+    case EXCLHOST_CHANGE_NOT_READ: return L"notRead";
+    case EXCLHOST_CHANGE_NOT_WRITTEN: return L"notWritten";
+    default: return L"unknown";
+    }
+}
+
 namespace
 {
 std::wstring ProfileJson(const CPolicyView& view, const CProfileView& profile)

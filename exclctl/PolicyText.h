@@ -23,5 +23,8 @@ std::wstring ModifyStateJson(const CModifyStateView& state);
 //! ["public","private"]: the profiles of lMask, in the walk order.
 std::wstring CurrentProfilesJson(long lMask);
 
+//! A profile change's JSON word: "added", "alreadySo", ...
+const wchar_t* ChangeWord(DWORD dwChange);
+
 //! "mask", "currentProfiles", "profiles" (every list) and "localPolicy".
 void AddPolicyJson(const CPolicyView& view, CJsonObject* pJson);

@@ -14,6 +14,7 @@
 #include "ConnectionsCommand.h"
 #include "HelpCommand.h"
 #include "QueryCommand.h"
+#include "ReconcileCommand.h"
 #include "SetCommand.h"
 #include "ShowCommand.h"
 
@@ -23,7 +24,7 @@ struct CResult
     CFailure failure;
     //! monostate for a usage error or a failure before the command began.
     std::variant<std::monostate, CHelpOutcome, CSetOutcome, CQueryOutcome, CShowOutcome, CConnectionsOutcome,
-                 CCheckOutcome>
+                 CReconcileOutcome, CCheckOutcome>
         outcome;
 
     bool Ok() const { return failure.Ok(); }

@@ -1,21 +1,15 @@
 #include "CommandLine.h"
 #include "Console.h"
-#include "ConnectionMatch.h"
-#include "Connections.h"
 #include "Escaping.h"
 #include "JsonWriter.h"
+#include "MachineConnections.h"
 #include "PolicyText.h"
 #include "Results.h"
+#include "SetByAdapter.h"
 #include "exclhost.h"
 
 namespace
 {
-bool IsNameRefusal(HRESULT hr)
-{
-    return hr == EXCLHOST_E_NAME_EMPTY || hr == EXCLHOST_E_NAME_NOT_REPRESENTABLE ||
-           hr == EXCLHOST_E_NAME_TOO_LONG || hr == EXCLHOST_E_NAME_BAD_CHARACTER;
-}
-
 // The lock file beside exclset, as the library names it.
 std::wstring LockFileOf(const std::wstring& strExclset)
 {
@@ -51,11 +45,10 @@ HRESULT SetSayingAnyWait(const CCommand& cmd, const std::wstring& strExclset, CS
 std::vector<CWarning> WarningsFor(const std::wstring& strName)
 {
     std::vector<CWarning> warnings;
-    std::vector<CConnection> connections;
-    HRESULT hr = Connections::List(&connections);
-    CConnectionMatch match;
-    if (SUCCEEDED(hr))
-        hr = ConnectionMatch::Find(strName, connections, &match);
+    std::vector<CMachineConnection> connections;
+    const HRESULT hr = ListMachineConnections(&connections);
+    std::wstring strMatch;
+    const ENameMatch match = SUCCEEDED(hr) ? MatchConnection(strName, connections, &strMatch) : ENameMatch::None;
     if (FAILED(hr))
     {
         CWarning warning;
@@ -63,15 +56,15 @@ std::vector<CWarning> WarningsFor(const std::wstring& strName)
         warning.hr = hr;
         warnings.push_back(warning);
     }
-    else if (match.match == EConnectionMatch::None)
+    else if (match == ENameMatch::None)
     {
         warnings.emplace_back();
     }
-    else if (match.match == EConnectionMatch::OtherCase)
+    else if (match == ENameMatch::OtherCase)
     {
         CWarning warning;
         warning.kind = EWarning::OtherCase;
-        warning.strMatch = match.strConnection;
+        warning.strMatch = strMatch;
         warnings.push_back(warning);
     }
     return warnings;
@@ -87,22 +80,41 @@ CResult RunSet(const CCommand& cmd, bool fFirewallOn)
     CSetOutcome& set = result.outcome.emplace<CSetOutcome>();
     set.fFirewallOn = fFirewallOn;
     set.fWhatIf = cmd.fWhatIf;
-    set.strName = cmd.names[0];
-    // A refused name is refused before anything else is looked at.
-    if (SUCCEEDED(ExclHostCheckName(set.strName.c_str(), EXCLHOST_NAME_FOR_SET)))
-        set.warnings = WarningsFor(set.strName);
-    const HRESULT hr = SetSayingAnyWait(cmd, strExclset, &set);
+    set.strAdapter = cmd.strAdapter;
+    HRESULT hr = S_OK;
+    if (!set.strAdapter.empty())
+    {
+        EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
+        if (cmd.fWhatIf)
+            options.dwFlags = EXCLHOST_SET_WHAT_IF;
+        hr = RunAdapterSet(strExclset, options, &set);
+    }
+    else
+    {
+        set.strName = cmd.names[0];
+        // A refused name is refused before anything else is looked at.
+        if (SUCCEEDED(ExclHostCheckName(set.strName.c_str(), EXCLHOST_NAME_FOR_SET)))
+            set.warnings = WarningsFor(set.strName);
+        hr = SetSayingAnyWait(cmd, strExclset, &set);
+    }
+    AddRecordWarning(&set);
     set.dwExclsetExit = set.result.dwExitCode;
     if (FAILED(hr))
     {
         std::wstring strWhat = std::wstring(cmd.fWhatIf ? L"cannot tell what switching the firewall "
                                                         : L"cannot switch the firewall ") +
-                               (set.fFirewallOn ? L"on" : L"off") + L" for " + Quoted(set.strName) +
+                               (set.fFirewallOn ? L"on" : L"off") + L" for " + SetTarget(set) +
                                (cmd.fWhatIf ? L" would change" : L"");
         if (hr == EXCLHOST_E_START_FAILED)
             strWhat += L" (" + QuotedPath(strExclset) + L": " +
                        ErrorText(HRESULT_FROM_WIN32(LastErrorInfo().dwWin32Error)) + L")";
-        result.failure.RecordFor(IsNameRefusal(hr) ? kExitRefusedName : kExitSetFailed, hr, strWhat, set.strName);
+        result.failure.RecordFor(SetFailureStatus(hr), hr, strWhat,
+                                 set.strName.empty() ? set.strAdapter : set.strName);
+    }
+    else if (hr == EXCLHOST_S_NOT_RECORDED)
+    {
+        result.failure.RecordFor(kExitNotRecorded, set.result.hrRecord,
+                                 L"the set for " + Quoted(set.strName) + L" was made, but not recorded", set.strName);
     }
     return result;
 }
@@ -132,6 +144,8 @@ std::wstring WarningText(const CSetOutcome& set, const CWarning& warning)
                Quoted(warning.strMatch) + L" is, in another case, and the lists compare names exactly\n";
     case EWarning::ConnectionsUnknown:
         return L"warning: the machine's connections could not be listed: " + CodeText(warning.hr) + L"\n";
+    case EWarning::NotRecorded:
+        return L"warning: the set was made, but its record could not be written: " + CodeText(warning.hr) + L"\n";
     }
     return std::wstring();
 }
@@ -175,20 +189,6 @@ std::wstring ReportText(const CSetOutcome& set, bool fHeadlineSaidIt)
     return str + ModifyStateText(state, L"  ");
 }
 
-const wchar_t* ChangeWord(DWORD dwChange)
-{
-    switch (dwChange)
-    {
-    case EXCLHOST_CHANGE_NOT_CURRENT: return L"notCurrent";
-    case EXCLHOST_CHANGE_ADDED: return L"added";
-    case EXCLHOST_CHANGE_REMOVED: return L"removed";
-    case EXCLHOST_CHANGE_ALREADY_SO: return L"alreadySo";
-    case EXCLHOST_CHANGE_NOT_READ: return L"notRead";
-    case EXCLHOST_CHANGE_NOT_WRITTEN: return L"notWritten";
-    default: return L"unknown";
-    }
-}
-
 const wchar_t* WarningWord(EWarning kind)
 {
     switch (kind)
@@ -196,6 +196,7 @@ const wchar_t* WarningWord(EWarning kind)
     case EWarning::NoConnection: return L"noConnection";
     case EWarning::OtherCase: return L"otherCase";
     case EWarning::ConnectionsUnknown: return L"connectionsUnknown";
+    case EWarning::NotRecorded: return L"notRecorded";
     }
     return L"unknown";
 }
@@ -236,10 +237,10 @@ std::wstring OutcomeText(const CSetOutcome& set, const CFailure& failure)
     const bool fNothing = fOk && HadNoCurrentProfile(set);
     if (fNothing)
         str += std::wstring(set.fWhatIf ? L"what if: " : L"") + L"no current profile: nothing to change for " +
-               Quoted(set.strName) + L" (firewall " + (set.fFirewallOn ? L"on" : L"off") + L" was asked)\n";
+               SetTarget(set) + L" (firewall " + (set.fFirewallOn ? L"on" : L"off") + L" was asked)\n";
     else if (fOk)
         str += std::wstring(set.fWhatIf ? L"what if: firewall " : L"firewall ") + (set.fFirewallOn ? L"on" : L"off") +
-               L" for " + Quoted(set.strName) + (set.fWhatIf ? L" (nothing written)" : L"") + L"\n";
+               L" for " + SetTarget(set) + (set.fWhatIf ? L" (nothing written)" : L"") + L"\n";
     return str + ReportText(set, fNothing);
 }
 
@@ -263,7 +264,7 @@ void AddOutcomeJson(const CSetOutcome& set, CJsonObject* pJson)
             json.String(L"matches", warning.strMatch);
         else
             json.Null(L"matches");
-        if (warning.kind == EWarning::ConnectionsUnknown)
+        if (warning.kind == EWarning::ConnectionsUnknown || warning.kind == EWarning::NotRecorded)
             json.String(L"hr", HexCode(warning.hr));
         else
             json.Null(L"hr");

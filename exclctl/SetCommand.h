@@ -17,6 +17,7 @@ enum class EWarning
     NoConnection,       //!< no connection of this machine has the name, in any case
     OtherCase,          //!< one has it only in another case: strMatch
     ConnectionsUnknown, //!< the machine's connections could not be listed (hr)
+    NotRecorded,        //!< after the set: its record could not be written (hr)
 };
 
 struct CWarning
@@ -31,6 +32,7 @@ struct CSetOutcome
     bool fFirewallOn = false;
     bool fWhatIf = false;
     std::wstring strName;
+    std::wstring strAdapter; //!< a set by adapter: its GUID, as given; strName is then the name set
     DWORD dwExclsetExit = EXCLHOST_EXIT_CODE_NOT_RUN; //!< STILL_ACTIVE: it did not end
     std::vector<CWarning> warnings;
     //! The library's report: what changed (or would) in each current profile.

@@ -6,11 +6,17 @@
 #include <memory>
 #include <new>
 
+#include <cwchar>
+
+#include "Connections.h"
+#include "ConnectionsBlock.h"
 #include "ErrorInfo.h"
 #include "NameRules.h"
 #include "PolicyBlock.h"
 #include "PolicyRead.h"
 #include "QuerySession.h"
+#include "ReconcileRun.h"
+#include "RecordedSet.h"
 #include "SetRun.h"
 #include "exclhost.h"
 
@@ -22,12 +28,17 @@ struct EXCLHOST_SESSION_
 };
 
 // The sizes the integration guide's .NET declarations give.
-static_assert(sizeof(EXCLHOST_SET_OPTIONS) == 20 && sizeof(EXCLHOST_SET_RESULT) == 60 &&
+static_assert(sizeof(EXCLHOST_SET_OPTIONS) == 20 && sizeof(EXCLHOST_SET_RESULT) == 576 &&
                   sizeof(EXCLHOST_SESSION_OPTIONS) == 20 && sizeof(EXCLHOST_ERROR_INFO) == 536,
               "the version-1.1 structures keep their sizes");
 static_assert(offsetof(EXCLHOST_SET_OPTIONS, dwFlags) == EXCLHOST_SET_OPTIONS_V1_0_SIZE &&
                   offsetof(EXCLHOST_SET_RESULT, hrReport) == EXCLHOST_SET_RESULT_V1_0_SIZE,
               "version 1.1 only appends to the 1.0 structures");
+static_assert(offsetof(EXCLHOST_SET_RESULT, hrRecord) == EXCLHOST_SET_RESULT_V1_1_SIZE,
+              "version 1.2 only appends to the 1.1 result");
+static_assert(sizeof(EXCLHOST_CONNECTIONS) == 16 && sizeof(EXCLHOST_CONNECTION) == 32 &&
+                  sizeof(EXCLHOST_RECONCILE_RESULT) == 24 && sizeof(EXCLHOST_RECONCILE_STEP) == 1264,
+              "the version-1.2 structures keep their sizes");
 static_assert(ARRAYSIZE(EXCLHOST_SET_RESULT{}.aProfiles) == EXCLHOST_PROFILE_COUNT, "one change per profile");
 
 namespace
@@ -36,6 +47,13 @@ HRESULT Recorded(HRESULT hr, DWORD dwWin32Error = 0, const wchar_t* pszDetail = 
 {
     ErrorInfo::Record(hr, dwWin32Error, 0, pszDetail);
     return hr;
+}
+
+// The record's own failures leave their details (the line and fault, the
+// path) in the thread's record themselves.
+bool IsRecordRefusal(HRESULT hr)
+{
+    return hr == EXCLHOST_E_RECORD_DAMAGED || hr == EXCLHOST_E_RECORD_NOT_PROTECTED;
 }
 
 // One bound as the caller gave it. INFINITE is refused: every wait is bounded.
@@ -69,7 +87,19 @@ bool TakeSetOptions(const EXCLHOST_SET_OPTIONS* pOptions, CSetParameters* pParam
 
 bool IsKnownResultSize(DWORD cbSize)
 {
-    return cbSize == sizeof(EXCLHOST_SET_RESULT) || cbSize == EXCLHOST_SET_RESULT_V1_0_SIZE;
+    return cbSize == sizeof(EXCLHOST_SET_RESULT) || cbSize == EXCLHOST_SET_RESULT_V1_1_SIZE ||
+           cbSize == EXCLHOST_SET_RESULT_V1_0_SIZE;
+}
+
+// The 1.2 fields, when the caller's size holds them.
+void PutRecord(HRESULT hrRecord, const std::wstring& strConnection, EXCLHOST_SET_RESULT* pResult)
+{
+    if (pResult->cbSize != sizeof(*pResult))
+        return;
+    pResult->hrRecord = hrRecord;
+    const size_t cch = strConnection.size() < ARRAYSIZE(pResult->szConnection) ? strConnection.size() : 0;
+    std::wmemcpy(pResult->szConnection, strConnection.data(), cch);
+    pResult->szConnection[cch] = L'\0';
 }
 
 void PutReport(const CSetReport& report, EXCLHOST_SET_RESULT* pResult)
@@ -137,40 +167,66 @@ extern "C" HRESULT WINAPI ExclHostCheckName(LPCWSTR pszConnection, DWORD dwFor)
     }
 }
 
-extern "C" HRESULT WINAPI ExclHostSetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, BOOL fFirewallOn,
-                                              const EXCLHOST_SET_OPTIONS* pOptions, EXCLHOST_SET_RESULT* pResult)
+namespace
+{
+// A set by name (pszAdapterGuid null) or by adapter, as the C interface takes it.
+HRESULT SetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAdapterGuid, BOOL fFirewallOn,
+                    const EXCLHOST_SET_OPTIONS* pOptions, EXCLHOST_SET_RESULT* pResult)
 {
     if (pResult && !IsKnownResultSize(pResult->cbSize))
         return Recorded(E_INVALIDARG);
-    // Only a result of the 1.1 size asks for the report, and with it the reads.
-    const bool fReport = pResult && pResult->cbSize == sizeof(*pResult);
-    CSetReport report;
-    SetReport::MarkUnknown(E_INVALIDARG, &report);
+    // Only a result of the 1.1 size or later asks for the report.
+    const bool fReport = pResult && pResult->cbSize >= EXCLHOST_SET_RESULT_V1_1_SIZE;
+    CRecordedSetOutcome outcome;
+    SetReport::MarkUnknown(E_INVALIDARG, &outcome.report);
     if (pResult)
         pResult->dwExitCode = EXCLHOST_EXIT_CODE_NOT_RUN;
     if (fReport)
-        PutReport(report, pResult);
+        PutReport(outcome.report, pResult);
+    if (pResult)
+        PutRecord(S_FALSE, L"", pResult);
     CSetParameters params;
-    if (!pszExclsetPath || !*pszExclsetPath || !pszConnection || !TakeSetOptions(pOptions, &params) ||
-        (params.fWhatIf && !fReport))
+    if (!pszExclsetPath || !*pszExclsetPath || (!pszAdapterGuid && !pszConnection) ||
+        (pszAdapterGuid && !*pszAdapterGuid) || !TakeSetOptions(pOptions, &params) || (params.fWhatIf && !fReport))
         return Recorded(E_INVALIDARG);
-    CSetOutputs out;
     HRESULT hr = E_UNEXPECTED;
     try
     {
-        hr = RunSet(pszExclsetPath, pszConnection, fFirewallOn != FALSE, params, &out, fReport ? &report : nullptr);
+        hr = RecordedSet::Run(pszExclsetPath, pszConnection, pszAdapterGuid, fFirewallOn != FALSE, fReport, params,
+                              &outcome);
     }
     catch (const std::bad_alloc&)
     {
         hr = E_OUTOFMEMORY;
-        SetReport::MarkUnknown(hr, &report);
+        SetReport::MarkUnknown(hr, &outcome.report);
     }
     if (pResult)
-        pResult->dwExitCode = out.dwExitCode;
+    {
+        pResult->dwExitCode = outcome.run.dwExitCode;
+        PutRecord(outcome.hrRecord, outcome.strConnection, pResult);
+    }
     if (fReport)
-        PutReport(report, pResult);
-    ErrorInfo::Record(hr, out.dwWin32Error, out.dwProcessId, ProgramDetail(hr, pszExclsetPath));
+        PutReport(outcome.report, pResult);
+    if (IsRecordRefusal(hr))
+        return hr;
+    ErrorInfo::Record(hr, outcome.run.dwWin32Error, outcome.run.dwProcessId, ProgramDetail(hr, pszExclsetPath));
     return hr;
+}
+} // namespace
+
+extern "C" HRESULT WINAPI ExclHostSetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, BOOL fFirewallOn,
+                                              const EXCLHOST_SET_OPTIONS* pOptions, EXCLHOST_SET_RESULT* pResult)
+{
+    return SetFirewall(pszExclsetPath, pszConnection, nullptr, fFirewallOn, pOptions, pResult);
+}
+
+extern "C" HRESULT WINAPI ExclHostSetFirewallForAdapter(LPCWSTR pszExclsetPath, LPCWSTR pszAdapterGuid,
+                                                        BOOL fFirewallOn, const EXCLHOST_SET_OPTIONS* pOptions,
+                                                        EXCLHOST_SET_RESULT* pResult)
+{
+    if (!pszAdapterGuid)
+        return Recorded(E_INVALIDARG);
+    return SetFirewall(pszExclsetPath, nullptr, pszAdapterGuid, fFirewallOn, pOptions, pResult);
 }
 
 extern "C" HRESULT WINAPI ExclHostOpenSession(LPCWSTR pszExclprobePath, const EXCLHOST_SESSION_OPTIONS* pOptions,
@@ -259,4 +315,65 @@ extern "C" HRESULT WINAPI ExclHostReadPolicy(DWORD dwTimeoutMs, EXCLHOST_POLICY*
 extern "C" void WINAPI ExclHostFreePolicy(EXCLHOST_POLICY* pPolicy)
 {
     FreePolicyBlock(pPolicy);
+}
+
+extern "C" HRESULT WINAPI ExclHostListConnections(EXCLHOST_CONNECTIONS** ppConnections)
+{
+    if (!ppConnections)
+        return Recorded(E_INVALIDARG);
+    *ppConnections = nullptr;
+    HRESULT hr = E_UNEXPECTED;
+    try
+    {
+        std::vector<CConnection> connections;
+        hr = Connections::List(&connections);
+        if (SUCCEEDED(hr))
+            hr = PackConnections(connections, ppConnections);
+    }
+    catch (const std::bad_alloc&)
+    {
+        hr = E_OUTOFMEMORY;
+    }
+    return Recorded(hr);
+}
+
+extern "C" void WINAPI ExclHostFreeConnections(EXCLHOST_CONNECTIONS* pConnections)
+{
+    FreeConnectionsBlock(pConnections);
+}
+
+extern "C" HRESULT WINAPI ExclHostReconcile(LPCWSTR pszExclsetPath, const EXCLHOST_SET_OPTIONS* pOptions,
+                                            EXCLHOST_RECONCILE_RESULT** ppResult)
+{
+    if (!ppResult)
+        return Recorded(E_INVALIDARG);
+    *ppResult = nullptr;
+    CSetParameters params;
+    if (!pszExclsetPath || !*pszExclsetPath || !TakeSetOptions(pOptions, &params))
+        return Recorded(E_INVALIDARG);
+    HRESULT hr = E_UNEXPECTED;
+    try
+    {
+        std::vector<EXCLHOST_RECONCILE_STEP> steps;
+        HRESULT hrRecord = S_FALSE;
+        hr = ReconcileRun::Run(pszExclsetPath, params, &steps, &hrRecord);
+        if (SUCCEEDED(hr))
+        {
+            const HRESULT hrPack = ReconcileRun::Pack(steps, hrRecord, ppResult);
+            if (FAILED(hrPack))
+                hr = hrPack;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        hr = E_OUTOFMEMORY;
+    }
+    if (IsRecordRefusal(hr))
+        return hr;
+    return Recorded(hr);
+}
+
+extern "C" void WINAPI ExclHostFreeReconcile(EXCLHOST_RECONCILE_RESULT* pResult)
+{
+    ReconcileRun::FreeBlock(pResult);
 }

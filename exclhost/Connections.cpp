@@ -36,6 +36,15 @@ constexpr CTypeWord kTypeWords[] = {
 };
 
 std::wstring Text(PCWSTR psz) { return psz ? psz : L""; }
+
+// AdapterName is ASCII: a GUID in braces.
+std::wstring AsciiText(PCSTR psz)
+{
+    std::wstring str;
+    for (; psz && *psz; ++psz)
+        str += static_cast<wchar_t>(static_cast<unsigned char>(*psz));
+    return str;
+}
 } // namespace
 
 HRESULT List(std::vector<CConnection>* pConnections, ULONG cbFirstTry)
@@ -66,6 +75,7 @@ HRESULT List(std::vector<CConnection>* pConnections, ULONG cbFirstTry)
          pAdapter = pAdapter->Next)
     {
         CConnection connection;
+        connection.strAdapterGuid = AsciiText(pAdapter->AdapterName);
         connection.strName = Text(pAdapter->FriendlyName);
         connection.strDescription = Text(pAdapter->Description);
         connection.ulIfType = pAdapter->IfType;
@@ -75,6 +85,17 @@ HRESULT List(std::vector<CConnection>* pConnections, ULONG cbFirstTry)
     }
     *pConnections = std::move(connections);
     return S_OK;
+}
+
+const CConnection* FindByGuid(const std::vector<CConnection>& connections, const std::wstring& strAdapterGuid)
+{
+    for (const CConnection& connection : connections)
+    {
+        if (::CompareStringOrdinal(connection.strAdapterGuid.c_str(), -1, strAdapterGuid.c_str(), -1, TRUE) ==
+            CSTR_EQUAL)
+            return &connection;
+    }
+    return nullptr;
 }
 
 std::wstring TypeWord(ULONG ulIfType)

@@ -9,6 +9,9 @@
 
 struct CConnection
 {
+    //! The adapter's interface GUID as AdapterName gives it ("{...}"): what
+    //! stays when the connection is renamed.
+    std::wstring strAdapterGuid;
     //! The adapter's FriendlyName, the connection's name as the platform shows
     //! it and as the lists hold it.
     std::wstring strName;
@@ -30,6 +33,10 @@ constexpr int kMaxAttempts = 4;
 //! ERROR_BUFFER_OVERFLOW when the buffer was still too small after
 //! kMaxAttempts calls. cbFirstTry is for the tests of the buffer's growth.
 HRESULT List(std::vector<CConnection>* pConnections, ULONG cbFirstTry = kFirstBufferBytes);
+
+//! The connection of the adapter strAdapterGuid (a GUID's letters in any
+//! case, as a GUID is the same in either), or null.
+const CConnection* FindByGuid(const std::vector<CConnection>& connections, const std::wstring& strAdapterGuid);
 
 //! The interface type as a short word (ethernet, wifi, loopback, ...), or
 //! "type-<n>" for one without a word.

@@ -44,6 +44,8 @@ const COwnText kOwnTexts[] = {
     {EXCLHOST_E_POLICY_TIMEOUT, L"The firewall policy object did not answer in time."},
     {EXCLHOST_E_NOT_QUERY_SERVER, L"The program given for the query server is not exclprobe; it was not started."},
     {EXCLHOST_E_NAME_EMPTY, L"The connection name is empty; a set needs the name of a connection."},
+    {EXCLHOST_E_ADAPTER_UNKNOWN, L"No adapter of this machine has that GUID now; nothing was changed."},
+    {EXCLHOST_S_NOT_RECORDED, L"The set was made, but the record of it could not be written; a reconcile will not know it."},
     {EXCLHOST_E_RECORD_DAMAGED, L"The record of what was set is damaged or of an unknown version; nothing was changed and the file was kept as it is."},
     {EXCLHOST_E_RECORD_NOT_PROTECTED, L"The record's folder is not protected against other accounts; nothing was changed."},
 };

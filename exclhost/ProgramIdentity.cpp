@@ -161,10 +161,14 @@ HRESULT CheckQueryServer(const std::wstring& strImage, DWORD* pdwWin32Error)
         ::LoadLibraryExW(strImage.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     if (!module.Get())
     {
-        const DWORD dwError = ::GetLastError();
+        DWORD dwError = ::GetLastError();
         // A file that is there but no program is no query server either.
         if (dwError == ERROR_BAD_EXE_FORMAT || dwError == ERROR_INVALID_EXE_SIGNATURE)
             return NotQueryServer(dwError, pdwWin32Error);
+        // The loader says "module not found" (or "file not found") for a file
+        // in a folder that is not there; the file system says which is missing.
+        if (::GetFileAttributesW(strImage.c_str()) == INVALID_FILE_ATTRIBUTES)
+            dwError = ::GetLastError();
         *pdwWin32Error = dwError;
         return EXCLHOST_E_START_FAILED;
     }

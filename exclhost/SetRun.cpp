@@ -129,13 +129,29 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
 {
     *pOut = CSetOutputs();
     std::string strAnsi;
-    HRESULT hr = NameRules::ForSet(pszConnection, &strAnsi);
+    std::wstring strResolved;
+    // A name asked under the lock is checked once it is known.
+    const auto resolve = [&]() {
+        bool fReport = true;
+        HRESULT hrName = params.nameUnderLock(&strResolved, &fReport);
+        if (SUCCEEDED(hrName))
+            hrName = NameRules::ForSet(strResolved.c_str(), &strAnsi);
+        pszConnection = strResolved.c_str();
+        if (pReport)
+            SetReport::MarkUnknown(hrName, pReport);
+        if (!fReport)
+            pReport = nullptr;
+        return hrName;
+    };
+    HRESULT hr = params.nameUnderLock ? S_OK : NameRules::ForSet(pszConnection, &strAnsi);
     if (pReport)
         SetReport::MarkUnknown(hr, pReport);
     if (FAILED(hr))
         return hr;
     if (params.fWhatIf)
     {
+        if (params.nameUnderLock && FAILED(hr = resolve()))
+            return hr;
         // Nothing but the read: no lock, no name file, no exclset. Its report
         // is its answer.
         if (!pReport)
@@ -176,6 +192,8 @@ HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, 
             SetReport::MarkUnknown(hr, pReport);
         return hr;
     }
+    if (params.nameUnderLock && FAILED(hr = resolve()))
+        return hr;
     // Both reads under the lock, so that no other set of this folder comes
     // between them and the run.
     CPolicySnapshot before;

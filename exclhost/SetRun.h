@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <string>
+
 #include "SetReport.h"
 #include "exclhost.h"
 
@@ -12,6 +15,12 @@ struct CSetParameters
     DWORD dwRunTimeoutMs = EXCLHOST_DEFAULT_RUN_TIMEOUT_MS;
     DWORD dwPolicyTimeoutMs = EXCLHOST_DEFAULT_POLICY_TIMEOUT_MS;
     bool fWhatIf = false; //!< only the report of what would change; needs a report
+    //! When given, the name is this function's, asked once the lock is held
+    //! (before the what-if's read when there is no lock), and checked then;
+    //! pszConnection is not looked at. A failure stops the set with nothing
+    //! written. *pfReport false (it starts true) drops the report asked for:
+    //! no reads, and the report stays unknown.
+    std::function<HRESULT(std::wstring* pstrName, bool* pfReport)> nameUnderLock;
 };
 
 //! What a set gives beside its HRESULT and report.

@@ -10,6 +10,10 @@ foreach(_var CPACK_COMMAND CPACK_CONFIG WORK_DIR PACKAGE_NAME BUILD_DIR SOURCE_D
   endif()
 endforeach()
 
+# The unsigned build is what these checks compare: a signing key in the
+# caller's environment would make every run's files differ.
+unset(ENV{EXCLFW_SIGN_PFX})
+unset(ENV{EXCLFW_SIGN_PASSWORD_FILE})
 # What the package holds, and where each file comes from.
 set(_expected
   "bin/dbsview.exe|${BUILD_DIR}/bin/dbsview.exe"
@@ -21,7 +25,12 @@ set(_expected
   "README.txt|${SOURCE_DIR}/packaging/README.txt"
   "doc/integration-guide.md|${SOURCE_DIR}/docs/integration-guide.md"
   "include/exclhost.h|${SOURCE_DIR}/exclhost/include/exclhost.h"
+  "lib/cmake/exclhost/exclhostConfig.cmake|${SOURCE_DIR}/packaging/sdk/exclhostConfig.cmake"
+  "lib/cmake/exclhost/exclhostConfigVersion.cmake|${BUILD_DIR}/packaging/sdk/exclhostConfigVersion.cmake"
   "lib/exclhost.def|${SOURCE_DIR}/exclhost/exclhost.def"
+  "lib/exclhost.lib|${BUILD_DIR}/packaging/exclhost.lib"
+  "lib/pkgconfig/exclhost.pc|${BUILD_DIR}/packaging/sdk/exclhost.pc"
+  "lib/pkgconfig/exclhost_static.pc|${BUILD_DIR}/packaging/sdk/exclhost_static.pc"
   "lib/exclhost.dll.a|${BUILD_DIR}/exclhost/exclhost.dll.a"
   "lib/libexclhost_static.a|${BUILD_DIR}/exclhost/libexclhost_static.a")
 

@@ -13,17 +13,18 @@
  * link the static library exclhost_static. The header is C (C89 and later)
  * and C++.
  *
- * Results. Every function but ExclHostGetVersion and ExclHostFreePolicy
- * returns an HRESULT: S_OK (or S_FALSE where a function says so), E_INVALIDARG
+ * Results. Every function but ExclHostGetVersion and the Free functions
+ * returns an HRESULT: S_OK (or S_FALSE or a success code of ours where a function says so), E_INVALIDARG
  * (a null or malformed argument), E_OUTOFMEMORY, an HRESULT_FROM_WIN32 of a
  * platform failure, or one of the EXCLHOST_E_ codes below. Strings are UTF-16 and NUL-terminated.
  *
  * Failure details. Each function that acts (ExclHostCheckName,
- * ExclHostSetFirewall, ExclHostOpenSession, ExclHostQuery,
- * ExclHostCloseSession, ExclHostReadPolicy) records the outcome of the call
+ * ExclHostSetFirewall, ExclHostSetFirewallForAdapter, ExclHostOpenSession,
+ * ExclHostQuery, ExclHostCloseSession, ExclHostReadPolicy,
+ * ExclHostListConnections, ExclHostReconcile) records the outcome of the call
  * on the thread that made it, success or failure; ExclHostGetLastErrorInfo
  * hands out the calling thread's record. The helpers (ExclHostGetVersion,
- * ExclHostFormatError, ExclHostGetLastErrorInfo, ExclHostFreePolicy) leave it
+ * ExclHostFormatError, ExclHostGetLastErrorInfo, the Free functions) leave it
  * as it is, so a host may format a code and then ask for its details. The
  * thread's Win32 last error is no part of the interface.
  *
@@ -33,8 +34,10 @@
  * earlier size (its _V1_0_SIZE) and gives the fields past it their defaults;
  * version 1.1 grew EXCLHOST_SET_OPTIONS (flags, the policy time-out) and
  * EXCLHOST_SET_RESULT (the report of what changed) and appended the local
- * policy's modify state to EXCLHOST_POLICY. Options are input only: the
- * library never writes them.
+ * policy's modify state to EXCLHOST_POLICY; version 1.2 grew
+ * EXCLHOST_SET_RESULT (the record's outcome, the name set) and added the
+ * machine's connections, the set by adapter and the reconcile. Options are
+ * input only: the library never writes them.
  *
  * Time-outs. Every wait of the library is bounded. Each bound takes a time in
  * milliseconds, EXCLHOST_TIMEOUT_NONE (do not wait: give up at once unless it
@@ -69,7 +72,7 @@ extern "C" {
 /* A host built against major version M works with a DLL of major version M
  * and a minor version at least its header's: compare with ExclHostGetVersion. */
 #define EXCLHOST_VERSION_MAJOR 1
-#define EXCLHOST_VERSION_MINOR 1
+#define EXCLHOST_VERSION_MINOR 2
 #define EXCLHOST_VERSION ((EXCLHOST_VERSION_MAJOR << 16) | EXCLHOST_VERSION_MINOR)
 
 /* The version of the library that runs, as EXCLHOST_VERSION gives it:
@@ -155,6 +158,9 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * out, which no connection is named; a set (and its what-if) refuses it
  * before anything is written or read. A query may ask for it. */
 #define EXCLHOST_E_NAME_EMPTY             ((HRESULT)0xA0040214L)
+/* The adapter GUID names no adapter of the machine now (a set by adapter),
+ * or is no GUID in braces. Nothing was written. */
+#define EXCLHOST_E_ADAPTER_UNKNOWN        ((HRESULT)0xA0040216L)
 /* The record of what was set (its file in %ProgramData%\exclfw, see the
  * integration guide) is damaged or of an unknown version. Nothing was changed
  * and the file was left as it is; the error info says which line and why,
@@ -165,6 +171,10 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * changed; the error info holds the folder's path. Remove the folder (an
  * administrator), and the library makes it again with its own DACL. */
 #define EXCLHOST_E_RECORD_NOT_PROTECTED   ((HRESULT)0xA0040218L)
+/* A success: the set happened as its HRESULT would have said with S_OK, but
+ * the record of it could not be written; the result's hrRecord says why. A
+ * later reconcile does not know this exclusion. */
+#define EXCLHOST_S_NOT_RECORDED           ((HRESULT)0x20040219L)
 
 /* ---- Failure details ------------------------------------------------------ */
 
@@ -284,14 +294,21 @@ typedef struct EXCLHOST_SET_RESULT
     HRESULT hrModifyState;      /* the read of the modify state; it failing spoils nothing else */
     LONG lModifyState;          /* EXCLHOST_MODIFY_STATE_, when hrModifyState succeeded */
     EXCLHOST_PROFILE_CHANGE aProfiles[3]; /* EXCLHOST_PROFILE_COUNT: public, private, domain */
+    /* 1.2: */
+    HRESULT hrRecord;           /* S_OK: the record now says what the set did; S_FALSE: nothing to
+                                   record (nothing set, a what-if, or the name belongs to no
+                                   adapter); else the record's failure (the set still happened) */
+    WCHAR szConnection[256];    /* the name that was set (for a set by adapter, its FriendlyName
+                                   under the lock); "" when none was */
 } EXCLHOST_SET_RESULT;
 
-#define EXCLHOST_SET_RESULT_V1_0_SIZE 8u /* up to dwExitCode */
+#define EXCLHOST_SET_RESULT_V1_0_SIZE 8u  /* up to dwExitCode */
+#define EXCLHOST_SET_RESULT_V1_1_SIZE 60u /* up to aProfiles */
 
 #define EXCLHOST_SET_RESULT_INIT                                                                        \
     { sizeof(EXCLHOST_SET_RESULT), EXCLHOST_EXIT_CODE_NOT_RUN, E_FAIL, 0L, E_FAIL, 0L,                  \
       { { EXCLHOST_PROFILE_PUBLIC, 0u, 0L }, { EXCLHOST_PROFILE_PRIVATE, 0u, 0L },                    \
-        { EXCLHOST_PROFILE_DOMAIN, 0u, 0L } } }
+        { EXCLHOST_PROFILE_DOMAIN, 0u, 0L } }, E_FAIL, { 0 } }
 
 /* Switches the firewall on (fFirewallOn TRUE: the connection leaves every
  * current profile's excluded-interfaces list) or off for pszConnection, by
@@ -301,10 +318,33 @@ typedef struct EXCLHOST_SET_RESULT
  * profile's list were read; else it returns the failure of that read (for a
  * list: the first current profile's hrList in the report). pOptions NULL:
  * the default time-outs; pResult NULL: no result wanted. A failed read for
- * the report never stops the set: it is said in the report. */
+ * the report never stops the set: it is said in the report.
+ *
+ * The record (1.2). Every set that is no what-if is recorded in the
+ * machine's record of what was set (its place and format: the integration
+ * guide), under the record's lock, which is taken before the set's: an off
+ * for a name that an adapter has at that moment (looked up under the set's
+ * lock) records that adapter's GUID, the name, the profiles where the name
+ * was added (EXCLHOST_CHANGE_ADDED), the time and the host's program file
+ * name; an on takes the profiles it cleared out of every record of that name.
+ * For this a set reads the lists as for its report whenever the record needs
+ * them, whatever the result's size. A damaged record stops the set before
+ * anything is written (EXCLHOST_E_RECORD_DAMAGED); a set that was made but
+ * whose record could not be written gives EXCLHOST_S_NOT_RECORDED. */
 EXCLHOST_API HRESULT WINAPI ExclHostSetFirewall(_In_z_ LPCWSTR pszExclsetPath, _In_z_ LPCWSTR pszConnection,
                                                 _In_ BOOL fFirewallOn, _In_opt_ const EXCLHOST_SET_OPTIONS* pOptions,
                                                 _Inout_opt_ EXCLHOST_SET_RESULT* pResult);
+
+/* The same set for the connection of one adapter (1.2): pszAdapterGuid is its
+ * interface GUID as GetAdaptersAddresses' AdapterName gives it, "{...}" (any
+ * case). After the set's lock is taken its connection name (FriendlyName) is
+ * looked up and set, and recorded as ExclHostSetFirewall records; the name is
+ * in the result's szConnection. An adapter the machine does not have now is
+ * EXCLHOST_E_ADAPTER_UNKNOWN, with nothing written. */
+EXCLHOST_API HRESULT WINAPI ExclHostSetFirewallForAdapter(_In_z_ LPCWSTR pszExclsetPath,
+                                                          _In_z_ LPCWSTR pszAdapterGuid, _In_ BOOL fFirewallOn,
+                                                          _In_opt_ const EXCLHOST_SET_OPTIONS* pOptions,
+                                                          _Inout_opt_ EXCLHOST_SET_RESULT* pResult);
 
 /* ---- Query ------------------------------------------------------------ */
 
@@ -409,6 +449,85 @@ EXCLHOST_API HRESULT WINAPI ExclHostReadPolicy(_In_ DWORD dwTimeoutMs,
 
 /* Frees what ExclHostReadPolicy handed out (NULL is allowed). */
 EXCLHOST_API void WINAPI ExclHostFreePolicy(_In_opt_ EXCLHOST_POLICY* pPolicy);
+
+/* ---- Connections (1.2) ------------------------------------------------- */
+
+#define EXCLHOST_CONNECTION_UP 0x00000001u /* dwFlags: its OperStatus is up */
+
+/* One interface of the machine, IP-bound or not. */
+typedef struct EXCLHOST_CONNECTION
+{
+    LPCWSTR pszAdapterGuid;  /* AdapterName: "{...}", what stays when the connection is renamed */
+    LPCWSTR pszName;         /* FriendlyName: the connection's name, as the lists hold it */
+    LPCWSTR pszDescription;  /* "" when none */
+    DWORD dwIfType;          /* IFTYPE: 6 ethernet, 71 wifi, 24 loopback, ... */
+    DWORD dwFlags;           /* EXCLHOST_CONNECTION_ flags */
+} EXCLHOST_CONNECTION;
+
+/* One block: free it with ExclHostFreeConnections. */
+typedef struct EXCLHOST_CONNECTIONS
+{
+    DWORD cbSize;            /* sizeof(EXCLHOST_CONNECTIONS) as the running library knows it */
+    DWORD cConnections;
+    const EXCLHOST_CONNECTION* pConnections; /* in the platform's order; NULL when there is none */
+} EXCLHOST_CONNECTIONS;
+
+/* The machine's connections as GetAdaptersAddresses gives them now. S_OK
+ * (also with none); else the Win32 failure, and *ppConnections is NULL. */
+EXCLHOST_API HRESULT WINAPI ExclHostListConnections(_Outptr_result_nullonfailure_ EXCLHOST_CONNECTIONS** ppConnections);
+
+/* Frees what ExclHostListConnections handed out (NULL is allowed). */
+EXCLHOST_API void WINAPI ExclHostFreeConnections(_In_opt_ EXCLHOST_CONNECTIONS* pConnections);
+
+/* ---- Reconcile (1.2) --------------------------------------------------- */
+
+/* What the reconcile did, or would do, for one record. */
+#define EXCLHOST_RECONCILE_KEEP         1u /* the adapter still has the name: nothing */
+#define EXCLHOST_RECONCILE_RENAME       2u /* it has a new name: the old one out, the new one in */
+#define EXCLHOST_RECONCILE_REMOVE       3u /* it is gone: the name out, the record dropped */
+#define EXCLHOST_RECONCILE_REMOVE_TAKEN 4u /* it is gone and another adapter has the name: the name out */
+
+typedef struct EXCLHOST_RECONCILE_STEP
+{
+    DWORD dwAction;          /* EXCLHOST_RECONCILE_ */
+    HRESULT hrStep;          /* S_OK when every set of the step succeeded (or, for a what-if, its
+                                lists were read); else the first set's failure */
+    WCHAR szAdapterGuid[40]; /* the record's adapter */
+    WCHAR szName[256];       /* the name the record held */
+    WCHAR szNewName[256];    /* RENAME: the adapter's name now; REMOVE_TAKEN: "" */
+    WCHAR szOtherAdapterGuid[40]; /* REMOVE_TAKEN: the adapter that has the name now (the warning) */
+    EXCLHOST_PROFILE_CHANGE aRemoved[3]; /* the old name's removal, per profile; CHANGE_UNKNOWN for KEEP */
+    EXCLHOST_PROFILE_CHANGE aAdded[3];   /* RENAME: the new name's addition; else CHANGE_UNKNOWN */
+} EXCLHOST_RECONCILE_STEP;
+
+/* One block: free it with ExclHostFreeReconcile. */
+typedef struct EXCLHOST_RECONCILE_RESULT
+{
+    DWORD cbSize;            /* sizeof(EXCLHOST_RECONCILE_RESULT) as the running library knows it */
+    HRESULT hrRecord;        /* the record's save after the steps: S_OK, S_FALSE when nothing changed
+                                (or a what-if), else why it failed */
+    DWORD cSteps;
+    const EXCLHOST_RECONCILE_STEP* pSteps; /* one per record, in the record's order */
+} EXCLHOST_RECONCILE_RESULT;
+
+/* Brings the lists after the adapters: for each record (see
+ * ExclHostSetFirewall), by its adapter's state now. Every change is a set by
+ * name through the exclset at pszExclsetPath, so a name goes out of, or into,
+ * every current profile's list. List entries whose name no record holds are
+ * never touched; nor is a name that another record still holds. pOptions as for a set (EXCLHOST_SET_WHAT_IF: change
+ * nothing, write nothing, say what would be done; its timeouts bound each
+ * set). The record's lock is held from its load to its save. S_OK when every
+ * step succeeded and the record was saved; S_FALSE when a step failed (the
+ * others still ran: see each hrStep) or the record could not be saved
+ * (hrRecord); a failure before any step (EXCLHOST_E_RECORD_DAMAGED, the
+ * record's lock, the connections or the lists not read) leaves *ppResult
+ * NULL. The record file is replaced whole or not at all. */
+EXCLHOST_API HRESULT WINAPI ExclHostReconcile(_In_z_ LPCWSTR pszExclsetPath,
+                                              _In_opt_ const EXCLHOST_SET_OPTIONS* pOptions,
+                                              _Outptr_result_nullonfailure_ EXCLHOST_RECONCILE_RESULT** ppResult);
+
+/* Frees what ExclHostReconcile handed out (NULL is allowed). */
+EXCLHOST_API void WINAPI ExclHostFreeReconcile(_In_opt_ EXCLHOST_RECONCILE_RESULT* pResult);
 
 #ifdef __cplusplus
 }

@@ -3,7 +3,7 @@
  * never run. */
 #include "exclhost.h"
 
-#if EXCLHOST_VERSION_MAJOR != 1 || EXCLHOST_VERSION != 0x00010001
+#if EXCLHOST_VERSION_MAJOR != 1 || EXCLHOST_VERSION != 0x00010002
 #error "the version macros are not one number the preprocessor can compare"
 #endif
 
@@ -17,6 +17,8 @@ HRESULT ExclHostHeaderUse(void)
     EXCLHOST_SESSION hSession = NULL;
     EXCLHOST_ERROR_INFO info;
     EXCLHOST_POLICY* pPolicy = NULL;
+    EXCLHOST_CONNECTIONS* pConnections = NULL;
+    EXCLHOST_RECONCILE_RESULT* pReconcile = NULL;
     HRESULT hrResult = S_OK;
     BOOL fOn = FALSE;
     WCHAR szText[64];
@@ -42,5 +44,17 @@ HRESULT ExclHostHeaderUse(void)
     if (pPolicy && pPolicy->cbSize >= sizeof(*pPolicy) && pPolicy->lModifyState == EXCLHOST_MODIFY_STATE_GP_OVERRIDE)
         hr = S_FALSE;
     ExclHostFreePolicy(pPolicy);
+    if (FAILED(ExclHostSetFirewallForAdapter(L"exclset.exe", L"{00000000-0000-0000-0000-000000000000}", FALSE,
+                                             &setOptions, &result)) ||
+        result.hrRecord == EXCLHOST_S_NOT_RECORDED || result.szConnection[0] == 0)
+        return E_FAIL;
+    if (SUCCEEDED(ExclHostListConnections(&pConnections)) && pConnections->cConnections > 0 &&
+        (pConnections->pConnections[0].dwFlags & EXCLHOST_CONNECTION_UP) && pConnections->pConnections[0].pszAdapterGuid)
+        hr = S_FALSE;
+    ExclHostFreeConnections(pConnections);
+    if (SUCCEEDED(ExclHostReconcile(L"exclset.exe", &setOptions, &pReconcile)) && pReconcile->cSteps > 0 &&
+        pReconcile->pSteps[0].dwAction == EXCLHOST_RECONCILE_REMOVE_TAKEN && pReconcile->pSteps[0].aAdded[0].dwChange)
+        hr = S_FALSE;
+    ExclHostFreeReconcile(pReconcile);
     return hr;
 }

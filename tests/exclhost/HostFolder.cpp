@@ -48,7 +48,8 @@ bool CreateOutputPipe(CUniqueHandle* phRead, CUniqueHandle* phWrite)
 } // namespace
 
 CHostFolder::CHostFolder()
-    : m_strExclset(m_folder.AddProgram(kExclsetPath)),
+    : m_recordDir(L"EXCLFW_RECORD_DIR", m_folder.File(L"record").c_str()),
+      m_strExclset(m_folder.AddProgram(kExclsetPath)),
       m_strExclprobe(m_folder.AddProgram(kExclprobePath)),
       m_strExclctl(m_folder.AddProgram(kExclctlPath))
 {

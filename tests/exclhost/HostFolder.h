@@ -34,8 +34,14 @@ public:
     //! How many processes run this folder's exclset.exe now, whoever started them.
     size_t RunningExclsets() const;
 
+    //! The record of what was set, this folder's own (the library makes it).
+    std::wstring RecordFile() const { return m_folder.File(L"record\\adapter-record.txt"); }
+
 private:
     CProgramFolder m_folder;
+    //! The record's folder for this host and its children: the machine's is
+    //! shared by every test that runs at the same time.
+    CScopedEnvironment m_recordDir;
     std::wstring m_strExclset;
     std::wstring m_strExclprobe;
     std::wstring m_strExclctl;

@@ -1,0 +1,236 @@
+# cmake -DSTAGE=DIR -DVERSION=a.b.c.d -DOUTPUT=FILE.msi [-DINSTALL_FROM=BUILD_DIR] [-DEPOCH_CONFIG=FILE]
+#       -P MakeMsi.cmake
+# Makes the MSI from a staged package tree with wixl (msitools). With
+# INSTALL_FROM, first stages that build tree's install (signed when the
+# signing variables are set, see SignFiles.cmake) into STAGE. The MSI itself is
+# signed last, as the programs are.
+#
+# Two runs on the same files give the same bytes: every GUID is a name-based
+# UUID (the ProductCode from the version, each component's from its path, the
+# package code from the files' sums and the version), the cabinet's file times
+# and the summary's times are SOURCE_DATE_EPOCH (wixl stamps the time it runs,
+# so it runs under faketime), and the summary's random package code is set again.
+cmake_minimum_required(VERSION 3.21)
+include(${CMAKE_CURRENT_LIST_DIR}/SignFiles.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/MsiIdentity.cmake)
+foreach(_var STAGE VERSION OUTPUT)
+  if(NOT ${_var})
+    message(FATAL_ERROR "${_var} not given")
+  endif()
+endforeach()
+if(NOT VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+(\\.[0-9]+)?$")
+  message(FATAL_ERROR "VERSION must be a.b.c or a.b.c.d: ${VERSION}")
+endif()
+# The same time as the ZIP's: the project config file sets it when unset.
+if(EPOCH_CONFIG)
+  include("${EPOCH_CONFIG}")
+endif()
+if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH is not set")
+endif()
+find_program(_wixl wixl REQUIRED)
+find_program(_msibuild msibuild REQUIRED)
+find_program(_faketime faketime REQUIRED)
+
+if(INSTALL_FROM)
+  file(REMOVE_RECURSE "${STAGE}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" --install "${INSTALL_FROM}" --prefix "${STAGE}"
+                  RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
+  if(NOT _result EQUAL 0)
+    message(FATAL_ERROR "staging the install failed (${_result}):\n${_output}")
+  endif()
+endif()
+
+# What the MSI installs: the staged tree without its sums (an install without
+# the SDK would not match them; the MSI's own signature covers it). The
+# programs and documents are the feature Programs, include/ and lib/ the SDK.
+file(GLOB_RECURSE _files RELATIVE "${STAGE}" LIST_DIRECTORIES false "${STAGE}/*")
+list(REMOVE_ITEM _files SHA256SUMS)
+list(SORT _files COMPARE STRING)
+if(NOT "bin/exclctl.exe" IN_LIST _files OR NOT "bin/exclset.exe" IN_LIST _files)
+  message(FATAL_ERROR "no bin/exclctl.exe and bin/exclset.exe under ${STAGE}")
+endif()
+
+set(_content "${VERSION}")
+set(_dirs "")
+foreach(_file IN LISTS _files)
+  file(SHA256 "${STAGE}/${_file}" _sum)
+  string(APPEND _content "\n${_sum}  ${_file}")
+  get_filename_component(_dir "${_file}" DIRECTORY)
+  while(NOT _dir STREQUAL "")
+    list(APPEND _dirs "${_dir}")
+    get_filename_component(_dir "${_dir}" DIRECTORY)
+  endwhile()
+endforeach()
+# The cabinet records each file's time.
+execute_process(COMMAND touch -h -d "@$ENV{SOURCE_DATE_EPOCH}" ${_files} WORKING_DIRECTORY "${STAGE}"
+                RESULT_VARIABLE _result)
+if(NOT _result EQUAL 0)
+  message(FATAL_ERROR "could not set the staged files' times")
+endif()
+list(REMOVE_DUPLICATES _dirs)
+list(SORT _dirs COMPARE STRING)
+
+# An identifier of the MSI's tables for a path: letters, digits, _ and ., unique.
+function(_msi_id out prefix path)
+  string(MAKE_C_IDENTIFIER "${path}" _id)
+  string(SHA1 _hash "${path}")
+  string(SUBSTRING "${_hash}" 0 8 _hash)
+  set(${out} "${prefix}_${_id}_${_hash}" PARENT_SCOPE)
+endfunction()
+
+function(_xml_escape out text)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  string(REPLACE "\"" "&quot;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The directory tree, written depth first under INSTALLDIR.
+function(_msi_directories out parent depth)
+  set(_text "")
+  string(REPEAT "  " ${depth} _indent)
+  foreach(_dir IN LISTS _dirs)
+    get_filename_component(_up "${_dir}" DIRECTORY)
+    if(_up STREQUAL parent)
+      get_filename_component(_name "${_dir}" NAME)
+      _msi_id(_id DIR "${_dir}")
+      _xml_escape(_name "${_name}")
+      math(EXPR _deeper "${depth} + 1")
+      _msi_directories(_inner "${_dir}" ${_deeper})
+      string(APPEND _text "${_indent}<Directory Id=\"${_id}\" Name=\"${_name}\">\n${_inner}${_indent}</Directory>\n")
+    endif()
+  endforeach()
+  set(${out} "${_text}" PARENT_SCOPE)
+endfunction()
+_msi_directories(_directory_xml "" 5)
+
+exclfw_msi_codes("${VERSION}")
+set(_components_xml "")
+set(_programs_refs "")
+set(_sdk_refs "")
+foreach(_file IN LISTS _files)
+  get_filename_component(_dir "${_file}" DIRECTORY)
+  if(_dir STREQUAL "")
+    set(_dir_id INSTALLDIR)
+  else()
+    _msi_id(_dir_id DIR "${_dir}")
+  endif()
+  _msi_id(_component CMP "${_file}")
+  _msi_id(_file_id FIL "${_file}")
+  exclfw_msi_component_guid(_guid "${_file}")
+  # wixl takes relative sources only, taken from the folder it runs in.
+  _xml_escape(_source "${_file}")
+  string(APPEND _components_xml
+    "    <DirectoryRef Id=\"${_dir_id}\">\n"
+    "      <Component Id=\"${_component}\" Guid=\"${_guid}\" Win64=\"yes\">\n"
+    "        <File Id=\"${_file_id}\" Source=\"${_source}\" KeyPath=\"yes\"/>\n"
+    "      </Component>\n"
+    "    </DirectoryRef>\n")
+  if(_file MATCHES "^(include|lib)/")
+    string(APPEND _sdk_refs "      <ComponentRef Id=\"${_component}\"/>\n")
+  else()
+    string(APPEND _programs_refs "      <ComponentRef Id=\"${_component}\"/>\n")
+  endif()
+  if(_file STREQUAL "bin/exclctl.exe")
+    set(_exclctl_component "${_component}")
+  elseif(_file STREQUAL "bin/exclset.exe")
+    set(_exclset_component "${_component}")
+    set(_bin_directory "${_dir_id}")
+  endif()
+endforeach()
+
+get_filename_component(_output_dir "${OUTPUT}" DIRECTORY)
+file(MAKE_DIRECTORY "${_output_dir}")
+set(_work "${OUTPUT}.work")
+file(REMOVE_RECURSE "${_work}")
+file(MAKE_DIRECTORY "${_work}")
+set(EXCLFW_MSI_VERSION "${VERSION}")
+set(EXCLFW_MSI_DIRECTORIES "${_directory_xml}")
+set(EXCLFW_MSI_COMPONENTS "${_components_xml}")
+set(EXCLFW_MSI_PROGRAMS_REFS "${_programs_refs}")
+set(EXCLFW_MSI_SDK_REFS "${_sdk_refs}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/exclfw.wxs.in "${_work}/exclfw.wxs" @ONLY)
+
+string(TIMESTAMP _when "%Y-%m-%d %H:%M:%S" UTC)
+set(_frozen "${CMAKE_COMMAND}" -E env TZ=UTC "${_faketime}" "${_when}")
+file(REMOVE "${OUTPUT}")
+execute_process(COMMAND ${_frozen} "${_wixl}" -a x64 -o "${OUTPUT}" "${_work}/exclfw.wxs"
+                WORKING_DIRECTORY "${STAGE}"
+                RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
+if(NOT _result EQUAL 0 OR NOT EXISTS "${OUTPUT}")
+  message(FATAL_ERROR "wixl failed (${_result}):\n${_output}")
+endif()
+
+# What wixl cannot say:
+# - PATH: wixl has no Environment element, so the table is added here. The
+#   entry appends the bin folder to the machine's PATH and takes away only
+#   that part at removal ("=-*" system variable, set, removed with its
+#   component; "[~];" appends to what is there).
+# - Upgrades within one three-field version: Windows Installer compares only
+#   a.b.c, so with wixl's rows (maximum excluded) 1.0.0.2 would be installed
+#   beside 1.0.0.1 into the same folder. The same ProductCode (the same
+#   version) is never related to itself: it repairs.
+# - The set lock: the first set makes exclset.lock beside exclset.exe (no
+#   file of the MSI), and it goes with exclset at removal (2: on removal),
+#   so that the folders go too.
+# - The programs' feature that cannot be left out.
+# - The package code and the summary's times (see above).
+# msibuild's SQL splits at ';' and says nothing reliable by its status, so
+# each change is a whole table: exported, edited, imported (it replaces).
+find_program(_msiinfo msiinfo REQUIRED)
+function(_msi_export table out)
+  execute_process(COMMAND "${_msiinfo}" export "${OUTPUT}" ${table}
+                  RESULT_VARIABLE _result OUTPUT_VARIABLE _text ERROR_VARIABLE _error)
+  if(NOT _result EQUAL 0 OR _text STREQUAL "")
+    message(FATAL_ERROR "msiinfo could not export ${table} (${_result}):\n${_error}")
+  endif()
+  set(${out} "${_text}" PARENT_SCOPE)
+endfunction()
+function(_msi_import table text)
+  set(_idt "${_work}/${table}.idt")
+  file(WRITE "${_idt}" "${text}")
+  execute_process(COMMAND ${_frozen} "${_msibuild}" "${OUTPUT}" -i "${_idt}"
+                  RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
+  _msi_export(${table} _back)
+  if(NOT _result EQUAL 0 OR NOT _back STREQUAL text)
+    message(FATAL_ERROR "msibuild could not import ${table} (${_result}):\n${_output}")
+  endif()
+endfunction()
+
+_msi_import(Environment "Environment\tName\tValue\tComponent_\ns72\tl255\tL255\ts72\nEnvironment\tEnvironment\n\
+ExclfwPath\t=-*PATH\t[~];[INSTALLDIR]bin\t${_exclctl_component}\n")
+_msi_export(InstallExecuteSequence _sequence)
+string(APPEND _sequence "RemoveEnvironmentStrings\t\t3300\nWriteEnvironmentStrings\t\t5200\n")
+_msi_import(InstallExecuteSequence "${_sequence}")
+# 513: migrate the features' states, and the maximum (this version) included.
+_msi_export(Upgrade _upgrade)
+string(REGEX REPLACE "\t1\t\tWIX_UPGRADE_DETECTED\n" "\t513\t\tWIX_UPGRADE_DETECTED\n" _changed "${_upgrade}")
+if(_changed STREQUAL _upgrade)
+  message(FATAL_ERROR "wixl's Upgrade table is not as expected:\n${_upgrade}")
+endif()
+_msi_import(Upgrade "${_changed}")
+_msi_export(RemoveFile _remove)
+string(APPEND _remove "RemoveSetLock\t${_exclset_component}\texclset.lock\t${_bin_directory}\t2\n")
+_msi_import(RemoveFile "${_remove}")
+# 16: the programs cannot be left out (wixl drops the Feature's Absent).
+_msi_export(Feature _features)
+string(REGEX REPLACE "\nPrograms\t([^\n]*)\t0\n" "\nPrograms\t\\1\t16\n" _changed "${_features}")
+if(_changed STREQUAL _features)
+  message(FATAL_ERROR "wixl's Feature table is not as expected:\n${_features}")
+endif()
+_msi_import(Feature "${_changed}")
+
+string(SHA256 _content_sum "${_content}")
+string(UUID _package_code NAMESPACE "${EXCLFW_MSI_UPGRADE_CODE}" NAME "package ${_content_sum}" TYPE SHA1 UPPER)
+execute_process(COMMAND ${_frozen} "${_msibuild}" "${OUTPUT}" -s "${EXCLFW_MSI_PRODUCT_NAME}"
+                        "${EXCLFW_MSI_MANUFACTURER}" "x64;1033" "{${_package_code}}"
+                RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
+if(NOT _result EQUAL 0)
+  message(FATAL_ERROR "msibuild could not set the summary (${_result}):\n${_output}")
+endif()
+
+exclfw_sign_files("${OUTPUT}")
+file(REMOVE_RECURSE "${_work}")
+message(STATUS "MSI ${OUTPUT}: ProductCode {${EXCLFW_MSI_PRODUCT_CODE}}, version ${VERSION}")
