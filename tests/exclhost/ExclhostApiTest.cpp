@@ -6,9 +6,11 @@
 
 #include <cwchar>
 #include <set>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "HeldByThread.h"
 #include "HostFolder.h"
 #include "SetLock.h"
 #include "UniqueHandle.h"
@@ -182,39 +184,19 @@ TEST(ExclhostApiTest, TheLastCallsOutcomeIsKeptForItsThread)
 
 // The folder's lock held by another thread, as by another host's set, until
 // Release(); it is then released, not abandoned.
-class CHeldLock
+class CHeldLock : public CHeldByThread
 {
 public:
     explicit CHeldLock(const std::wstring& strFolder)
-        : m_hRelease(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-          m_hTaken(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
+        : CHeldByThread([strPath = SetLockPath(strFolder)](const std::function<void()>& waitForRelease) {
+              // The lock file open without sharing, as a set holds it.
+              CUniqueFileHandle hLock(::CreateFileW(strPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
+                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+              EXPECT_TRUE(hLock) << ::GetLastError();
+              waitForRelease();
+          })
     {
-        const std::wstring strPath = SetLockPath(strFolder);
-        m_thread = std::thread([this, strPath] {
-            // The lock file open without sharing, as a set holds it.
-            CUniqueFileHandle hLock(::CreateFileW(strPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
-                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-            EXPECT_TRUE(hLock) << ::GetLastError();
-            ::SetEvent(m_hTaken.Get());
-            ::WaitForSingleObject(m_hRelease.Get(), INFINITE);
-        });
-        EXPECT_EQ(::WaitForSingleObject(m_hTaken.Get(), 10000), WAIT_OBJECT_0);
     }
-    ~CHeldLock() { Release(); }
-    CHeldLock(const CHeldLock&) = delete;
-    CHeldLock& operator=(const CHeldLock&) = delete;
-
-    void Release()
-    {
-        ::SetEvent(m_hRelease.Get());
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    CUniqueHandle m_hRelease;
-    CUniqueHandle m_hTaken;
-    std::thread m_thread;
 };
 
 // A set on a thread of its own; Finished() says whether it has returned.

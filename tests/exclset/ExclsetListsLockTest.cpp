@@ -7,10 +7,11 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <functional>
 #include <string>
-#include <thread>
 
 #include "ExclsetRun.h"
+#include "HeldByThread.h"
 #include "ListsLock.h"
 #include "UniqueHandle.h"
 #include "UniqueLocal.h"
@@ -30,35 +31,17 @@ Standin::CState NothingListed()
 }
 
 //! The lock held, by another thread, until Release (or the holder's end).
-class CHeldListsLock
+class CHeldListsLock : public CHeldByThread
 {
 public:
     CHeldListsLock()
-        : m_hRelease(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-          m_hTaken(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_thread([this] {
+        : CHeldByThread([](const std::function<void()>& waitForRelease) {
               CListsLock lock;
               EXPECT_EQ(lock.Acquire(10000), S_OK);
-              ::SetEvent(m_hTaken.Get());
-              ::WaitForSingleObject(m_hRelease.Get(), 60000); // bounded: the test ends it far sooner
+              waitForRelease();
           })
     {
-        EXPECT_EQ(::WaitForSingleObject(m_hTaken.Get(), 10000), WAIT_OBJECT_0);
     }
-    ~CHeldListsLock() { Release(); }
-    CHeldListsLock(const CHeldListsLock&) = delete;
-    CHeldListsLock& operator=(const CHeldListsLock&) = delete;
-
-    void Release()
-    {
-        ::SetEvent(m_hRelease.Get());
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    CUniqueHandle m_hRelease;
-    CUniqueHandle m_hTaken;
-    std::thread m_thread;
 };
 
 bool IsSid(PSID pSid, WELL_KNOWN_SID_TYPE type)

@@ -10,52 +10,22 @@
 
 #include "LastErrorResult.h"
 #include "ListsLock.h"
+#include "OtherAccount.h"
 #include "Platform.h"
 #include "UniqueHandle.h"
-
-namespace
-{
-std::wstring Variable(const wchar_t* pszName)
-{
-    wchar_t sz[256];
-    const DWORD cch = ::GetEnvironmentVariableW(pszName, sz, ARRAYSIZE(sz));
-    return cch > 0 && cch < ARRAYSIZE(sz) ? std::wstring(sz, cch) : std::wstring();
-}
-
-//! This thread as the other account for the holder's lifetime.
-class CImpersonation
-{
-public:
-    explicit CImpersonation(HANDLE hToken) : m_fActive(::ImpersonateLoggedOnUser(hToken) != FALSE) {}
-    ~CImpersonation()
-    {
-        // A thread that cannot go back to its own account must not go on.
-        if (m_fActive && !::RevertToSelf())
-            ::FatalAppExitW(0, L"RevertToSelf failed");
-    }
-    CImpersonation(const CImpersonation&) = delete;
-    CImpersonation& operator=(const CImpersonation&) = delete;
-    bool IsActive() const { return m_fActive; }
-
-private:
-    bool m_fActive;
-};
-} // namespace
 
 TEST(ExclsetListsLockAccountsTest, AnotherAccountCannotOpenOrHoldTheListsLock)
 {
     if (IsWine())
         GTEST_SKIP() << "Windows only: Wine does not enforce a mutex's DACL and runs every process as one user";
-    const std::wstring strUser = Variable(L"EXCLFW_TEST_USER");
-    const std::wstring strPassword = Variable(L"EXCLFW_TEST_PASSWORD");
-    if (strUser.empty() || strPassword.empty())
+    const COtherAccount account = OtherAccountFromEnvironment();
+    if (!account.IsGiven())
         GTEST_SKIP() << "needs a second local account: set EXCLFW_TEST_USER and EXCLFW_TEST_PASSWORD";
 
-    HANDLE hTokenRaw = nullptr;
-    ASSERT_TRUE(::LogonUserW(strUser.c_str(), L".", strPassword.c_str(), LOGON32_LOGON_INTERACTIVE,
-                             LOGON32_PROVIDER_DEFAULT, &hTokenRaw))
-        << "LogonUserW for " << std::string(strUser.begin(), strUser.end()) << " failed, error " << ::GetLastError();
-    CUniqueHandle hToken(hTokenRaw);
+    CUniqueHandle hToken;
+    const DWORD dwLogon = LogOn(account, &hToken);
+    ASSERT_EQ(dwLogon, static_cast<DWORD>(ERROR_SUCCESS))
+        << "LogonUserW for " << std::string(account.strUser.begin(), account.strUser.end()) << " failed";
 
     // Made and held as a run makes and holds it.
     CListsLock lock;
