@@ -34,7 +34,9 @@ std::wstring ModifyStateFault(const CModifyStateView& state)
     case EXCLHOST_MODIFY_STATE_OK: return std::wstring();
     case EXCLHOST_MODIFY_STATE_GP_OVERRIDE: return L"Group Policy overrides the local lists (GP_OVERRIDE)";
     case EXCLHOST_MODIFY_STATE_INBOUND_BLOCKED: return L"all inbound traffic is blocked (INBOUND_BLOCKED)";
-    default: return L"the local policy's modify state is " + std::to_wstring(state.lState) + L", which exclctl does not know";
+    default:
+        return L"the local policy's modify state is " + std::to_wstring(state.lState) +
+               L", which exclctl does not know";
     }
 }
 
@@ -86,11 +88,13 @@ CResult RunCheckCommand(const CCommand& cmd)
     }
     const std::wstring strModifyFault = ModifyStateFault(check.policy.modifyState);
     if (!strModifyFault.empty())
+    {
+        const wchar_t* pszSo = FAILED(check.policy.modifyState.hr) ? L"" : L", so the local lists do not decide";
         result.failure.RecordFor(kExitCheckFailed, check.policy.modifyState.hr,
                                  L"cannot tell whether the firewall is " + std::wstring(AskedWord(check)) + L" for " +
-                                     Quoted(check.strName) + L": " + strModifyFault +
-                                     (FAILED(check.policy.modifyState.hr) ? L"" : L", so the local lists do not decide"),
+                                     Quoted(check.strName) + L": " + strModifyFault + pszSo,
                                  check.strName);
+    }
     if (!result.Ok())
         return result;
     check.fDecided = true;
@@ -151,10 +155,11 @@ void AddOutcomeJson(const CCheckOutcome& check, CJsonObject* pJson)
             continue;
         CJsonObject json;
         json.String(L"profile", profile.pszName).Number(L"type", profile.lType).String(L"hr", HexCode(profile.hrList));
+        const bool fListed = SUCCEEDED(profile.hrList) && IsListed(profile, check.strName);
         if (FAILED(profile.hrList))
             json.Null(L"listed").Null(L"firewallOn");
         else
-            json.Bool(L"listed", IsListed(profile, check.strName)).Bool(L"firewallOn", !IsListed(profile, check.strName));
+            json.Bool(L"listed", fListed).Bool(L"firewallOn", !fListed);
         profiles.Raw(json.Text());
     }
     pJson->Number(L"mask", check.policy.lMask)

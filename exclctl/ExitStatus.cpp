@@ -25,7 +25,8 @@ const CExitStatusRow kExitStatuses[16] = {
     {kExitConnectionsFailed, L"connectionsFailed",
      L"connections: the machine's connections, the firewall policy or a list could not be read, or the query "
      L"server could not answer for a connection"},
-    {kExitAdapterUnknown, L"adapterUnknown", L"adapter unknown: no adapter of this machine has that GUID; nothing was written"},
+    {kExitAdapterUnknown, L"adapterUnknown",
+     L"adapter unknown: no adapter of this machine has that GUID; nothing was written"},
     {kExitNotRecorded, L"notRecorded",
      L"not recorded: the set was made, but the record of it could not be written, so reconcile will not know it"},
     {kExitReconcileFailed, L"reconcileFailed",

@@ -49,7 +49,7 @@ CResult RunReconcileCommand(const CCommand& cmd)
     {
         if (FAILED(step.hrStep))
             result.failure.Record(kExitReconcileFailed, step.hrStep,
-                 L"the step for " + Quoted(step.szName) + L" (" + step.szAdapterGuid + L") failed");
+                                  L"the step for " + Quoted(step.szName) + L" (" + step.szAdapterGuid + L") failed");
     }
     if (FAILED(outcome.hrRecord))
         result.failure.Record(kExitReconcileFailed, outcome.hrRecord, L"the record could not be saved");
@@ -66,7 +66,7 @@ void ReadRecordForConnections(const CCommand& cmd, CConnectionsOutcome* pOutcome
     const HRESULT hr = Reconcile(strExclset, true, &pOutcome->records, &hrRecord);
     if (FAILED(hr))
         pFailure->Record(hr == EXCLHOST_E_RECORD_DAMAGED ? kExitRecordDamaged : kExitConnectionsFailed, hr,
-             L"cannot read the record of what was set");
+                         L"cannot read the record of what was set");
 }
 
 
