@@ -24,9 +24,9 @@ struct CCheckCase
     const char* pszWhat;
     std::vector<std::wstring> pub, priv, domain;
     long lMask;
+    DWORD dwExit;
     std::function<void(Standin::CState*)> fnArrange; // faults, the modify state
     std::wstring strArgs;
-    DWORD dwExit;
     const char* pszAsAsked; // the JSON's asAsked: "true", "false" or "null"
     std::string strSaid;    // in the text form's stdout (exit 0) or stderr (otherwise)
 };
@@ -50,36 +50,36 @@ TEST(ExclctlCheckTest, ExitsByWhetherTheListsAreAsAsked)
 {
     const auto none = [](Standin::CState*) {};
     const CCheckCase kCases[] = {
-        {"already off", {L"Office LAN"}, {L"Office LAN"}, {}, kPublicAndPrivate, none, L"check off \"Office LAN\"", 0,
+        {"already off", {L"Office LAN"}, {L"Office LAN"}, {}, kPublicAndPrivate, 0, none, L"check off \"Office LAN\"",
          "true", "as asked: firewall off for \"Office LAN\" in every current profile"},
-        {"not off in one profile", {L"Office LAN"}, {}, {}, kPublicAndPrivate, none, L"check off \"Office LAN\"", 1,
+        {"not off in one profile", {L"Office LAN"}, {}, {}, kPublicAndPrivate, 1, none, L"check off \"Office LAN\"",
          "false", "not as asked: firewall on for \"Office LAN\" in private (off was asked)"},
-        {"off only in another case", {L"office lan"}, {L"Office LAN"}, {}, kPublicAndPrivate, none,
-         L"check off \"Office LAN\"", 1, "false", "in public"},
-        {"a profile that is not current is not looked at", {L"Office LAN"}, {L"Office LAN"}, {}, kPublicAndPrivate,
+        {"off only in another case", {L"office lan"}, {L"Office LAN"}, {}, kPublicAndPrivate, 1, none,
+         L"check off \"Office LAN\"", "false", "in public"},
+        {"a profile that is not current is not looked at", {L"Office LAN"}, {L"Office LAN"}, {}, kPublicAndPrivate, 0,
          [](Standin::CState* p) { AddFault(p, Standin::ECall::Get, Contract::kDomain); }, L"CHECK OFF \"Office LAN\"",
-         0, "true", "as asked"},
-        {"already on", {L"Home Wi-Fi"}, {}, {L"Office LAN"}, kPublicAndPrivate, none, L"check on \"Office LAN\"", 0,
+         "true", "as asked"},
+        {"already on", {L"Home Wi-Fi"}, {}, {L"Office LAN"}, kPublicAndPrivate, 0, none, L"check on \"Office LAN\"",
          "true", "as asked: firewall on for \"Office LAN\""},
-        {"not on in one profile", {}, {L"Office LAN"}, {}, kPublicAndPrivate, none, L"check on \"Office LAN\"", 1,
+        {"not on in one profile", {}, {L"Office LAN"}, {}, kPublicAndPrivate, 1, none, L"check on \"Office LAN\"",
          "false", "firewall off for \"Office LAN\" in private (on was asked)"},
-        {"no current profile", {}, {}, {}, 0, none, L"check off \"Office LAN\"", 0, "true", "no current profile"},
-        {"a current list unreadable", {L"Office LAN"}, {L"Office LAN"}, {}, kPublicAndPrivate,
+        {"no current profile", {}, {}, {}, 0, 0, none, L"check off \"Office LAN\"", "true", "no current profile"},
+        {"a current list unreadable", {L"Office LAN"}, {L"Office LAN"}, {}, kPublicAndPrivate, 19,
          [](Standin::CState* p) { AddFault(p, Standin::ECall::Get, Contract::kPrivate); }, L"check off \"Office LAN\"",
-         19, "null", "the private list cannot be read"},
-        {"a current list unreadable, the name absent elsewhere", {}, {}, {}, kPublicAndPrivate,
+         "null", "the private list cannot be read"},
+        {"a current list unreadable, the name absent elsewhere", {}, {}, {}, kPublicAndPrivate, 19,
          [](Standin::CState* p) { AddFault(p, Standin::ECall::Get, Contract::kPublic); }, L"check on \"Office LAN\"",
-         19, "null", "the public list cannot be read"},
-        {"policy object missing", {}, {}, {}, kPublicAndPrivate,
-         [](Standin::CState* p) { AddFault(p, Standin::ECall::Create, 0); }, L"check on \"Office LAN\"", 19, "null",
+         "null", "the public list cannot be read"},
+        {"policy object missing", {}, {}, {}, kPublicAndPrivate, 19,
+         [](Standin::CState* p) { AddFault(p, Standin::ECall::Create, 0); }, L"check on \"Office LAN\"", "null",
          "cannot read the firewall policy"},
-        {"Group Policy overrides the lists", {L"Office LAN"}, {L"Office LAN"}, {}, kPublicAndPrivate,
+        {"Group Policy overrides the lists", {L"Office LAN"}, {L"Office LAN"}, {}, kPublicAndPrivate, 19,
          [](Standin::CState* p) { p->lModifyState = EXCLHOST_MODIFY_STATE_GP_OVERRIDE; },
-         L"check off \"Office LAN\"", 19, "null", "Group Policy overrides the local lists"},
-        {"modify state unreadable", {}, {}, {}, kPublicAndPrivate,
-         [](Standin::CState* p) { AddFault(p, Standin::ECall::ModifyState, 0); }, L"check on \"Office LAN\"", 19,
+         L"check off \"Office LAN\"", "null", "Group Policy overrides the local lists"},
+        {"modify state unreadable", {}, {}, {}, kPublicAndPrivate, 19,
+         [](Standin::CState* p) { AddFault(p, Standin::ECall::ModifyState, 0); }, L"check on \"Office LAN\"",
          "null", "modify state could not be read"},
-        {"a name no set could write", {}, {}, {}, kPublicAndPrivate, none, L"check on \"\"", 10, "null",
+        {"a name no set could write", {}, {}, {}, kPublicAndPrivate, 10, none, L"check on \"\"", "null",
          "cannot check \"\""},
     };
     CHostFolder host;
