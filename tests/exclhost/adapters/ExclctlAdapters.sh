@@ -37,8 +37,11 @@ export WINEDEBUG=-all
 mkdir "$work/programs"
 # Programs of their own folder: exclset's lock and name file are there.
 cp "$bin/exclctl.exe" "$bin/exclset.exe" "$bin/exclprobe.exe" "$work/programs/"
-export EXCLFW_STANDIN_STATE=$(winepath -w "$work/standin.state" 2>/dev/null)
-export EXCLFW_RECORD_DIR=$(winepath -w "$work/record" 2>/dev/null)
+# Wine's drive Z: is the root: the Windows form of a path needs no server
+# (winepath would start one, and on a loaded machine may give nothing back).
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+export EXCLFW_STANDIN_STATE=$(winpath "$work/standin.state")
+export EXCLFW_RECORD_DIR=$(winpath "$work/record")
 record=$work/record/adapter-record.txt
 
 failures=0
@@ -91,10 +94,10 @@ step="set by adapter"
 lan=$(guid_of lan0)
 dock=$(guid_of dock0)
 [ -n "$lan" ] && [ -n "$dock" ] || fail "no GUID for lan0 or dock0: $(exclctl connections)"
-expect_status 0 off --adapter "$lan" >/dev/null
-expect_status 0 off --adapter "$dock" >/dev/null
+said=$(expect_status 0 off --adapter "$lan"; expect_status 0 off --adapter "$dock")
 expect_status 15 off --adapter "{00000000-0000-0000-0000-000000000000}" >/dev/null
-grep -q "lan0" "$record" && grep -q "dock0" "$record" || fail "the record lacks lan0 or dock0: $(cat "$record")"
+grep -q "lan0" "$record" && grep -q "dock0" "$record" ||
+  fail "the record lacks lan0 or dock0: $(cat "$record" 2>&1); the sets said: $said"
 with_both=$(fwstate show | sed -n 's/^list profile=1 //p')
 expect_record_whole
 
