@@ -4,30 +4,6 @@
 
 #include "Escaping.h"
 
-const CCommandSpec kCommands[6] = {
-    {ECommand::Off, L"off", L"NAME", L"switch the firewall off for the connection NAME (exclset 0)", 1, 1},
-    {ECommand::On, L"on", L"NAME", L"switch it on again (exclset 1)", 1, 1},
-    {ECommand::Query, L"query", L"NAME...", L"whether the firewall is on for each NAME (one exclprobe run)", 1,
-     static_cast<size_t>(-1)},
-    {ECommand::Show, L"show", L"", L"the current profiles and every profile's excluded connections", 0, 0},
-    {ECommand::Connections, L"connections", L"",
-     L"the machine's connections, whether the firewall is on for each, and list entries that name none", 0, 0},
-    {ECommand::Reconcile, L"reconcile", L"",
-     L"bring the recorded exclusions after their adapters (renamed: moved; gone: taken out)", 0, 0},
-};
-
-const wchar_t* CommandWord(ECommand command)
-{
-    if (command == ECommand::Help)
-        return L"help";
-    for (const auto& entry : kCommands)
-    {
-        if (entry.command == command)
-            return entry.pszWord;
-    }
-    return L"";
-}
-
 bool SameWord(const std::wstring& str, const wchar_t* pszWord)
 {
     return ::CompareStringOrdinal(str.c_str(), static_cast<int>(str.size()), pszWord, -1, TRUE) == CSTR_EQUAL;
@@ -35,14 +11,29 @@ bool SameWord(const std::wstring& str, const wchar_t* pszWord)
 
 namespace
 {
-const CCommandSpec* FindCommand(const std::wstring& strWord)
+const CCommandRow* FindCommand(const std::wstring& strWord)
 {
-    for (const auto& entry : kCommands)
+    for (const auto& entry : CommandRows())
     {
         if (SameWord(strWord, entry.pszWord))
             return &entry;
     }
     return nullptr;
+}
+
+// "off, on and reconcile": the words of the rows that take an option.
+std::wstring CommandsTaking(bool CCommandRow::*pfTakes)
+{
+    std::vector<const wchar_t*> words;
+    for (const auto& entry : CommandRows())
+    {
+        if (entry.*pfTakes)
+            words.push_back(entry.pszWord);
+    }
+    std::wstring str;
+    for (size_t i = 0; i < words.size(); ++i)
+        str += (i == 0 ? L"" : i + 1 == words.size() ? L" and " : L", ") + std::wstring(words[i]);
+    return str;
 }
 
 bool IsHelpForm(const std::wstring& strArg)
@@ -64,7 +55,7 @@ public:
             Take(m_args[m_i]);
         if (m_fHelp)
         {
-            m_result.command = ECommand::Help;
+            m_result.pCommand = &kHelpCommand;
             m_result.names.clear();
         }
         else if (!m_result.IsUsageError())
@@ -140,7 +131,7 @@ private:
             m_fCommandSeen = true;
             m_pSpec = FindCommand(strArg);
             if (m_pSpec)
-                m_result.command = m_pSpec->command;
+                m_result.pCommand = m_pSpec;
             else
                 Fail(L"unknown command " + Quoted(strArg));
         }
@@ -187,29 +178,34 @@ private:
             Fail(L"no command");
             return;
         }
-        const bool fSet = m_pSpec->command == ECommand::Off || m_pSpec->command == ECommand::On;
-        if (m_result.fWhatIf && !fSet && m_pSpec->command != ECommand::Reconcile)
+        if (m_result.fWhatIf && !m_pSpec->fTakesWhatIf)
         {
-            Fail(std::wstring(L"option \"--what-if\" is for off, on and reconcile, not for ") + m_pSpec->pszWord);
+            Fail(L"option \"--what-if\" is for " + CommandsTaking(&CCommandRow::fTakesWhatIf) + L", not for " +
+                 m_pSpec->pszWord);
             return;
         }
-        if (!m_result.strAdapter.empty() && !fSet)
+        if (!m_result.strAdapter.empty() && !m_pSpec->fTakesAdapter)
         {
-            Fail(std::wstring(L"option \"--adapter\" is for off and on, not for ") + m_pSpec->pszWord);
+            Fail(L"option \"--adapter\" is for " + CommandsTaking(&CCommandRow::fTakesAdapter) + L", not for " +
+                 m_pSpec->pszWord);
             return;
         }
         const size_t cNames = m_result.names.size();
         if (!m_result.strAdapter.empty() && cNames != 0)
             Fail(L"a name and \"--adapter\" given: one of them says which connection");
-        else if (m_result.strAdapter.empty() && (cNames < m_pSpec->cMinNames || cNames > m_pSpec->cMaxNames))
+        else if (!m_result.strAdapter.empty())
+            return;
+        else if (cNames < m_pSpec->cMinNames || cNames > m_pSpec->cMaxNames)
             Fail(std::wstring(L"wrong number of names for ") + m_pSpec->pszWord + L": " + std::to_wstring(cNames) +
                  L" given");
+        else if (m_pSpec->pfnNamesFault)
+            Fail(m_pSpec->pfnNamesFault(m_result.names));
     }
 
     const std::vector<std::wstring>& m_args;
     size_t m_i = 0;
     CCommand m_result;
-    const CCommandSpec* m_pSpec = nullptr;
+    const CCommandRow* m_pSpec = nullptr;
     bool m_fCommandSeen = false;
     bool m_fNamesOnly = false;
     bool m_fHelp = false;

@@ -5,43 +5,17 @@
 #include <string>
 #include <vector>
 
-enum class ECommand
-{
-    None, // a usage error that names no known command
-    Help,
-    Off,
-    On,
-    Query,
-    Show,
-    Connections,
-    Reconcile,
-};
-
-struct CCommandSpec
-{
-    ECommand command;
-    const wchar_t* pszWord;     //!< as the help text spells it; matched in any case
-    const wchar_t* pszNames;    //!< what follows it, for the help text
-    const wchar_t* pszMeaning;  //!< one line, for the help text
-    size_t cMinNames;
-    size_t cMaxNames;
-};
-
-//! The commands a user can give, in the order the help text lists them.
-extern const CCommandSpec kCommands[6];
-
-//! The spelling of a command ("help" for Help, "" for None).
-const wchar_t* CommandWord(ECommand command);
+#include "CommandTable.h"
 
 struct CCommand
 {
-    ECommand command = ECommand::None;
+    const CCommandRow* pCommand = nullptr; //!< nullptr: a usage error that names no known command
     std::vector<std::wstring> names;    //!< exactly as given
     std::wstring strExclset;            //!< as given; empty: beside exclctl.exe
     std::wstring strExclprobe;
     bool fJson = false;                 //!< also set when the same line holds a usage error
-    bool fWhatIf = false;               //!< off, on and reconcile: say what would change, change nothing
-    std::wstring strAdapter;            //!< off and on: "--adapter {GUID}" instead of a name
+    bool fWhatIf = false;               //!< say what would change, change nothing (where the row takes it)
+    std::wstring strAdapter;            //!< "--adapter {GUID}" instead of a name (where the row takes it)
     std::wstring strUsageError;         //!< not empty: nothing runs, exit status 2
 
     bool IsUsageError() const { return !strUsageError.empty(); }

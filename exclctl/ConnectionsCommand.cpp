@@ -1,105 +1,72 @@
-#include "Commands.h"
-#include "ConnectionMatch.h"
-#include "Connections.h"
+#include "AskNames.h"
+#include "CommandLine.h"
 #include "Escaping.h"
-#include "SessionFailure.h"
-#include "Reconcile.h"
+#include "JsonWriter.h"
+#include "MachineConnections.h"
+#include "PolicyText.h"
+#include "Results.h"
 #include "exclhost.h"
 
 using namespace ExclHostImpl; // the library's connections, until exclctl has them from the header
 
 namespace
 {
-void Fail(CResult* pResult, EExitStatus status, HRESULT hr, const std::wstring& strWhat)
-{
-    if (!pResult->Ok())
-        return;
-    pResult->failure.status = status;
-    pResult->failure.hr = hr;
-    pResult->failure.strWhat = strWhat;
-}
-
 // Every list entry, of every profile, that names none of the connections by
 // the lists' rule; one that names one in another case says which.
-HRESULT FindStale(const CPolicyView& policy, const std::vector<CConnection>& connections,
-                  std::vector<CStaleEntry>* pStale)
+std::vector<CStaleEntry> FindStale(const CPolicyView& policy, const std::vector<CMachineConnection>& connections)
 {
+    std::vector<CStaleEntry> stale;
     for (const auto& profile : policy.profiles)
     {
         for (const auto& entry : profile.entries)
         {
             if (!entry.IsName())
                 continue;
-            CConnectionMatch match;
-            const HRESULT hr = ConnectionMatch::Find(entry.strName, connections, &match);
-            if (FAILED(hr))
-                return hr;
-            if (match.match == EConnectionMatch::Exact)
+            std::wstring strMatch;
+            const ENameMatch match = MatchConnection(entry.strName, connections, &strMatch);
+            if (match == ENameMatch::Exact)
                 continue;
-            CStaleEntry stale;
-            stale.lProfile = profile.lType;
-            stale.strName = entry.strName;
-            if (match.match == EConnectionMatch::OtherCase)
-                stale.strOtherCase = match.strConnection;
-            pStale->push_back(stale);
+            CStaleEntry item;
+            item.lProfile = profile.lType;
+            item.strName = entry.strName;
+            if (match == ENameMatch::OtherCase)
+                item.strOtherCase = strMatch;
+            stale.push_back(item);
         }
     }
-    return S_OK;
+    return stale;
 }
 
 // Each connection asked of the query server in one session, so that the
-// answer is the server's own rule. A name the pipe cannot carry is not asked.
-void AskServer(const CCommand& cmd, std::vector<CConnectionView>* pConnections, CResult* pResult)
+// answer is the server's own rule.
+void AskServer(const CCommand& cmd, std::vector<CConnectionView>* pConnections, CFailure* pFailure)
 {
     std::wstring strExclprobe;
-    if (!ProgramPath(cmd, cmd.strExclprobe, L"exclprobe.exe", &strExclprobe, pResult))
+    if (!ProgramPath(cmd.strExclprobe, L"exclprobe.exe", &strExclprobe, pFailure))
         return;
-    EXCLHOST_SESSION hSession = nullptr;
-    const HRESULT hrOpen = ExclHostOpenSession(strExclprobe.c_str(), nullptr, &hSession);
-    if (FAILED(hrOpen))
+    std::vector<std::wstring> names;
+    for (const auto& connection : *pConnections)
+        names.push_back(connection.strName);
+    const std::vector<CAskedName> asked = AskNames(strExclprobe, names, kExitConnectionsFailed, pFailure);
+    for (size_t i = 0; i < asked.size(); ++i)
     {
-        // Each row says why it was not asked, as the failure does.
-        Fail(pResult, kExitServerNotAvailable, hrOpen, SessionOpenFailure(hrOpen, strExclprobe));
-        for (auto& connection : *pConnections)
-            connection.hrAsked = hrOpen;
-        return;
+        CConnectionView& connection = (*pConnections)[i];
+        connection.hrAsked = asked[i].hrAsked;
+        connection.hrResult = asked[i].hrResult;
+        connection.fFirewallOn = asked[i].fFirewallOn;
     }
-    for (auto& connection : *pConnections)
-    {
-        connection.hrAsked = ExclHostCheckName(connection.strName.c_str(), EXCLHOST_NAME_FOR_QUERY);
-        if (FAILED(connection.hrAsked))
-            continue;
-        BOOL fOn = TRUE;
-        connection.hrAsked = ExclHostQuery(hSession, connection.strName.c_str(), &connection.hrResult, &fOn);
-        if (FAILED(connection.hrAsked))
-        {
-            // The session is over: the connections after it are not asked.
-            Fail(pResult, kExitConnectionsFailed, connection.hrAsked, L"query for " + Quoted(connection.strName) +
-                                                                          L" failed");
-            break;
-        }
-        connection.fFirewallOn = fOn != FALSE;
-        if (FAILED(connection.hrResult))
-            Fail(pResult, kExitConnectionsFailed, connection.hrResult,
-                 L"not every list could be read for " + Quoted(connection.strName));
-    }
-    const HRESULT hrClose = ExclHostCloseSession(hSession);
-    // A server that is still leaving does not change the answers it gave.
-    if (FAILED(hrClose) && hrClose != EXCLHOST_E_SERVER_STILL_RUNNING)
-        Fail(pResult, kExitConnectionsFailed, hrClose, L"the query session could not be closed");
 }
 } // namespace
 
 CResult RunConnectionsCommand(const CCommand& cmd)
 {
     CResult result;
-    result.command = ECommand::Connections;
     CConnectionsOutcome& outcome = result.outcome.emplace<CConnectionsOutcome>();
-    std::vector<CConnection> connections;
-    const HRESULT hrList = Connections::List(&connections);
+    std::vector<CMachineConnection> connections;
+    const HRESULT hrList = ListMachineConnections(&connections);
     if (FAILED(hrList))
     {
-        Fail(&result, kExitConnectionsFailed, hrList, L"cannot list the machine's connections");
+        result.failure.Record(kExitConnectionsFailed, hrList, L"cannot list the machine's connections");
         return result;
     }
     for (const auto& connection : connections)
@@ -108,26 +75,99 @@ CResult RunConnectionsCommand(const CCommand& cmd)
         view.strAdapterGuid = connection.strAdapterGuid;
         view.strName = connection.strName;
         view.strDescription = connection.strDescription;
-        view.strType = Connections::TypeWord(connection.ulIfType);
+        view.strType = connection.strType;
         view.fUp = connection.fUp;
         outcome.connections.push_back(view);
     }
     outcome.policy = ReadPolicy();
     if (FAILED(outcome.policy.hr))
     {
-        Fail(&result, kExitConnectionsFailed, outcome.policy.hr, L"cannot read the firewall policy");
+        result.failure.Record(kExitConnectionsFailed, outcome.policy.hr, L"cannot read the firewall policy");
         return result;
     }
     for (const auto& profile : outcome.policy.profiles)
     {
         if (FAILED(profile.hrList))
-            Fail(&result, kExitConnectionsFailed, profile.hrList,
-                 std::wstring(L"the ") + profile.pszName + L" list cannot be read");
+            result.failure.Record(kExitConnectionsFailed, profile.hrList,
+                                  std::wstring(L"the ") + profile.pszName + L" list cannot be read");
     }
-    const HRESULT hrStale = FindStale(outcome.policy, connections, &outcome.stale);
-    if (FAILED(hrStale))
-        Fail(&result, kExitInternalError, hrStale, L"cannot compare the lists with the connections");
-    ReadRecordForConnections(cmd, &outcome, &result);
-    AskServer(cmd, &outcome.connections, &result);
+    outcome.stale = FindStale(outcome.policy, connections);
+    ReadRecordForConnections(cmd, &outcome, &result.failure);
+    AskServer(cmd, &outcome.connections, &result.failure);
     return result;
+}
+
+namespace
+{
+std::wstring ConnectionText(const CConnectionView& connection)
+{
+    std::wstring str = L"  " + Quoted(connection.strName) + L": ";
+    if (FAILED(connection.hrAsked))
+        str += L"not asked: " + CodeText(connection.hrAsked);
+    else if (connection.IsKnown())
+        str += std::wstring(L"firewall ") + (connection.fFirewallOn ? L"on" : L"off");
+    else
+        str += L"firewall state unknown (not every list could be read: " + CodeText(connection.hrResult) + L")";
+    return str + L"  (" + connection.strType + L", " + (connection.fUp ? L"up" : L"down") + L", " +
+           Quoted(connection.strDescription) + L", adapter " + connection.strAdapterGuid + L")\n";
+}
+} // namespace
+
+std::wstring OutcomeText(const CConnectionsOutcome& outcome, const CFailure& /*failure*/)
+{
+    std::wstring str;
+    if (SUCCEEDED(outcome.policy.hr))
+        str += CurrentText(outcome.policy);
+    str += L"connections:" + std::wstring(outcome.connections.empty() ? L" none\n" : L"\n");
+    for (const auto& connection : outcome.connections)
+        str += ConnectionText(connection);
+    if (FAILED(outcome.policy.hr))
+        return str;
+    str += L"list entries that name no connection here:" + std::wstring(outcome.stale.empty() ? L" none\n" : L"\n");
+    for (const auto& stale : outcome.stale)
+    {
+        str += std::wstring(L"  ") + ProfileWord(stale.lProfile) + L": " + Quoted(stale.strName);
+        if (!stale.strOtherCase.empty())
+            str += L" (only in another case: " + Quoted(stale.strOtherCase) + L")";
+        str += L"\n";
+    }
+    return str + RecordedEntriesText(outcome);
+}
+
+void AddOutcomeJson(const CConnectionsOutcome& outcome, CJsonObject* pJson)
+{
+    CJsonArray connections;
+    for (const auto& connection : outcome.connections)
+    {
+        CJsonObject json;
+        json.String(L"name", connection.strName)
+            .String(L"adapter", connection.strAdapterGuid)
+            .String(L"description", connection.strDescription)
+            .String(L"type", connection.strType)
+            .Bool(L"up", connection.fUp)
+            .String(L"hrAsked", HexCode(connection.hrAsked));
+        if (SUCCEEDED(connection.hrAsked))
+            json.String(L"hrResult", HexCode(connection.hrResult));
+        else
+            json.Null(L"hrResult");
+        if (connection.IsKnown())
+            json.Bool(L"firewallOn", connection.fFirewallOn);
+        else
+            json.Null(L"firewallOn");
+        connections.Raw(json.Text());
+    }
+    CJsonArray stale;
+    for (const auto& entry : outcome.stale)
+    {
+        CJsonObject json;
+        json.String(L"profile", ProfileWord(entry.lProfile)).String(L"name", entry.strName);
+        if (entry.strOtherCase.empty())
+            json.Null(L"otherCase");
+        else
+            json.String(L"otherCase", entry.strOtherCase);
+        stale.Raw(json.Text());
+    }
+    pJson->Raw(L"connections", connections.Text());
+    AddPolicyJson(outcome.policy, pJson);
+    pJson->Raw(L"staleEntries", stale.Text()).Raw(L"listEntries", RecordedEntriesJson(outcome));
 }

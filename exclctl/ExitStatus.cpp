@@ -1,7 +1,10 @@
 #include "ExitStatus.h"
 
-const CExitStatusRow kExitStatuses[14] = {
+const CExitStatusRow kExitStatuses[16] = {
     {kExitDone, L"done", L"done"},
+    {kExitNotAsAsked, L"notAsAsked",
+     L"check only: the connection's firewall is not as asked in some current profile (a detection rule's "
+     L"\"not compliant\"); no other command gives 1"},
     {kExitUsage, L"usage",
      L"usage error: unknown command or option, misplaced option, wrong number of names; nothing ran"},
     {kExitSetFailed, L"setFailed",
@@ -22,13 +25,17 @@ const CExitStatusRow kExitStatuses[14] = {
     {kExitConnectionsFailed, L"connectionsFailed",
      L"connections: the machine's connections, the firewall policy or a list could not be read, or the query "
      L"server could not answer for a connection"},
-    {kExitAdapterUnknown, L"adapterUnknown", L"adapter unknown: no adapter of this machine has that GUID; nothing was written"},
+    {kExitAdapterUnknown, L"adapterUnknown",
+     L"adapter unknown: no adapter of this machine has that GUID; nothing was written"},
     {kExitNotRecorded, L"notRecorded",
      L"not recorded: the set was made, but the record of it could not be written, so reconcile will not know it"},
     {kExitReconcileFailed, L"reconcileFailed",
      L"reconcile failed: the record's lock, the connections or a step's set failed, or the record could not be saved"},
     {kExitRecordDamaged, L"recordDamaged",
      L"record damaged: the record of what was set is damaged or of an unknown format; nothing was changed"},
+    {kExitCheckFailed, L"checkFailed",
+     L"check: the firewall policy, a current profile's list or the modify state could not be read, or the local "
+     L"lists do not decide (Group Policy overrides them, inbound is blocked); whether it is as asked is unknown"},
 };
 
 const CExitStatusRow& ExitStatusRow(EExitStatus status)

@@ -4,13 +4,16 @@
 
 #include <windows.h>
 
-// No value is one the runtime or the loader also gives a process: 1 and 255
-// are generic, 3 is abort's, and a crash's NTSTATUS cut to 8 bits (as Wine
-// reports it) gives 5 for an access violation, 9 for a stack buffer overrun,
-// 53 for a missing DLL.
+// No value but one is one the runtime or the loader also gives a process: 1
+// and 255 are generic, 3 is abort's, and a crash's NTSTATUS cut to 8 bits (as
+// Wine reports it) gives 5 for an access violation, 9 for a stack buffer
+// overrun, 53 for a missing DLL. The one is 1, which check alone gives: the
+// fleet tools' detection rules read 0 as compliant and 1 as not, and a check
+// is made to be one.
 enum EExitStatus
 {
     kExitDone = 0,
+    kExitNotAsAsked = 1,
     kExitUsage = 2,
     kExitSetFailed = 4,
     kExitServerNotAvailable = 6,
@@ -24,6 +27,7 @@ enum EExitStatus
     kExitNotRecorded = 16,
     kExitReconcileFailed = 17,
     kExitRecordDamaged = 18,
+    kExitCheckFailed = 19,
 };
 
 struct CExitStatusRow
@@ -34,7 +38,7 @@ struct CExitStatusRow
 };
 
 //! Every status, ascending.
-extern const CExitStatusRow kExitStatuses[14];
+extern const CExitStatusRow kExitStatuses[16];
 
 //! The row of a status (every EExitStatus has one).
 const CExitStatusRow& ExitStatusRow(EExitStatus status);

@@ -21,7 +21,7 @@ std::wstring Widened(const char* psz)
 
 CRendered InternalError(bool fJson, const std::wstring& strWhat)
 {
-    const CResult result = FailedResult(ECommand::None, kExitInternalError, S_OK, L"internal error: " + strWhat);
+    const CResult result = FailedResult(nullptr, kExitInternalError, S_OK, L"internal error: " + strWhat);
     return fJson ? RenderJson(result) : RenderText(result);
 }
 } // namespace

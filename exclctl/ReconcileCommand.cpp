@@ -1,20 +1,12 @@
-#include "Commands.h"
+#include "CommandLine.h"
 #include "Escaping.h"
-#include "Reconcile.h"
+#include "JsonWriter.h"
+#include "PolicyText.h"
+#include "Results.h"
 #include "exclhost.h"
 
 namespace
 {
-// The first failure is the one told.
-void Fail(CResult* pResult, EExitStatus status, HRESULT hr, const std::wstring& strWhat)
-{
-    if (!pResult->Ok())
-        return;
-    pResult->failure.status = status;
-    pResult->failure.hr = hr;
-    pResult->failure.strWhat = strWhat;
-}
-
 EExitStatus StatusOfRecordFailure(HRESULT hr)
 {
     return hr == EXCLHOST_E_RECORD_DAMAGED ? kExitRecordDamaged : kExitReconcileFailed;
@@ -42,42 +34,209 @@ HRESULT Reconcile(const std::wstring& strExclset, bool fWhatIf, std::vector<EXCL
 CResult RunReconcileCommand(const CCommand& cmd)
 {
     CResult result;
-    result.command = ECommand::Reconcile;
     std::wstring strExclset;
-    if (!ProgramPath(cmd, cmd.strExclset, L"exclset.exe", &strExclset, &result))
+    if (!ProgramPath(cmd.strExclset, L"exclset.exe", &strExclset, &result.failure))
         return result;
     CReconcileOutcome& outcome = result.outcome.emplace<CReconcileOutcome>();
     outcome.fWhatIf = cmd.fWhatIf;
     const HRESULT hr = Reconcile(strExclset, cmd.fWhatIf, &outcome.steps, &outcome.hrRecord);
     if (FAILED(hr))
     {
-        Fail(&result, StatusOfRecordFailure(hr), hr, L"cannot reconcile the record with the adapters");
+        result.failure.Record(StatusOfRecordFailure(hr), hr, L"cannot reconcile the record with the adapters");
         return result;
     }
     for (const auto& step : outcome.steps)
     {
         if (FAILED(step.hrStep))
-            Fail(&result, kExitReconcileFailed, step.hrStep,
-                 L"the step for " + Quoted(step.szName) + L" (" + step.szAdapterGuid + L") failed");
+            result.failure.Record(kExitReconcileFailed, step.hrStep,
+                                  L"the step for " + Quoted(step.szName) + L" (" + step.szAdapterGuid + L") failed");
     }
     if (FAILED(outcome.hrRecord))
-        Fail(&result, kExitReconcileFailed, outcome.hrRecord, L"the record could not be saved");
+        result.failure.Record(kExitReconcileFailed, outcome.hrRecord, L"the record could not be saved");
     return result;
 }
 
-void ReadRecordForConnections(const CCommand& cmd, CConnectionsOutcome* pOutcome, CResult* pResult)
+void ReadRecordForConnections(const CCommand& cmd, CConnectionsOutcome* pOutcome, CFailure* pFailure)
 {
     std::wstring strExclset;
-    CResult failed;
-    if (!ProgramPath(cmd, cmd.strExclset, L"exclset.exe", &strExclset, &failed))
-    {
-        Fail(pResult, failed.failure.status, failed.failure.hr, failed.failure.strWhat);
+    if (!ProgramPath(cmd.strExclset, L"exclset.exe", &strExclset, pFailure))
         return;
-    }
     // A what-if reads the record, the adapters and the lists, and writes nothing.
     HRESULT hrRecord = S_FALSE;
     const HRESULT hr = Reconcile(strExclset, true, &pOutcome->records, &hrRecord);
     if (FAILED(hr))
-        Fail(pResult, hr == EXCLHOST_E_RECORD_DAMAGED ? kExitRecordDamaged : kExitConnectionsFailed, hr,
-             L"cannot read the record of what was set");
+        pFailure->Record(hr == EXCLHOST_E_RECORD_DAMAGED ? kExitRecordDamaged : kExitConnectionsFailed, hr,
+                         L"cannot read the record of what was set");
+}
+
+
+namespace
+{
+const wchar_t* ActionWord(DWORD dwAction)
+{
+    switch (dwAction)
+    {
+    case EXCLHOST_RECONCILE_KEEP: return L"keep";
+    case EXCLHOST_RECONCILE_RENAME: return L"rename";
+    case EXCLHOST_RECONCILE_REMOVE: return L"remove";
+    case EXCLHOST_RECONCILE_REMOVE_TAKEN: return L"removeTaken";
+    default: return L"unknown";
+    }
+}
+
+// What the step means for the record's adapter, in words.
+std::wstring StateText(const EXCLHOST_RECONCILE_STEP& step)
+{
+    switch (step.dwAction)
+    {
+    case EXCLHOST_RECONCILE_KEEP: return L"the adapter still has the name";
+    case EXCLHOST_RECONCILE_RENAME: return L"the adapter is now named " + Quoted(step.szNewName);
+    case EXCLHOST_RECONCILE_REMOVE: return L"the adapter is gone";
+    case EXCLHOST_RECONCILE_REMOVE_TAKEN:
+        return std::wstring(L"the adapter is gone, and the name is now adapter ") + step.szOtherAdapterGuid + L"'s";
+    default: return L"unknown";
+    }
+}
+
+std::wstring ChangesText(const EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROFILE_COUNT], const wchar_t* pszWhat,
+                         bool fWhatIf)
+{
+    std::wstring str;
+    for (const auto& change : aChanges)
+    {
+        if (change.dwChange == EXCLHOST_CHANGE_UNKNOWN || change.dwChange == EXCLHOST_CHANGE_NOT_CURRENT)
+            continue;
+        str += std::wstring(L"    ") + ProfileWord(change.lProfileType) + L": " + pszWhat + L" " +
+               (fWhatIf && (change.dwChange == EXCLHOST_CHANGE_ADDED || change.dwChange == EXCLHOST_CHANGE_REMOVED)
+                    ? L"would be "
+                    : L"") +
+               ChangeWord(change.dwChange);
+        if (change.dwChange == EXCLHOST_CHANGE_NOT_READ)
+            str += L": " + CodeText(change.hrList);
+        str += L"\n";
+    }
+    return str;
+}
+
+std::wstring ChangesJson(const EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROFILE_COUNT])
+{
+    CJsonArray profiles;
+    for (const auto& change : aChanges)
+        profiles.Raw(CJsonObject()
+                         .String(L"profile", ProfileWord(change.lProfileType))
+                         .Number(L"type", change.lProfileType)
+                         .String(L"change", ChangeWord(change.dwChange))
+                         .String(L"hr", HexCode(change.hrList))
+                         .Text());
+    return profiles.Text();
+}
+
+// The record step that holds a list entry's name, or null.
+const EXCLHOST_RECONCILE_STEP* RecordOf(const CConnectionsOutcome& outcome, const std::wstring& strName)
+{
+    // The names come from the lists and the record, both written by exclset
+    // from one name: the same text.
+    for (const auto& step : outcome.records)
+    {
+        if (strName == step.szName)
+            return &step;
+    }
+    return nullptr;
+}
+} // namespace
+
+std::wstring OutcomeText(const CReconcileOutcome& outcome, const CFailure& /*failure*/)
+{
+    std::wstring str = outcome.fWhatIf ? L"what if: reconcile (nothing written)\n" : L"reconcile\n";
+    if (outcome.steps.empty())
+        str += L"  no record: nothing to do\n";
+    for (const auto& step : outcome.steps)
+    {
+        str += std::wstring(L"  ") + Quoted(step.szName) + L" for " + step.szAdapterGuid + L": " + StateText(step) +
+               L"\n";
+        if (step.dwAction == EXCLHOST_RECONCILE_REMOVE_TAKEN)
+            str += std::wstring(L"    warning: ") + Quoted(step.szName) + L" now belongs to adapter " +
+                   step.szOtherAdapterGuid + L"; its exclusion is " + (outcome.fWhatIf ? L"to be" : L"") +
+                   L" taken out, so the firewall is on for it\n";
+        str += ChangesText(step.aRemoved, L"old name", outcome.fWhatIf);
+        str += ChangesText(step.aAdded, L"new name", outcome.fWhatIf);
+        if (FAILED(step.hrStep))
+            str += L"    failed: " + CodeText(step.hrStep) + L"\n";
+    }
+    return str;
+}
+
+void AddOutcomeJson(const CReconcileOutcome& outcome, CJsonObject* pJson)
+{
+    CJsonArray steps;
+    for (const auto& step : outcome.steps)
+    {
+        CJsonObject json;
+        json.String(L"adapter", step.szAdapterGuid)
+            .String(L"connection", step.szName)
+            .String(L"action", ActionWord(step.dwAction));
+        if (step.dwAction == EXCLHOST_RECONCILE_RENAME)
+            json.String(L"newConnection", step.szNewName);
+        else
+            json.Null(L"newConnection");
+        if (step.dwAction == EXCLHOST_RECONCILE_REMOVE_TAKEN)
+            json.String(L"takenBy", step.szOtherAdapterGuid);
+        else
+            json.Null(L"takenBy");
+        json.String(L"hr", HexCode(step.hrStep))
+            .Raw(L"removed", ChangesJson(step.aRemoved))
+            .Raw(L"added", ChangesJson(step.aAdded));
+        steps.Raw(json.Text());
+    }
+    pJson->Bool(L"whatIf", outcome.fWhatIf).Raw(L"records", steps.Text()).String(L"hrRecord", HexCode(outcome.hrRecord));
+}
+
+std::wstring RecordedEntriesText(const CConnectionsOutcome& outcome)
+{
+    if (FAILED(outcome.policy.hr))
+        return std::wstring();
+    std::wstring str = L"list entries and the record:\n";
+    bool fAny = false;
+    for (const auto& profile : outcome.policy.profiles)
+    {
+        for (const auto& entry : profile.entries)
+        {
+            if (!entry.IsName())
+                continue;
+            fAny = true;
+            str += std::wstring(L"  ") + profile.pszName + L": " + Quoted(entry.strName) + L": ";
+            const EXCLHOST_RECONCILE_STEP* pStep = RecordOf(outcome, entry.strName);
+            str += pStep ? std::wstring(L"recorded for ") + pStep->szAdapterGuid + L", " + StateText(*pStep)
+                         : std::wstring(L"not recorded (reconcile leaves it)");
+            str += L"\n";
+        }
+    }
+    return fAny ? str : L"list entries and the record: none\n";
+}
+
+std::wstring RecordedEntriesJson(const CConnectionsOutcome& outcome)
+{
+    CJsonArray entries;
+    if (FAILED(outcome.policy.hr))
+        return entries.Text();
+    for (const auto& profile : outcome.policy.profiles)
+    {
+        for (const auto& entry : profile.entries)
+        {
+            if (!entry.IsName())
+                continue;
+            CJsonObject json;
+            json.String(L"profile", profile.pszName).String(L"connection", entry.strName);
+            const EXCLHOST_RECONCILE_STEP* pStep = RecordOf(outcome, entry.strName);
+            json.Bool(L"recorded", pStep != nullptr);
+            if (pStep)
+                json.String(L"adapter", pStep->szAdapterGuid)
+                    .Bool(L"adapterHasName", pStep->dwAction == EXCLHOST_RECONCILE_KEEP)
+                    .String(L"action", ActionWord(pStep->dwAction));
+            else
+                json.Null(L"adapter").Null(L"adapterHasName").Null(L"action");
+            entries.Raw(json.Text());
+        }
+    }
+    return entries.Text();
 }

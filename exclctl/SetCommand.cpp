@@ -1,8 +1,10 @@
-#include "Commands.h"
+#include "CommandLine.h"
 #include "Console.h"
-#include "ConnectionMatch.h"
-#include "Connections.h"
 #include "Escaping.h"
+#include "JsonWriter.h"
+#include "MachineConnections.h"
+#include "PolicyText.h"
+#include "Results.h"
 #include "SetByAdapter.h"
 #include "exclhost.h"
 
@@ -45,11 +47,10 @@ HRESULT SetSayingAnyWait(const CCommand& cmd, const std::wstring& strExclset, CS
 std::vector<CWarning> WarningsFor(const std::wstring& strName)
 {
     std::vector<CWarning> warnings;
-    std::vector<CConnection> connections;
-    HRESULT hr = Connections::List(&connections);
-    CConnectionMatch match;
-    if (SUCCEEDED(hr))
-        hr = ConnectionMatch::Find(strName, connections, &match);
+    std::vector<CMachineConnection> connections;
+    const HRESULT hr = ListMachineConnections(&connections);
+    std::wstring strMatch;
+    const ENameMatch match = SUCCEEDED(hr) ? MatchConnection(strName, connections, &strMatch) : ENameMatch::None;
     if (FAILED(hr))
     {
         CWarning warning;
@@ -57,37 +58,37 @@ std::vector<CWarning> WarningsFor(const std::wstring& strName)
         warning.hr = hr;
         warnings.push_back(warning);
     }
-    else if (match.match == EConnectionMatch::None)
+    else if (match == ENameMatch::None)
     {
         warnings.emplace_back();
     }
-    else if (match.match == EConnectionMatch::OtherCase)
+    else if (match == ENameMatch::OtherCase)
     {
         CWarning warning;
         warning.kind = EWarning::OtherCase;
-        warning.strMatch = match.strConnection;
+        warning.strMatch = strMatch;
         warnings.push_back(warning);
     }
     return warnings;
 }
-} // namespace
 
-CResult RunSetCommand(const CCommand& cmd)
+// off and on differ only in what they ask.
+CResult RunSet(const CCommand& cmd, bool fFirewallOn)
 {
     CResult result;
     std::wstring strExclset;
-    if (!ProgramPath(cmd, cmd.strExclset, L"exclset.exe", &strExclset, &result))
+    if (!ProgramPath(cmd.strExclset, L"exclset.exe", &strExclset, &result.failure))
         return result;
     CSetOutcome& set = result.outcome.emplace<CSetOutcome>();
-    set.fFirewallOn = cmd.command == ECommand::On;
+    set.fFirewallOn = fFirewallOn;
     set.fWhatIf = cmd.fWhatIf;
     set.strAdapter = cmd.strAdapter;
-    EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
-    if (cmd.fWhatIf)
-        options.dwFlags = EXCLHOST_SET_WHAT_IF;
     HRESULT hr = S_OK;
     if (!set.strAdapter.empty())
     {
+        EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
+        if (cmd.fWhatIf)
+            options.dwFlags = EXCLHOST_SET_WHAT_IF;
         hr = RunAdapterSet(strExclset, options, &set);
     }
     else
@@ -100,7 +101,6 @@ CResult RunSetCommand(const CCommand& cmd)
     }
     AddRecordWarning(&set);
     set.dwExclsetExit = set.result.dwExitCode;
-    result.command = cmd.command;
     if (FAILED(hr))
     {
         std::wstring strWhat = std::wstring(cmd.fWhatIf ? L"cannot tell what switching the firewall "
@@ -110,19 +110,167 @@ CResult RunSetCommand(const CCommand& cmd)
         if (hr == EXCLHOST_E_START_FAILED)
             strWhat += L" (" + QuotedPath(strExclset) + L": " +
                        ErrorText(HRESULT_FROM_WIN32(LastErrorInfo().dwWin32Error)) + L")";
-        result.failure.status = SetFailureStatus(hr);
-        result.failure.hr = hr;
-        result.failure.strWhat = strWhat;
-        result.failure.strConnection = set.strName.empty() ? set.strAdapter : set.strName;
-        result.failure.fHasConnection = true;
+        result.failure.RecordFor(SetFailureStatus(hr), hr, strWhat,
+                                 set.strName.empty() ? set.strAdapter : set.strName);
     }
     else if (hr == EXCLHOST_S_NOT_RECORDED)
     {
-        result.failure.status = kExitNotRecorded;
-        result.failure.hr = set.result.hrRecord;
-        result.failure.strWhat = L"the set for " + Quoted(set.strName) + L" was made, but not recorded";
-        result.failure.strConnection = set.strName;
-        result.failure.fHasConnection = true;
+        result.failure.RecordFor(kExitNotRecorded, set.result.hrRecord,
+                                 L"the set for " + Quoted(set.strName) + L" was made, but not recorded", set.strName);
     }
     return result;
+}
+} // namespace
+
+CResult RunOffCommand(const CCommand& cmd)
+{
+    return RunSet(cmd, false);
+}
+
+CResult RunOnCommand(const CCommand& cmd)
+{
+    return RunSet(cmd, true);
+}
+
+namespace
+{
+std::wstring WarningText(const CSetOutcome& set, const CWarning& warning)
+{
+    switch (warning.kind)
+    {
+    case EWarning::NoConnection:
+        return L"warning: no connection of this machine is named " + Quoted(set.strName) +
+               L" (a removed adapter, or a typo?)\n";
+    case EWarning::OtherCase:
+        return L"warning: no connection of this machine is named " + Quoted(set.strName) + L"; " +
+               Quoted(warning.strMatch) + L" is, in another case, and the lists compare names exactly\n";
+    case EWarning::ConnectionsUnknown:
+        return L"warning: the machine's connections could not be listed: " + CodeText(warning.hr) + L"\n";
+    case EWarning::NotRecorded:
+        return L"warning: the set was made, but its record could not be written: " + CodeText(warning.hr) + L"\n";
+    }
+    return std::wstring();
+}
+
+std::wstring ChangeText(const EXCLHOST_PROFILE_CHANGE& change, bool fWhatIf)
+{
+    switch (change.dwChange)
+    {
+    case EXCLHOST_CHANGE_ADDED: return fWhatIf ? L"would be added" : L"added";
+    case EXCLHOST_CHANGE_REMOVED: return fWhatIf ? L"would be removed" : L"removed";
+    case EXCLHOST_CHANGE_ALREADY_SO: return L"already so, nothing to write";
+    case EXCLHOST_CHANGE_NOT_READ: return L"the list could not be read: " + CodeText(change.hrList);
+    case EXCLHOST_CHANGE_NOT_WRITTEN: return L"could not be written";
+    default: return L"unknown";
+    }
+}
+
+// The report says no profile was current: the set changed nothing, whatever it asked.
+bool HadNoCurrentProfile(const CSetOutcome& set)
+{
+    return SUCCEEDED(set.result.hrReport) && set.result.lCurrentProfileTypes == 0;
+}
+
+std::wstring ReportText(const CSetOutcome& set, bool fHeadlineSaidIt)
+{
+    const EXCLHOST_SET_RESULT& result = set.result;
+    if (FAILED(result.hrReport))
+        return std::wstring();
+    std::wstring str;
+    if (result.lCurrentProfileTypes == 0 && !fHeadlineSaidIt)
+        str += L"  no current profile: nothing to change\n";
+    for (const auto& change : result.aProfiles)
+    {
+        if (change.dwChange != EXCLHOST_CHANGE_NOT_CURRENT)
+            str += std::wstring(L"  ") + ProfileWord(change.lProfileType) + L": " + ChangeText(change, set.fWhatIf) +
+                   L"\n";
+    }
+    CModifyStateView state;
+    state.hr = result.hrModifyState;
+    state.lState = result.lModifyState;
+    return str + ModifyStateText(state, L"  ");
+}
+
+const wchar_t* WarningWord(EWarning kind)
+{
+    switch (kind)
+    {
+    case EWarning::NoConnection: return L"noConnection";
+    case EWarning::OtherCase: return L"otherCase";
+    case EWarning::ConnectionsUnknown: return L"connectionsUnknown";
+    case EWarning::NotRecorded: return L"notRecorded";
+    }
+    return L"unknown";
+}
+
+std::wstring ReportJson(const EXCLHOST_SET_RESULT& result)
+{
+    if (FAILED(result.hrReport))
+        return L"null";
+    CJsonArray profiles;
+    for (const auto& change : result.aProfiles)
+        profiles.Raw(CJsonObject()
+                         .String(L"profile", ProfileWord(change.lProfileType))
+                         .Number(L"type", change.lProfileType)
+                         .String(L"change", ChangeWord(change.dwChange))
+                         .String(L"hr", HexCode(change.hrList))
+                         .Text());
+    CModifyStateView state;
+    state.hr = result.hrModifyState;
+    state.lState = result.lModifyState;
+    return CJsonObject()
+        .Number(L"mask", result.lCurrentProfileTypes)
+        .Raw(L"currentProfiles", CurrentProfilesJson(result.lCurrentProfileTypes))
+        .Bool(L"nothingToChange", result.lCurrentProfileTypes == 0)
+        .Raw(L"profiles", profiles.Text())
+        .Raw(L"localPolicy", ModifyStateJson(state))
+        .Text();
+}
+} // namespace
+
+std::wstring OutcomeText(const CSetOutcome& set, const CFailure& failure)
+{
+    const bool fOk = failure.Ok();
+    std::wstring str;
+    for (const auto& warning : set.warnings)
+        str += WarningText(set, warning);
+    // The headline claims only what the run did: with no current profile it
+    // switched nothing.
+    const bool fNothing = fOk && HadNoCurrentProfile(set);
+    if (fNothing)
+        str += std::wstring(set.fWhatIf ? L"what if: " : L"") + L"no current profile: nothing to change for " +
+               SetTarget(set) + L" (firewall " + (set.fFirewallOn ? L"on" : L"off") + L" was asked)\n";
+    else if (fOk)
+        str += std::wstring(set.fWhatIf ? L"what if: firewall " : L"firewall ") + (set.fFirewallOn ? L"on" : L"off") +
+               L" for " + SetTarget(set) + (set.fWhatIf ? L" (nothing written)" : L"") + L"\n";
+    return str + ReportText(set, fNothing);
+}
+
+void AddOutcomeJson(const CSetOutcome& set, CJsonObject* pJson)
+{
+    // What was asked, in words no reader takes for the state it is now in: a
+    // failed run leaves that unknown.
+    pJson->String(L"connection", set.strName)
+        .String(L"asked", set.fFirewallOn ? L"on" : L"off")
+        .Bool(L"whatIf", set.fWhatIf);
+    if (set.dwExclsetExit == EXCLHOST_EXIT_CODE_NOT_RUN)
+        pJson->Null(L"exclsetExitCode");
+    else
+        pJson->Number(L"exclsetExitCode", set.dwExclsetExit);
+    CJsonArray warnings;
+    for (const auto& warning : set.warnings)
+    {
+        CJsonObject json;
+        json.String(L"kind", WarningWord(warning.kind));
+        if (warning.kind == EWarning::OtherCase)
+            json.String(L"matches", warning.strMatch);
+        else
+            json.Null(L"matches");
+        if (warning.kind == EWarning::ConnectionsUnknown || warning.kind == EWarning::NotRecorded)
+            json.String(L"hr", HexCode(warning.hr));
+        else
+            json.Null(L"hr");
+        warnings.Raw(json.Text());
+    }
+    pJson->Raw(L"warnings", warnings.Text()).Raw(L"report", ReportJson(set.result));
 }

@@ -15,7 +15,7 @@ std::wstring UsageText()
 {
     std::wstring str =
         L"usage: exclctl [--json] [--what-if] [--exclset PATH] [--exclprobe PATH] COMMAND [--] [NAME...]\n\n";
-    for (const auto& entry : kCommands)
+    for (const auto& entry : CommandRows())
     {
         const std::wstring strForm = std::wstring(entry.pszWord) + (*entry.pszNames ? L" " : L"") + entry.pszNames;
         str += L"  " + Padded(strForm, 16) + entry.pszMeaning + L"\n";

@@ -1,6 +1,6 @@
 // exclctl: the firewall exclusion tools from a command line, through exclhost.
 //
-//   exclctl [options] off NAME | on NAME | query NAME... | show | connections
+//   exclctl [options] off NAME | on NAME | query NAME... | show | connections | check off|on NAME
 //
 // The line is parsed into a command first (a usage error runs nothing), the
 // command gives one result value, and that value is rendered as text or JSON.
@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "Commands.h"
+#include "CommandTable.h"
+#include "Results.h"
 #include "Console.h"
 #include "Guard.h"
 #include "Render.h"

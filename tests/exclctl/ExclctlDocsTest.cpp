@@ -168,6 +168,7 @@ TEST(ExclctlDocsTest, TheGuidesJsonExamplesHaveTheKeysOfRealOutput)
         {"show 0", lists, L"show"},
         {"connections 0", lists, L"connections"},
         {"reconcile 0", lists, L"reconcile"},
+        {"check 1", lists, L"check off \"Office LAN\""},
         {"null 2", lists, L"status"},
     };
     std::string strGuide;

@@ -1,0 +1,34 @@
+#pragma once
+// exclctl reconcile, and the record as connections shows it: the runner and
+// both renderings in one place.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "CommandSupport.h"
+#include "exclhost.h"
+
+class CJsonObject;
+struct CCommand;
+struct CConnectionsOutcome;
+
+struct CReconcileOutcome
+{
+    bool fWhatIf = false;
+    std::vector<EXCLHOST_RECONCILE_STEP> steps; //!< one per record, in the record's order
+    HRESULT hrRecord = S_FALSE;                 //!< the record's save; S_FALSE: nothing to save
+};
+
+std::wstring OutcomeText(const CReconcileOutcome& outcome, const CFailure& failure);
+void AddOutcomeJson(const CReconcileOutcome& outcome, CJsonObject* pJson);
+
+//! The record read as a reconcile's what-if would go over it, into
+//! pOutcome->records; a failure is recorded unless one is there.
+void ReadRecordForConnections(const CCommand& cmd, CConnectionsOutcome* pOutcome, CFailure* pFailure);
+
+//! Each list entry of a connections outcome: recorded or not, and for which
+//! adapter, and whether that adapter still has the name.
+std::wstring RecordedEntriesText(const CConnectionsOutcome& outcome);
+std::wstring RecordedEntriesJson(const CConnectionsOutcome& outcome);

@@ -1,0 +1,43 @@
+#pragma once
+// off and on: one set through the library, with its report per profile.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "CommandSupport.h"
+#include "exclhost.h"
+
+class CJsonObject;
+
+//! Said before a set, which still runs: the lists compare names exactly.
+enum class EWarning
+{
+    NoConnection,       //!< no connection of this machine has the name, in any case
+    OtherCase,          //!< one has it only in another case: strMatch
+    ConnectionsUnknown, //!< the machine's connections could not be listed (hr)
+    NotRecorded,        //!< after the set: its record could not be written (hr)
+};
+
+struct CWarning
+{
+    EWarning kind = EWarning::NoConnection;
+    std::wstring strMatch;
+    HRESULT hr = S_OK;
+};
+
+struct CSetOutcome
+{
+    bool fFirewallOn = false;
+    bool fWhatIf = false;
+    std::wstring strName;
+    std::wstring strAdapter; //!< a set by adapter: its GUID, as given; strName is then the name set
+    DWORD dwExclsetExit = EXCLHOST_EXIT_CODE_NOT_RUN; //!< STILL_ACTIVE: it did not end
+    std::vector<CWarning> warnings;
+    //! The library's report: what changed (or would) in each current profile.
+    EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+};
+
+std::wstring OutcomeText(const CSetOutcome& set, const CFailure& failure);
+void AddOutcomeJson(const CSetOutcome& set, CJsonObject* pJson);
