@@ -7,8 +7,6 @@
 #include "Results.h"
 #include "exclhost.h"
 
-using namespace ExclHostImpl; // the library's connections, until exclctl has them from the header
-
 namespace
 {
 // Every list entry, of every profile, that names none of the connections by

@@ -8,8 +8,6 @@
 #include "SetByAdapter.h"
 #include "exclhost.h"
 
-using namespace ExclHostImpl; // the library's connections, until exclctl has them from the header
-
 namespace
 {
 // The lock file beside exclset, as the library names it.
