@@ -1,6 +1,7 @@
 #include "PolicyText.h"
 
 #include "Escaping.h"
+#include "ProfileTypes.h"
 
 std::wstring CodeText(HRESULT hr)
 {
@@ -58,10 +59,10 @@ std::wstring ModifyStateJson(const CModifyStateView& state)
 std::wstring CurrentProfilesJson(long lMask)
 {
     CJsonArray current;
-    for (const long lType : {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE, EXCLHOST_PROFILE_DOMAIN})
+    for (const CProfileType& profile : g_ProfileTable)
     {
-        if (lMask & lType)
-            current.Raw(Quoted(ProfileWord(lType)));
+        if (lMask & profile.lType)
+            current.Raw(Quoted(profile.pszName));
     }
     return current.Text();
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "ProfileTypes.h"
+
 namespace
 {
 struct CPolicyFree
@@ -10,26 +12,21 @@ struct CPolicyFree
 };
 } // namespace
 
+static_assert(kProfileCount == EXCLHOST_PROFILE_COUNT, "the interface's profiles are the table's");
+
 const wchar_t* ProfileWord(long lType)
 {
-    switch (lType)
-    {
-    case EXCLHOST_PROFILE_PUBLIC: return L"public";
-    case EXCLHOST_PROFILE_PRIVATE: return L"private";
-    case EXCLHOST_PROFILE_DOMAIN: return L"domain";
-    default: return L"unknown";
-    }
+    const wchar_t* pszName = ProfileName(lType);
+    return pszName ? pszName : L"unknown";
 }
 
 CPolicyView ReadPolicy()
 {
     CPolicyView view;
-    const long kWalk[EXCLHOST_PROFILE_COUNT] = {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE,
-                                                EXCLHOST_PROFILE_DOMAIN};
-    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
+    for (size_t i = 0; i < kProfileCount; ++i)
     {
-        view.profiles[i].lType = kWalk[i];
-        view.profiles[i].pszName = ProfileWord(kWalk[i]);
+        view.profiles[i].lType = g_ProfileTable[i].lType;
+        view.profiles[i].pszName = g_ProfileTable[i].pszName;
     }
     EXCLHOST_POLICY* pRaw = nullptr;
     view.hr = ExclHostReadPolicy(EXCLHOST_TIMEOUT_DEFAULT, &pRaw);
