@@ -10,9 +10,9 @@ HRESULT RunAdapterSet(const std::wstring& strExclset, const EXCLHOST_SET_OPTIONS
     return hr;
 }
 
-void AddRecordWarning(CSetOutcome* pSet)
+void AddRecordWarning(HRESULT hrSet, CSetOutcome* pSet)
 {
-    if (pSet->fWhatIf || SUCCEEDED(pSet->result.hrRecord))
+    if (hrSet != EXCLHOST_S_NOT_RECORDED)
         return;
     CWarning warning;
     warning.kind = EWarning::NotRecorded;

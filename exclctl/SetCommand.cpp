@@ -97,7 +97,7 @@ CResult RunSet(const CCommand& cmd, bool fFirewallOn)
             set.warnings = WarningsFor(set.strName);
         hr = SetSayingAnyWait(cmd, strExclset, &set);
     }
-    AddRecordWarning(&set);
+    AddRecordWarning(hr, &set);
     set.dwExclsetExit = set.result.dwExitCode;
     if (FAILED(hr))
     {

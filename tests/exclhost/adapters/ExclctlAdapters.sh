@@ -40,6 +40,11 @@ cp "$bin/exclctl.exe" "$bin/exclset.exe" "$bin/exclprobe.exe" "$work/programs/"
 # Wine's drive Z: is the root: the Windows form of a path needs no server
 # (winepath would start one, and on a loaded machine may give nothing back).
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+# The stand-in registered in the copy as the tree's setup registers it:
+# other tests of the suite change the registration of the tree's own prefix
+# for a while (another threading model, none at all), and the copy may have
+# been taken in such a while.
+wine regedit /S "$(winpath "$(cd "$bin/../standin" && pwd)/standin.reg")" </dev/null >/dev/null 2>&1
 export EXCLFW_STANDIN_STATE=$(winpath "$work/standin.state")
 export EXCLFW_RECORD_DIR=$(winpath "$work/record")
 record=$work/record/adapter-record.txt
