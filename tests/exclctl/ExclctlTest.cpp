@@ -4,21 +4,21 @@
 
 #include <algorithm>
 #include <functional>
-#include <thread>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Contract.h"
 #include "ExclctlRun.h"
-#include "exclhost.h"
 #include "FaultBuilder.h"
 #include "HostFolder.h"
 #include "HostSession.h"
 #include "HostTestPaths.h"
-#include "TextUtf8.h"
 #include "Scratch.h"
+#include "TextUtf8.h"
 #include "UniqueHandle.h"
+#include "exclhost.h"
 
 namespace
 {

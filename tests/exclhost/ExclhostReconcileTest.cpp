@@ -11,6 +11,7 @@
 
 #include "AdapterRecord.h"
 #include "ExclctlRun.h"
+#include "FaultBuilder.h"
 #include "HostFolder.h"
 #include "exclhost.h"
 
@@ -183,6 +184,15 @@ TEST(ExclhostReconcileTest, RecordThatCannotBeSavedIsToldNotHidden)
     for (const auto& warning : json["warnings"].items)
         fWarned = fWarned || warning["kind"].strText == "notRecorded";
     EXPECT_TRUE(fWarned);
+    // A set that failed was not made: no warning says it was, whatever the
+    // record's save then met.
+    host.SetLists({L"Gone LAN"}, {}, {});
+    Standin::CState state = host.Standin().State();
+    state.faults.push_back(Fault(Standin::ECall::Put).Profile(Contract::kPublic).Fails(E_ACCESSDENIED));
+    host.Standin().SetState(state);
+    const CJsonValue failed = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json on \"Gone LAN\""), 4);
+    for (const auto& warning : failed["warnings"].items)
+        EXPECT_NE(warning["kind"].strText, "notRecorded");
 }
 
 // A damaged record stops every set and reconcile before anything is written.
