@@ -33,16 +33,6 @@ constexpr CTypeWord kTypeWords[] = {
     {244, L"mobile"},
 };
 
-std::wstring TypeWord(DWORD dwIfType)
-{
-    for (const CTypeWord& word : kTypeWords)
-    {
-        if (word.dwIfType == dwIfType)
-            return word.pszWord;
-    }
-    return L"type-" + std::to_wstring(dwIfType);
-}
-
 std::wstring Text(LPCWSTR psz)
 {
     return psz ? psz : L"";
@@ -53,6 +43,16 @@ int Length(const std::wstring& str)
     return static_cast<int>(str.size());
 }
 } // namespace
+
+std::wstring TypeWord(DWORD dwIfType)
+{
+    for (const CTypeWord& word : kTypeWords)
+    {
+        if (word.dwIfType == dwIfType)
+            return word.pszWord;
+    }
+    return L"type-" + std::to_wstring(dwIfType);
+}
 
 HRESULT ListMachineConnections(std::vector<CMachineConnection>* pConnections)
 {

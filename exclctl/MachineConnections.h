@@ -16,6 +16,10 @@ struct CMachineConnection
     bool fUp = false;
 };
 
+//! The interface type as a short word (ethernet, wifi, loopback, ...), or
+//! "type-<n>" for one without a word.
+std::wstring TypeWord(DWORD dwIfType);
+
 //! ExclHostListConnections, copied out: S_OK (also with none), else its failure.
 HRESULT ListMachineConnections(std::vector<CMachineConnection>* pConnections);
 

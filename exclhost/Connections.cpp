@@ -17,26 +17,6 @@ namespace
 constexpr ULONG kFlags = GAA_FLAG_INCLUDE_ALL_INTERFACES | GAA_FLAG_SKIP_UNICAST | GAA_FLAG_SKIP_ANYCAST |
                          GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
 
-struct CTypeWord
-{
-    ULONG ulIfType;
-    const wchar_t* pszWord;
-};
-
-constexpr CTypeWord kTypeWords[] = {
-    {IF_TYPE_OTHER, L"other"},
-    {IF_TYPE_ETHERNET_CSMACD, L"ethernet"},
-    {IF_TYPE_ISO88025_TOKENRING, L"token-ring"},
-    {IF_TYPE_PPP, L"ppp"},
-    {IF_TYPE_SOFTWARE_LOOPBACK, L"loopback"},
-    {IF_TYPE_ATM, L"atm"},
-    {IF_TYPE_IEEE80211, L"wifi"},
-    {IF_TYPE_TUNNEL, L"tunnel"},
-    {IF_TYPE_IEEE1394, L"ieee1394"},
-    {243, L"mobile"}, // IF_TYPE_WWANPP and IF_TYPE_WWANPP2, which not every SDK names
-    {244, L"mobile"},
-};
-
 std::wstring Text(PCWSTR psz) { return psz ? psz : L""; }
 
 // AdapterName is ASCII: a GUID in braces.
@@ -98,14 +78,6 @@ const CConnection* FindByGuid(const std::vector<CConnection>& connections, const
             return &connection;
     }
     return nullptr;
-}
-
-std::wstring TypeWord(ULONG ulIfType)
-{
-    for (const CTypeWord& word : kTypeWords)
-        if (word.ulIfType == ulIfType)
-            return word.pszWord;
-    return L"type-" + std::to_wstring(ulIfType);
 }
 } // namespace Connections
 } // namespace ExclHostImpl

@@ -39,9 +39,5 @@ HRESULT List(std::vector<CConnection>* pConnections, ULONG cbFirstTry = kFirstBu
 //! The connection of the adapter strAdapterGuid (a GUID's letters in any
 //! case, as a GUID is the same in either), or null.
 const CConnection* FindByGuid(const std::vector<CConnection>& connections, const std::wstring& strAdapterGuid);
-
-//! The interface type as a short word (ethernet, wifi, loopback, ...), or
-//! "type-<n>" for one without a word.
-std::wstring TypeWord(ULONG ulIfType);
 } // namespace Connections
 } // namespace ExclHostImpl

@@ -19,6 +19,7 @@
 #include "FaultBuilder.h"
 #include "HostFolder.h"
 #include "HostSession.h"
+#include "MachineConnections.h"
 
 namespace
 {
@@ -294,4 +295,14 @@ TEST(ExclctlConnectionsTest, EachFailureIsInTheStatusAndTheRows)
                 << plain.strOut;
         }
     }
+}
+
+TEST(ExclctlConnectionsTest, TypeWords)
+{
+    EXPECT_EQ(TypeWord(IF_TYPE_ETHERNET_CSMACD), L"ethernet");
+    EXPECT_EQ(TypeWord(IF_TYPE_IEEE80211), L"wifi");
+    EXPECT_EQ(TypeWord(IF_TYPE_SOFTWARE_LOOPBACK), L"loopback");
+    EXPECT_EQ(TypeWord(IF_TYPE_TUNNEL), L"tunnel");
+    EXPECT_EQ(TypeWord(244), L"mobile"); // IF_TYPE_WWANPP2
+    EXPECT_EQ(TypeWord(53), L"type-53"); // IF_TYPE_PROP_VIRTUAL has no word
 }

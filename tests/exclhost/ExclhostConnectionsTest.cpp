@@ -69,7 +69,7 @@ std::string Shown(const std::vector<CConnection>& connections)
     for (const CConnection& connection : connections)
         str += "\n  " + testing::PrintToString(connection.strName) + " " +
                testing::PrintToString(connection.strDescription) + " " +
-               testing::PrintToString(Connections::TypeWord(connection.ulIfType)) +
+               "type " + std::to_string(connection.ulIfType) +
                (connection.fUp ? " up" : " down");
     return str;
 }
@@ -127,16 +127,6 @@ TEST(ExclhostConnectionsTest, BufferGrowsToTheWholeList)
             EXPECT_EQ(connections[i].strName, expected[i].strName) << "first try " << cbFirstTry << ", entry " << i;
         }
     }
-}
-
-TEST(ExclhostConnectionsTest, TypeWords)
-{
-    EXPECT_EQ(Connections::TypeWord(IF_TYPE_ETHERNET_CSMACD), L"ethernet");
-    EXPECT_EQ(Connections::TypeWord(IF_TYPE_IEEE80211), L"wifi");
-    EXPECT_EQ(Connections::TypeWord(IF_TYPE_SOFTWARE_LOOPBACK), L"loopback");
-    EXPECT_EQ(Connections::TypeWord(IF_TYPE_TUNNEL), L"tunnel");
-    EXPECT_EQ(Connections::TypeWord(244), L"mobile"); // IF_TYPE_WWANPP2
-    EXPECT_EQ(Connections::TypeWord(53), L"type-53"); // IF_TYPE_PROP_VIRTUAL has no word
 }
 
 // Exact is the lists' own comparison and wins over an earlier connection in
