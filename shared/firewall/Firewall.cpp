@@ -122,11 +122,16 @@ HRESULT CFirewall::InterfaceFirewallTurn(BSTR bstrConnection, long lProfileType,
 
 HRESULT CFirewall::InterfaceFirewallTurnAll(BSTR bstrConnection, VARIANT_BOOL bFirewallOn)
 {
+    return InterfaceFirewallTurnWithin(bstrConnection, bFirewallOn, kAllProfiles);
+}
+
+HRESULT CFirewall::InterfaceFirewallTurnWithin(BSTR bstrConnection, VARIANT_BOOL bFirewallOn, long lWithin)
+{
     if (!m_pPolicy)
         return m_hrPolicy;
 
     HRESULT hrFirst = S_OK;
-    const long lMask = CurrentProfiles(&hrFirst);
+    const long lMask = CurrentProfiles(&hrFirst) & lWithin;
     for (long lProfileType : g_ProfileTypes)
     {
         if (lMask & lProfileType)

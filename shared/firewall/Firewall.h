@@ -43,6 +43,10 @@ public:
     //! the first one is returned.
     HRESULT InterfaceFirewallTurnAll(BSTR bstrConnection, VARIANT_BOOL bFirewallOn);
 
+    //! The same over the current profiles whose bit lWithin holds: the others
+    //! are neither read nor written.
+    HRESULT InterfaceFirewallTurnWithin(BSTR bstrConnection, VARIANT_BOOL bFirewallOn, long lWithin);
+
     //! The policy object with a reference for the caller, to be handed to
     //! another apartment; null and the creation's failure when there is none.
     HRESULT GetPolicy(INetFwPolicy2** ppPolicy) const;

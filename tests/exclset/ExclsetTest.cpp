@@ -82,10 +82,14 @@ TEST(ExclsetTest, TheTokenAloneSelectsOnOrOff)
     }
 }
 
-TEST(ExclsetTest, MoreThanOneArgumentTouchesNothing)
+// The profile mask form is strict: anything else of more than one word is
+// refused before the name file is read.
+TEST(ExclsetTest, MoreThanOneArgumentTouchesNothingUnlessItIsTheMaskForm)
 {
-    for (const wchar_t* pszCommandLine : {L"exclset.exe 1", L"1 1", L"0 0"})
+    for (const wchar_t* pszCommandLine : {L"exclset.exe 1", L"exclset.exe 0", L"0 0", L"1 8", L"0 07", L"2 4",
+                                          L"00 4", L"1 4 4", L"0 -1", L"0 4x", L"+1 4"})
     {
+        SCOPED_TRACE(testing::Message() << std::string(pszCommandLine, pszCommandLine + wcslen(pszCommandLine)));
         CExclsetRun run;
         run.SetState(PublicListsN());
         // Raw: no host gives more than the token.
@@ -95,6 +99,53 @@ TEST(ExclsetTest, MoreThanOneArgumentTouchesNothing)
         EXPECT_TRUE(ReadBytes(run.NameFilePath(), &strLeft));
         EXPECT_EQ(strLeft, "N");
         EXPECT_TRUE(run.Log().empty()) << "no policy object may be created";
+    }
+}
+
+struct CMaskCase
+{
+    const wchar_t* pszCommandLine;
+    const wchar_t* pszPublic;  // the public list after the run
+    const wchar_t* pszPrivate; // the private list after the run
+};
+
+// Public lists N, private nothing, domain (not current) D: only the current
+// profiles inside the mask are touched, and only they are read.
+const CMaskCase kMasks[] = {
+    {L"0 2", L"N", L"N"},   // off within private
+    {L"0 4", L"N", L""},    // off within public: already so
+    {L"1 2", L"N", L""},    // on within private: nothing to take out
+    {L"1 4", L"", L""},     // on within public
+    {L"1 6", L"", L""},
+    {L"0 1", L"N", L""},    // domain alone is not current: nothing
+    {L"1 1", L"N", L""},
+    {L"0 7", L"N", L"N"},   // every profile: as the token alone
+};
+
+TEST(ExclsetTest, AProfileMaskKeepsTheRunInsideIt)
+{
+    for (const CMaskCase& c : kMasks)
+    {
+        SCOPED_TRACE(testing::Message() << std::string(c.pszCommandLine, c.pszCommandLine + wcslen(c.pszCommandLine)));
+        CExclsetRun run;
+        run.SetState(PublicListsN());
+        // Raw: the mask form is the library's for reconcile and restore.
+        ASSERT_TRUE(run.WriteNameFile("N"));
+        EXPECT_EQ(run.Run(c.pszCommandLine), 0u);
+        EXPECT_FALSE(FileExists(run.NameFilePath()));
+        const Standin::CState after = run.State();
+        const auto ListOf = [](const wchar_t* psz) { return *psz ? R(Names({psz})) : R(Names({})); };
+        EXPECT_EQ(R(after.ListOf(kPublic)), ListOf(c.pszPublic));
+        EXPECT_EQ(R(after.ListOf(kPrivate)), ListOf(c.pszPrivate));
+        EXPECT_EQ(R(after.ListOf(kDomain)), R(Names({L"D"})));
+        for (const std::wstring& strLine : run.Log())
+        {
+            const bool fPublicCall = strLine.find(L" profile=4 ") != std::wstring::npos;
+            const bool fPrivateCall = strLine.find(L" profile=2 ") != std::wstring::npos;
+            const long lMask = c.pszCommandLine[2] - L'0';
+            EXPECT_FALSE(fPublicCall && !(lMask & kPublic)) << "outside the mask: " << std::string(strLine.begin(), strLine.end());
+            EXPECT_FALSE(fPrivateCall && !(lMask & kPrivate)) << "outside the mask: " << std::string(strLine.begin(), strLine.end());
+        }
     }
 }
 
