@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "Boundary.h"
 #include "ErrorText.h"
 #include "UniqueLocal.h"
 #include "exclhost.h"
@@ -125,6 +126,7 @@ std::wstring OneLineText(const wchar_t* pszText, size_t cchText)
 } // namespace ExclHostImpl
 
 extern "C" HRESULT WINAPI ExclHostFormatError(HRESULT hr, LPWSTR pszBuffer, DWORD cchBuffer)
+try
 {
     if (!pszBuffer || cchBuffer == 0)
         return E_INVALIDARG;
@@ -145,8 +147,12 @@ extern "C" HRESULT WINAPI ExclHostFormatError(HRESULT hr, LPWSTR pszBuffer, DWOR
     }
     catch (...)
     {
-        static const wchar_t kNoMemory[] = L"no description: out of memory";
-        return ExclHostImpl::CopyTruncated(kNoMemory, ARRAYSIZE(kNoMemory) - 1, pszBuffer, cchBuffer);
+        // Still a sentence, as the header promises one.
+        const wchar_t* pszFault = ExclHostImpl::Boundary::CaughtCode() == E_OUTOFMEMORY
+                                      ? L"no description: out of memory"
+                                      : L"no description: the library met a fault";
+        return ExclHostImpl::CopyTruncated(pszFault, std::wcslen(pszFault), pszBuffer, cchBuffer);
     }
     return ExclHostImpl::CopyTruncated(strText.c_str(), strText.size(), pszBuffer, cchBuffer);
 }
+EXCLHOST_CATCH_RETURN_UNRECORDED()
