@@ -11,7 +11,8 @@
  *
  * Link exclhost.dll through its import library, or define EXCLHOST_STATIC and
  * link the static library exclhost_static. The header is C (C89 and later)
- * and C++.
+ * and C++. The DLL may be loaded and freed as often as a host likes: each
+ * unload gives back all the memory it took.
  *
  * Results. Every function but ExclHostGetVersion and the Free functions
  * returns an HRESULT: S_OK (or S_FALSE or a success code of ours where a function says so), E_INVALIDARG
