@@ -64,7 +64,8 @@ const wchar_t* OwnText(HRESULT hr)
 }
 
 // A success code's value is also a Win32 error's (S_FALSE is 1, "Incorrect
-// function."): the platform's table would describe a failure.
+// function."): the platform's table would describe a failure. The library's
+// own success codes have their sentences in kOwnTexts.
 const wchar_t* SuccessText(HRESULT hr)
 {
     if (hr == S_OK)
@@ -130,7 +131,9 @@ try
 {
     if (!pszBuffer || cchBuffer == 0)
         return E_INVALIDARG;
-    const wchar_t* pszOwn = SUCCEEDED(hr) ? ExclHostImpl::SuccessText(hr) : ExclHostImpl::OwnText(hr);
+    const wchar_t* pszOwn = ExclHostImpl::OwnText(hr);
+    if (!pszOwn && SUCCEEDED(hr))
+        pszOwn = ExclHostImpl::SuccessText(hr);
     if (pszOwn)
         return ExclHostImpl::CopyTruncated(pszOwn, std::wcslen(pszOwn), pszBuffer, cchBuffer);
     std::wstring strText;
