@@ -117,7 +117,7 @@ int RunMessageLoop(const CViewerWindow& viewer)
 
 int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR /*lpCmdLine*/, int nShowCmd)
 {
-    SViewerOptions options;
+    CViewerOptions options;
     {
         int argc = 0;
         const CUniqueLocalT<LPWSTR*> argv(::CommandLineToArgvW(::GetCommandLineW(), &argc));

@@ -111,10 +111,10 @@ void CDebugOutputReader::Release()
     m_hMapping.Reset();
 }
 
-std::vector<SDebugText> CDebugOutputReader::Take()
+std::vector<CDebugText> CDebugOutputReader::Take()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<SDebugText> texts(std::make_move_iterator(m_texts.begin()), std::make_move_iterator(m_texts.end()));
+    std::vector<CDebugText> texts(std::make_move_iterator(m_texts.begin()), std::make_move_iterator(m_texts.end()));
     m_texts.clear();
     return texts;
 }
@@ -127,7 +127,7 @@ void CDebugOutputReader::Read()
     ::SetEvent(m_hBufferReady.Get());
     while (::WaitForMultipleObjects(_countof(handles), handles, FALSE, INFINITE) == WAIT_OBJECT_0)
     {
-        SDebugText text;
+        CDebugText text;
         const BYTE* pView = static_cast<const BYTE*>(m_view.Get());
         std::memcpy(&text.dwPid, pView, sizeof(text.dwPid));
         const char* pszText = reinterpret_cast<const char*>(pView + sizeof(DWORD));

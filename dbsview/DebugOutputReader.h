@@ -19,7 +19,7 @@
 
 #include "UniqueHandle.h"
 
-struct SDebugText
+struct CDebugText
 {
     DWORD dwPid = 0;
     std::wstring strImage; // the sender's image file name, or empty when it could not be read
@@ -48,7 +48,7 @@ public:
     void Stop();
     bool IsReading() const { return m_thread.joinable(); }
     //! What arrived since the last call, oldest first.
-    std::vector<SDebugText> Take();
+    std::vector<CDebugText> Take();
 
 private:
     void Read();
@@ -64,5 +64,5 @@ private:
     std::thread m_thread;
 
     std::mutex m_mutex;
-    std::deque<SDebugText> m_texts;
+    std::deque<CDebugText> m_texts;
 };

@@ -9,7 +9,7 @@ const wchar_t kViewerUsage[] =
     L"  --save-to FILE  Ctrl+S writes all lines to FILE without asking\r\n"
     L"  --debug-output  also show what programs send to the debugger output";
 
-bool ParseViewerOptions(int argc, const wchar_t* const* argv, SViewerOptions* pOptions, std::wstring* pstrError)
+bool ParseViewerOptions(int argc, const wchar_t* const* argv, CViewerOptions* pOptions, std::wstring* pstrError)
 {
     for (int i = 1; i < argc; ++i)
     {

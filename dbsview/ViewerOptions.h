@@ -10,7 +10,7 @@
 
 #include <string>
 
-struct SViewerOptions
+struct CViewerOptions
 {
     std::wstring strLogPath;
     std::wstring strSavePath;
@@ -22,6 +22,6 @@ struct SViewerOptions
 };
 
 //! false, with the reason in *pstrError, on anything it does not know.
-bool ParseViewerOptions(int argc, const wchar_t* const* argv, SViewerOptions* pOptions, std::wstring* pstrError);
+bool ParseViewerOptions(int argc, const wchar_t* const* argv, CViewerOptions* pOptions, std::wstring* pstrError);
 
 extern const wchar_t kViewerUsage[];

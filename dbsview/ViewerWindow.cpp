@@ -323,7 +323,7 @@ void CViewerWindow::ShowDebugOutput()
     SYSTEMTIME st;
     ::GetLocalTime(&st);
     const std::wstring strStamp = LineStamp(st);
-    for (const SDebugText& text : m_debugOutput.Take())
+    for (const CDebugText& text : m_debugOutput.Take())
     {
         std::wstring strLine = strStamp;
         strLine += L"  [debug output ";

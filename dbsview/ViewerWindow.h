@@ -18,7 +18,7 @@
 class CViewerWindow
 {
 public:
-    explicit CViewerWindow(const SViewerOptions& options) : m_options(options) {}
+    explicit CViewerWindow(const CViewerOptions& options) : m_options(options) {}
     CViewerWindow(const CViewerWindow&) = delete;
     CViewerWindow& operator=(const CViewerWindow&) = delete;
 
@@ -55,7 +55,7 @@ private:
     void Save();
     void ShowError(const std::wstring& strText) const;
 
-    SViewerOptions m_options;
+    CViewerOptions m_options;
     CLineLog m_log;
     CDebugOutputReader m_debugOutput;
     CUniqueFont m_font;

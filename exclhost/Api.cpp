@@ -1,14 +1,14 @@
 // The C interface: argument checks, the options as the caller's cbSize gives
 // them, the outcome recorded for the calling thread at every exit, and no C++
-// exception across the boundary.
+// exception across the boundary (each function ends in Boundary.h's catch).
 
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include <cwchar>
 
+#include "Boundary.h"
 #include "Connections.h"
 #include "ConnectionsBlock.h"
 #include "ErrorInfo.h"
@@ -137,38 +137,37 @@ const wchar_t* ProgramDetail(HRESULT hr, LPCWSTR pszPath)
 } // namespace
 
 extern "C" DWORD WINAPI ExclHostGetVersion(void)
+try
 {
     return EXCLHOST_VERSION;
 }
+EXCLHOST_CATCH_RETURN_VALUE(EXCLHOST_VERSION)
 
 extern "C" HRESULT WINAPI ExclHostGetLastErrorInfo(EXCLHOST_ERROR_INFO* pInfo)
+try
 {
     if (!pInfo || pInfo->cbSize != sizeof(*pInfo))
         return E_INVALIDARG;
     return ErrorInfo::Get(pInfo);
 }
+EXCLHOST_CATCH_RETURN_UNRECORDED()
 
 extern "C" HRESULT WINAPI ExclHostCheckName(LPCWSTR pszConnection, DWORD dwFor)
+try
 {
     if (!pszConnection || dwFor == 0 || (dwFor & ~(EXCLHOST_NAME_FOR_SET | EXCLHOST_NAME_FOR_QUERY)) != 0)
         return Recorded(E_INVALIDARG);
-    try
+    if (dwFor & EXCLHOST_NAME_FOR_SET)
     {
-        if (dwFor & EXCLHOST_NAME_FOR_SET)
-        {
-            std::string strAnsi;
-            const HRESULT hr = NameRules::ForSet(pszConnection, &strAnsi);
-            if (FAILED(hr))
-                return Recorded(hr);
-        }
-        size_t cch = 0;
-        return Recorded((dwFor & EXCLHOST_NAME_FOR_QUERY) ? NameRules::ForQuery(pszConnection, &cch) : S_OK);
+        std::string strAnsi;
+        const HRESULT hr = NameRules::ForSet(pszConnection, &strAnsi);
+        if (FAILED(hr))
+            return Recorded(hr);
     }
-    catch (...)
-    {
-        return Recorded(E_OUTOFMEMORY); // a std::string of 254 bytes is all that can fail
-    }
+    size_t cch = 0;
+    return Recorded((dwFor & EXCLHOST_NAME_FOR_QUERY) ? NameRules::ForQuery(pszConnection, &cch) : S_OK);
 }
+EXCLHOST_CATCH_RETURN()
 
 namespace
 {
@@ -190,17 +189,8 @@ HRESULT SetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAd
             PutResult(outcome, pResult);
         return Recorded(E_INVALIDARG);
     }
-    HRESULT hr = E_UNEXPECTED;
-    try
-    {
-        hr = RecordedSet::Run(pszExclsetPath, pszConnection, pszAdapterGuid, fFirewallOn != FALSE, fReport, params,
-                              &outcome);
-    }
-    catch (const std::bad_alloc&)
-    {
-        hr = E_OUTOFMEMORY;
-        SetReport::MarkUnknown(hr, &outcome.result);
-    }
+    const HRESULT hr = RecordedSet::Run(pszExclsetPath, pszConnection, pszAdapterGuid, fFirewallOn != FALSE, fReport,
+                                        params, &outcome);
     if (pResult)
         PutResult(outcome, pResult);
     if (IsRecordRefusal(hr))
@@ -208,25 +198,43 @@ HRESULT SetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAd
     ErrorInfo::Record(hr, outcome.run.dwWin32Error, outcome.run.dwProcessId, ProgramDetail(hr, pszExclsetPath));
     return hr;
 }
+
+// A set that met a fault: the caller's result, of a size it knows, says that
+// nothing is known of the lists.
+auto PutSetFault(EXCLHOST_SET_RESULT* pResult)
+{
+    return [pResult](HRESULT hr) noexcept {
+        if (!pResult || !IsKnownResultSize(pResult->cbSize))
+            return;
+        CRecordedSetOutcome outcome;
+        SetReport::MarkUnknown(hr, &outcome.result);
+        PutResult(outcome, pResult);
+    };
+}
 } // namespace
 
 extern "C" HRESULT WINAPI ExclHostSetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, BOOL fFirewallOn,
                                               const EXCLHOST_SET_OPTIONS* pOptions, EXCLHOST_SET_RESULT* pResult)
+try
 {
     return SetFirewall(pszExclsetPath, pszConnection, nullptr, fFirewallOn, pOptions, pResult);
 }
+EXCLHOST_CATCH_RETURN_AFTER(PutSetFault(pResult))
 
 extern "C" HRESULT WINAPI ExclHostSetFirewallForAdapter(LPCWSTR pszExclsetPath, LPCWSTR pszAdapterGuid,
                                                         BOOL fFirewallOn, const EXCLHOST_SET_OPTIONS* pOptions,
                                                         EXCLHOST_SET_RESULT* pResult)
+try
 {
     if (!pszAdapterGuid)
         return Recorded(E_INVALIDARG);
     return SetFirewall(pszExclsetPath, nullptr, pszAdapterGuid, fFirewallOn, pOptions, pResult);
 }
+EXCLHOST_CATCH_RETURN_AFTER(PutSetFault(pResult))
 
 extern "C" HRESULT WINAPI ExclHostOpenSession(LPCWSTR pszExclprobePath, const EXCLHOST_SESSION_OPTIONS* pOptions,
                                               EXCLHOST_SESSION* phSession)
+try
 {
     if (!phSession)
         return Recorded(E_INVALIDARG);
@@ -235,40 +243,36 @@ extern "C" HRESULT WINAPI ExclHostOpenSession(LPCWSTR pszExclprobePath, const EX
     if (!TakeSessionOptions(pOptions, &params) || (pszExclprobePath && !*pszExclprobePath))
         return Recorded(E_INVALIDARG);
     DWORD dwWin32Error = 0;
-    HRESULT hr = E_UNEXPECTED;
-    try
+    std::unique_ptr<EXCLHOST_SESSION_> pSession(new EXCLHOST_SESSION_(params));
+    const HRESULT hr = pSession->session.Open(pszExclprobePath, &dwWin32Error);
+    if (SUCCEEDED(hr))
     {
-        std::unique_ptr<EXCLHOST_SESSION_> pSession(new EXCLHOST_SESSION_(params));
-        hr = pSession->session.Open(pszExclprobePath, &dwWin32Error);
-        if (SUCCEEDED(hr))
-        {
-            *phSession = pSession.release();
-        }
-        else if (hr == EXCLHOST_E_SERVER_NOT_TRUSTED)
-        {
-            // What held the pipe, for the host to say; Open has ended any
-            // server it started.
-            const CServerIdentity& refused = pSession->session.RefusedServer();
-            ErrorInfo::Record(hr, dwWin32Error, refused.dwProcessId, refused.strImage.c_str());
-            return hr;
-        }
+        *phSession = pSession.release();
     }
-    catch (const std::bad_alloc&)
+    else if (hr == EXCLHOST_E_SERVER_NOT_TRUSTED)
     {
-        hr = E_OUTOFMEMORY;
+        // What held the pipe, for the host to say; Open has ended any
+        // server it started.
+        const CServerIdentity& refused = pSession->session.RefusedServer();
+        ErrorInfo::Record(hr, dwWin32Error, refused.dwProcessId, refused.strImage.c_str());
+        return hr;
     }
     return Recorded(hr, dwWin32Error, ProgramDetail(hr, pszExclprobePath));
 }
+EXCLHOST_CATCH_RETURN()
 
 extern "C" HRESULT WINAPI ExclHostQuery(EXCLHOST_SESSION hSession, LPCWSTR pszConnection, HRESULT* phrResult,
                                         BOOL* pfFirewallOn)
+try
 {
     if (!hSession || !pszConnection || !phrResult || !pfFirewallOn)
         return Recorded(E_INVALIDARG);
     return Recorded(hSession->session.Query(pszConnection, phrResult, pfFirewallOn));
 }
+EXCLHOST_CATCH_RETURN()
 
 extern "C" HRESULT WINAPI ExclHostCloseSession(EXCLHOST_SESSION hSession)
+try
 {
     if (!hSession)
         return Recorded(S_OK);
@@ -276,8 +280,10 @@ extern "C" HRESULT WINAPI ExclHostCloseSession(EXCLHOST_SESSION hSession)
     delete hSession;
     return Recorded(hr);
 }
+EXCLHOST_CATCH_RETURN()
 
 extern "C" HRESULT WINAPI ExclHostReadPolicy(DWORD dwTimeoutMs, EXCLHOST_POLICY** ppPolicy)
+try
 {
     if (!ppPolicy)
         return Recorded(E_INVALIDARG);
@@ -285,61 +291,53 @@ extern "C" HRESULT WINAPI ExclHostReadPolicy(DWORD dwTimeoutMs, EXCLHOST_POLICY*
     DWORD dwBound = EXCLHOST_DEFAULT_POLICY_TIMEOUT_MS;
     if (!TakeTimeout(dwTimeoutMs, &dwBound))
         return Recorded(E_INVALIDARG);
-    HRESULT hr = E_UNEXPECTED;
-    try
+    CPolicySnapshot snapshot;
+    HRESULT hr = ReadPolicySnapshot(dwBound, &snapshot);
+    if (SUCCEEDED(hr))
+        hr = PackPolicy(snapshot, ppPolicy);
+    if (SUCCEEDED(hr))
     {
-        CPolicySnapshot snapshot;
-        hr = ReadPolicySnapshot(dwBound, &snapshot);
-        if (SUCCEEDED(hr))
-            hr = PackPolicy(snapshot, ppPolicy);
-        if (SUCCEEDED(hr))
+        for (const auto& list : snapshot.lists)
         {
-            for (const auto& list : snapshot.lists)
-            {
-                if (FAILED(list.hrList))
-                    hr = S_FALSE;
-            }
+            if (FAILED(list.hrList))
+                hr = S_FALSE;
         }
-    }
-    catch (const std::bad_alloc&)
-    {
-        hr = E_OUTOFMEMORY;
     }
     return Recorded(hr);
 }
+EXCLHOST_CATCH_RETURN()
 
 extern "C" void WINAPI ExclHostFreePolicy(EXCLHOST_POLICY* pPolicy)
+try
 {
     FreePolicyBlock(pPolicy);
 }
+EXCLHOST_CATCH_RETURN_VALUE()
 
 extern "C" HRESULT WINAPI ExclHostListConnections(EXCLHOST_CONNECTIONS** ppConnections)
+try
 {
     if (!ppConnections)
         return Recorded(E_INVALIDARG);
     *ppConnections = nullptr;
-    HRESULT hr = E_UNEXPECTED;
-    try
-    {
-        std::vector<CConnection> connections;
-        hr = Connections::List(&connections);
-        if (SUCCEEDED(hr))
-            hr = PackConnections(connections, ppConnections);
-    }
-    catch (const std::bad_alloc&)
-    {
-        hr = E_OUTOFMEMORY;
-    }
+    std::vector<CConnection> connections;
+    HRESULT hr = Connections::List(&connections);
+    if (SUCCEEDED(hr))
+        hr = PackConnections(connections, ppConnections);
     return Recorded(hr);
 }
+EXCLHOST_CATCH_RETURN()
 
 extern "C" void WINAPI ExclHostFreeConnections(EXCLHOST_CONNECTIONS* pConnections)
+try
 {
     FreeConnectionsBlock(pConnections);
 }
+EXCLHOST_CATCH_RETURN_VALUE()
 
 extern "C" HRESULT WINAPI ExclHostReconcile(LPCWSTR pszExclsetPath, const EXCLHOST_SET_OPTIONS* pOptions,
                                             EXCLHOST_RECONCILE_RESULT** ppResult)
+try
 {
     if (!ppResult)
         return Recorded(E_INVALIDARG);
@@ -347,29 +345,24 @@ extern "C" HRESULT WINAPI ExclHostReconcile(LPCWSTR pszExclsetPath, const EXCLHO
     CSetParameters params;
     if (!pszExclsetPath || !*pszExclsetPath || !TakeSetOptions(pOptions, &params))
         return Recorded(E_INVALIDARG);
-    HRESULT hr = E_UNEXPECTED;
-    try
+    std::vector<EXCLHOST_RECONCILE_STEP> steps;
+    HRESULT hrRecord = S_FALSE;
+    HRESULT hr = ReconcileRun::Run(pszExclsetPath, params, &steps, &hrRecord);
+    if (SUCCEEDED(hr))
     {
-        std::vector<EXCLHOST_RECONCILE_STEP> steps;
-        HRESULT hrRecord = S_FALSE;
-        hr = ReconcileRun::Run(pszExclsetPath, params, &steps, &hrRecord);
-        if (SUCCEEDED(hr))
-        {
-            const HRESULT hrPack = ReconcileRun::Pack(steps, hrRecord, ppResult);
-            if (FAILED(hrPack))
-                hr = hrPack;
-        }
-    }
-    catch (const std::bad_alloc&)
-    {
-        hr = E_OUTOFMEMORY;
+        const HRESULT hrPack = ReconcileRun::Pack(steps, hrRecord, ppResult);
+        if (FAILED(hrPack))
+            hr = hrPack;
     }
     if (IsRecordRefusal(hr))
         return hr;
     return Recorded(hr);
 }
+EXCLHOST_CATCH_RETURN()
 
 extern "C" void WINAPI ExclHostFreeReconcile(EXCLHOST_RECONCILE_RESULT* pResult)
+try
 {
     ReconcileRun::FreeBlock(pResult);
 }
+EXCLHOST_CATCH_RETURN_VALUE()

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "Boundary.h"
 #include "ErrorText.h"
 #include "UniqueLocal.h"
 #include "exclhost.h"
@@ -63,7 +64,8 @@ const wchar_t* OwnText(HRESULT hr)
 }
 
 // A success code's value is also a Win32 error's (S_FALSE is 1, "Incorrect
-// function."): the platform's table would describe a failure.
+// function."): the platform's table would describe a failure. The library's
+// own success codes have their sentences in kOwnTexts.
 const wchar_t* SuccessText(HRESULT hr)
 {
     if (hr == S_OK)
@@ -125,10 +127,13 @@ std::wstring OneLineText(const wchar_t* pszText, size_t cchText)
 } // namespace ExclHostImpl
 
 extern "C" HRESULT WINAPI ExclHostFormatError(HRESULT hr, LPWSTR pszBuffer, DWORD cchBuffer)
+try
 {
     if (!pszBuffer || cchBuffer == 0)
         return E_INVALIDARG;
-    const wchar_t* pszOwn = SUCCEEDED(hr) ? ExclHostImpl::SuccessText(hr) : ExclHostImpl::OwnText(hr);
+    const wchar_t* pszOwn = ExclHostImpl::OwnText(hr);
+    if (!pszOwn && SUCCEEDED(hr))
+        pszOwn = ExclHostImpl::SuccessText(hr);
     if (pszOwn)
         return ExclHostImpl::CopyTruncated(pszOwn, std::wcslen(pszOwn), pszBuffer, cchBuffer);
     std::wstring strText;
@@ -145,8 +150,12 @@ extern "C" HRESULT WINAPI ExclHostFormatError(HRESULT hr, LPWSTR pszBuffer, DWOR
     }
     catch (...)
     {
-        static const wchar_t kNoMemory[] = L"no description: out of memory";
-        return ExclHostImpl::CopyTruncated(kNoMemory, ARRAYSIZE(kNoMemory) - 1, pszBuffer, cchBuffer);
+        // Still a sentence, as the header promises one.
+        const wchar_t* pszFault = ExclHostImpl::Boundary::CaughtCode() == E_OUTOFMEMORY
+                                      ? L"no description: out of memory"
+                                      : L"no description: the library met a fault";
+        return ExclHostImpl::CopyTruncated(pszFault, std::wcslen(pszFault), pszBuffer, cchBuffer);
     }
     return ExclHostImpl::CopyTruncated(strText.c_str(), strText.size(), pszBuffer, cchBuffer);
 }
+EXCLHOST_CATCH_RETURN_UNRECORDED()

@@ -11,12 +11,16 @@
  *
  * Link exclhost.dll through its import library, or define EXCLHOST_STATIC and
  * link the static library exclhost_static. The header is C (C89 and later)
- * and C++.
+ * and C++. The DLL may be loaded and freed as often as a host likes: each
+ * unload gives back all the memory it took.
  *
  * Results. Every function but ExclHostGetVersion and the Free functions
  * returns an HRESULT: S_OK (or S_FALSE or a success code of ours where a function says so), E_INVALIDARG
  * (a null or malformed argument), E_OUTOFMEMORY, an HRESULT_FROM_WIN32 of a
  * platform failure, or one of the EXCLHOST_E_ codes below. Strings are UTF-16 and NUL-terminated.
+ * No C++ exception leaves the library: a fault it did not expect ends the
+ * call with E_UNEXPECTED (E_OUTOFMEMORY when memory ran out), its out
+ * parameters as for a failure, and a function that acts records it.
  *
  * Failure details. Each function that acts (ExclHostCheckName,
  * ExclHostSetFirewall, ExclHostSetFirewallForAdapter, ExclHostOpenSession,

@@ -306,3 +306,47 @@ TEST(ExclctlConnectionsTest, TypeWords)
     EXPECT_EQ(TypeWord(244), L"mobile"); // IF_TYPE_WWANPP2
     EXPECT_EQ(TypeWord(53), L"type-53"); // IF_TYPE_PROP_VIRTUAL has no word
 }
+
+// Exact is the lists' own comparison and wins over an earlier connection in
+// another case; another case says which connection's name would match.
+TEST(ExclctlConnectionsTest, MatchIsExactOtherCaseOrNone)
+{
+    std::vector<CMachineConnection> connections(5);
+    connections[0].strName = L"Office LAN";
+    connections[1].strName = L"lan";
+    connections[2].strName = L"LAN";
+    connections[3].strName = L"B\x00FCro-Netz";
+    connections[4].strName = L"Home Wi-Fi";
+
+    struct CCase
+    {
+        std::wstring strName;
+        ENameMatch match;
+        std::wstring strConnection;
+    };
+    const CCase cases[] = {
+        {L"Office LAN", ENameMatch::Exact, L"Office LAN"},
+        {L"LAN", ENameMatch::Exact, L"LAN"},
+        {L"lan", ENameMatch::Exact, L"lan"},
+        {L"office lan", ENameMatch::OtherCase, L"Office LAN"},
+        {L"OFFICE LAN", ENameMatch::OtherCase, L"Office LAN"},
+        {L"Lan", ENameMatch::OtherCase, L"lan"},
+        {L"B\x00DCRO-NETZ", ENameMatch::OtherCase, L"B\x00FCro-Netz"},
+        {L"Office LAN ", ENameMatch::None, L""},
+        {L"Office", ENameMatch::None, L""},
+        {L"Home Wi-Fi\t", ENameMatch::None, L""},
+        {std::wstring(L"LAN\0x", 5), ENameMatch::None, L""},
+        {L"", ENameMatch::None, L""},
+    };
+    for (const CCase& test : cases)
+    {
+        std::wstring strMatch = L"left over";
+        EXPECT_EQ(MatchConnection(test.strName, connections, &strMatch), test.match)
+            << testing::PrintToString(test.strName);
+        EXPECT_EQ(strMatch, test.strConnection) << testing::PrintToString(test.strName);
+    }
+
+    std::wstring strMatch;
+    EXPECT_EQ(MatchConnection(L"", {}, &strMatch), ENameMatch::None);
+    EXPECT_EQ(MatchConnection(L"LAN", {}, &strMatch), ENameMatch::None);
+}

@@ -7,12 +7,15 @@
 #include <cwchar>
 #include <set>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 
 #include "HeldByThread.h"
 #include "HostFolder.h"
+#include "Scratch.h"
 #include "SetLock.h"
+#include "SourceTreePaths.h"
 #include "UniqueHandle.h"
 #include "exclhost.h"
 
@@ -99,6 +102,40 @@ TEST(ExclhostApiTest, EveryCodeHasASentenceOfItsOwn)
         EXPECT_NE(strText.find(c.pszPhrase), std::wstring::npos) << testing::PrintToString(strText);
         EXPECT_TRUE(texts.insert(strText).second) << "shared with another code";
     }
+}
+
+// Every code the header defines, success or failure, read from the header
+// itself: a new code without a sentence of its own is caught here.
+TEST(ExclhostApiTest, EveryCodeOfTheHeaderHasASentenceOfItsOwn)
+{
+    std::string strHeader;
+    ASSERT_TRUE(ReadBytes(kHeaderPath, &strHeader));
+    static const std::regex s_code(
+        "#define\\s+(EXCLHOST_[ES]_[A-Z0-9_]+)\\s+\\(\\(HRESULT\\)0x([0-9A-Fa-f]{8})L\\)");
+    wchar_t szUnknownSuccess[512] = {};
+    ASSERT_EQ(ExclHostFormatError(static_cast<HRESULT>(0x2004FFFF), szUnknownSuccess, ARRAYSIZE(szUnknownSuccess)),
+              S_OK);
+    std::set<std::wstring> texts;
+    size_t cCodes = 0;
+    size_t cSuccesses = 0;
+    for (auto it = std::sregex_iterator(strHeader.begin(), strHeader.end(), s_code); it != std::sregex_iterator();
+         ++it)
+    {
+        const std::string strName = (*it)[1].str();
+        const auto hr = static_cast<HRESULT>(std::stoul((*it)[2].str(), nullptr, 16));
+        SCOPED_TRACE(strName);
+        ++cCodes;
+        EXPECT_EQ(SUCCEEDED(hr), strName.compare(0, 11, "EXCLHOST_S_") == 0) << "its name says the other severity";
+        if (SUCCEEDED(hr))
+            ++cSuccesses;
+        const std::wstring strText = Text(hr);
+        ExpectOneCleanLine(strText);
+        EXPECT_NE(strText, szUnknownSuccess) << "the words of any success code";
+        EXPECT_EQ(strText.find(L"no description"), std::wstring::npos) << testing::PrintToString(strText);
+        EXPECT_TRUE(texts.insert(strText).second) << "shared with another code: " << testing::PrintToString(strText);
+    }
+    EXPECT_GE(cCodes, ARRAYSIZE(kCodes)) << "the header's codes were not found";
+    EXPECT_GE(cSuccesses, 1u) << "EXCLHOST_S_NOT_RECORDED was not found";
 }
 
 // The platform's text, on one line; a code nobody describes says so.

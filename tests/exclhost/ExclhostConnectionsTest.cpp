@@ -1,6 +1,5 @@
 // The machine's connections as the library lists them, against the
-// platform's interface table read another way; and the rule that says which
-// connection a name would change.
+// platform's interface table read another way.
 
 // In this order: iphlpapi.h declares the interface table only after ws2ipdef.h.
 #include <winsock2.h>
@@ -14,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionMatch.h"
 #include "Connections.h"
 
 using namespace ExclHostImpl; // the library's internals, under test
@@ -127,51 +125,4 @@ TEST(ExclhostConnectionsTest, BufferGrowsToTheWholeList)
             EXPECT_EQ(connections[i].strName, expected[i].strName) << "first try " << cbFirstTry << ", entry " << i;
         }
     }
-}
-
-// Exact is the lists' own comparison and wins over an earlier connection in
-// another case; another case says which connection's name would match.
-TEST(ExclhostConnectionMatchTest, ExactOtherCaseOrNone)
-{
-    std::vector<CConnection> connections(5);
-    connections[0].strName = L"Office LAN";
-    connections[1].strName = L"lan";
-    connections[2].strName = L"LAN";
-    connections[3].strName = L"B\x00FCro-Netz";
-    connections[4].strName = L"Home Wi-Fi";
-
-    struct CCase
-    {
-        std::wstring strName;
-        EConnectionMatch match;
-        std::wstring strConnection;
-    };
-    const CCase cases[] = {
-        {L"Office LAN", EConnectionMatch::Exact, L"Office LAN"},
-        {L"LAN", EConnectionMatch::Exact, L"LAN"},
-        {L"lan", EConnectionMatch::Exact, L"lan"},
-        {L"office lan", EConnectionMatch::OtherCase, L"Office LAN"},
-        {L"OFFICE LAN", EConnectionMatch::OtherCase, L"Office LAN"},
-        {L"Lan", EConnectionMatch::OtherCase, L"lan"},
-        {L"B\x00DCRO-NETZ", EConnectionMatch::OtherCase, L"B\x00FCro-Netz"},
-        {L"Office LAN ", EConnectionMatch::None, L""},
-        {L"Office", EConnectionMatch::None, L""},
-        {L"Home Wi-Fi\t", EConnectionMatch::None, L""},
-        {std::wstring(L"LAN\0x", 5), EConnectionMatch::None, L""},
-        {L"", EConnectionMatch::None, L""},
-    };
-    for (const CCase& test : cases)
-    {
-        CConnectionMatch match;
-        match.strConnection = L"left over";
-        ASSERT_EQ(ConnectionMatch::Find(test.strName, connections, &match), S_OK);
-        EXPECT_EQ(match.match, test.match) << testing::PrintToString(test.strName);
-        EXPECT_EQ(match.strConnection, test.strConnection) << testing::PrintToString(test.strName);
-    }
-
-    CConnectionMatch match;
-    ASSERT_EQ(ConnectionMatch::Find(L"", {}, &match), S_OK);
-    EXPECT_EQ(match.match, EConnectionMatch::None);
-    ASSERT_EQ(ConnectionMatch::Find(L"LAN", {}, &match), S_OK);
-    EXPECT_EQ(match.match, EConnectionMatch::None);
 }

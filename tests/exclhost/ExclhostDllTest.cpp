@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "HeapUse.h"
 #include "HostFolder.h"
 #include "HostTestPaths.h"
 #include "Scratch.h"
@@ -82,6 +83,16 @@ TEST(ExclhostDllTest, UnloadingTheDllLeavesNothingRunningInIt)
         ::Sleep(20);
     EXPECT_EQ(CountLines(standin.Log(), L"release"), 1u) << "the read did not finish";
     EXPECT_FALSE(isLoaded()) << "the module stayed loaded";
+}
+
+// A host that loads the DLL for each use and frees it after: every round
+// gives back what it took (a statically linked C++ run time keeps a pool for
+// exceptions of its own, some 74 KB, on each load).
+TEST(ExclhostDllTest, LoadingAndFreeingItKeepsNoHeap)
+{
+    constexpr unsigned kRounds = 1000;
+    const LONGLONG llKept = HeapBytesKeptByLoading(kExclhostDllPath, kRounds);
+    EXPECT_LT(llKept, 64 * 1024) << "kept after " << kRounds << " rounds";
 }
 
 // The C host linked with the static library by the guide's command: it
