@@ -23,8 +23,17 @@ macro(fail _text)
 endmacro()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
+# The second build as on a loaded machine: its wixl starts 1.5 s late. The
+# times wixl and msibuild stamp must not depend on how long they take.
+find_program(_real_wixl wixl REQUIRED)
+file(MAKE_DIRECTORY "${WORK_DIR}/slow")
+file(WRITE "${WORK_DIR}/slow/wixl" "#!/bin/sh\nsleep 1.5\nexec '${_real_wixl}' \"$@\"\n")
+file(CHMOD "${WORK_DIR}/slow/wixl" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(_path_a "$ENV{PATH}")
+set(_path_bb-a-longer-path "${WORK_DIR}/slow:$ENV{PATH}")
 foreach(_stage a bb-a-longer-path)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -DINSTALL_FROM=${BUILD_DIR} -DSTAGE=${WORK_DIR}/${_stage}/stage
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${_path_${_stage}}"
+                          "${CMAKE_COMMAND}" -DINSTALL_FROM=${BUILD_DIR} -DSTAGE=${WORK_DIR}/${_stage}/stage
                           -DVERSION=${VERSION} -DOUTPUT=${WORK_DIR}/${_stage}/exclfw.msi
                           -DEPOCH_CONFIG=${EPOCH_CONFIG} -P ${CMAKE_CURRENT_LIST_DIR}/MakeMsi.cmake
                   RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)

@@ -9,7 +9,7 @@
 # UUID (the ProductCode from the version, each component's from its path, the
 # package code from the files' sums and the version), the cabinet's file times
 # and the summary's times are SOURCE_DATE_EPOCH (wixl stamps the time it runs,
-# so it runs under faketime), and the summary's random package code is set again.
+# so it runs under faketime, its clock stopped), and the summary's random package code is set again.
 cmake_minimum_required(VERSION 3.21)
 include(${CMAKE_CURRENT_LIST_DIR}/SignFiles.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/MsiIdentity.cmake)
@@ -153,8 +153,11 @@ set(EXCLFW_MSI_PROGRAMS_REFS "${_programs_refs}")
 set(EXCLFW_MSI_SDK_REFS "${_sdk_refs}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/exclfw.wxs.in "${_work}/exclfw.wxs" @ONLY)
 
+# -f: the clock stands at that time. Without it faketime only starts the clock
+# there, and a wixl or msibuild that takes longer than a second on a loaded
+# machine stamps a later time than the other build's.
 string(TIMESTAMP _when "%Y-%m-%d %H:%M:%S" UTC)
-set(_frozen "${CMAKE_COMMAND}" -E env TZ=UTC "${_faketime}" "${_when}")
+set(_frozen "${CMAKE_COMMAND}" -E env TZ=UTC "${_faketime}" -f "${_when}")
 file(REMOVE "${OUTPUT}")
 execute_process(COMMAND ${_frozen} "${_wixl}" -a x64 -o "${OUTPUT}" "${_work}/exclfw.wxs"
                 WORKING_DIRECTORY "${STAGE}"
