@@ -24,3 +24,8 @@ add_test(NAME PackageTest.MsiPropertiesAndRebuild
     -DEPOCH_CONFIG=${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake
     -P ${CMAKE_CURRENT_SOURCE_DIR}/CheckMsi.cmake)
 set_tests_properties(PackageTest.MsiPropertiesAndRebuild PROPERTIES TIMEOUT 300)
+
+# The version the documents and consumers ask for is the header's.
+add_test(NAME PackageTest.DocumentedVersionIsTheHeaders
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/check-documented-version.cmake)
