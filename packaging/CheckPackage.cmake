@@ -2,8 +2,9 @@
 # Makes the package with cpack in WORK_DIR, unpacks it and checks it: exactly
 # the expected files under one top folder, SHA256SUMS listing every other file
 # once, sorted, in sha256sum's format, each sum right, and each shipped file
-# the same bytes as the build tree's or the source's (the .txt files the
-# source's lines with CR LF line ends).
+# the same bytes as the build tree's or the source's (the .txt files their
+# lines with CR LF line ends; README.txt and the CMake package's config file
+# as configured with the header's version).
 foreach(_var CPACK_COMMAND CPACK_CONFIG WORK_DIR PACKAGE_NAME BUILD_DIR SOURCE_DIR)
   if(NOT ${_var})
     message(FATAL_ERROR "${_var} not given")
@@ -22,10 +23,10 @@ set(_expected
   "bin/exclprobe.exe|${BUILD_DIR}/bin/exclprobe.exe"
   "bin/exclset.exe|${BUILD_DIR}/bin/exclset.exe"
   "CHANGES.txt|${SOURCE_DIR}/packaging/CHANGES.txt"
-  "README.txt|${SOURCE_DIR}/packaging/README.txt"
+  "README.txt|${BUILD_DIR}/packaging/README.txt"
   "doc/integration-guide.md|${SOURCE_DIR}/docs/integration-guide.md"
   "include/exclhost.h|${SOURCE_DIR}/exclhost/include/exclhost.h"
-  "lib/cmake/exclhost/exclhostConfig.cmake|${SOURCE_DIR}/packaging/sdk/exclhostConfig.cmake"
+  "lib/cmake/exclhost/exclhostConfig.cmake|${BUILD_DIR}/packaging/sdk/exclhostConfig.cmake"
   "lib/cmake/exclhost/exclhostConfigVersion.cmake|${BUILD_DIR}/packaging/sdk/exclhostConfigVersion.cmake"
   "lib/exclhost.def|${SOURCE_DIR}/exclhost/exclhost.def"
   "lib/exclhost.lib|${BUILD_DIR}/packaging/exclhost.lib"
