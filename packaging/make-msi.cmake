@@ -1,5 +1,5 @@
 # cmake -DSTAGE=DIR -DVERSION=a.b.c.d -DOUTPUT=FILE.msi [-DINSTALL_FROM=BUILD_DIR] [-DEPOCH_CONFIG=FILE]
-#       -P MakeMsi.cmake
+#       -P make-msi.cmake
 # Makes the MSI from a staged package tree with wixl (msitools). With
 # INSTALL_FROM, first stages that build tree's install (signed when the
 # signing variables are set, see SignFiles.cmake) into STAGE. The MSI itself is

@@ -1,4 +1,4 @@
-# cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -DEPOCH_CONFIG=... -P CheckMsi.cmake
+# cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -DEPOCH_CONFIG=... -P check-msi.cmake
 # Makes the MSI twice, each from its own staged install at paths of different
 # lengths, and checks that the two are the same bytes, then reads back what
 # fleet tools and Windows Installer go by: the codes, the version, a
@@ -35,10 +35,10 @@ foreach(_stage a bb-a-longer-path)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${_path_${_stage}}"
                           "${CMAKE_COMMAND}" -DINSTALL_FROM=${BUILD_DIR} -DSTAGE=${WORK_DIR}/${_stage}/stage
                           -DVERSION=${VERSION} -DOUTPUT=${WORK_DIR}/${_stage}/exclfw.msi
-                          -DEPOCH_CONFIG=${EPOCH_CONFIG} -P ${CMAKE_CURRENT_LIST_DIR}/MakeMsi.cmake
+                          -DEPOCH_CONFIG=${EPOCH_CONFIG} -P ${CMAKE_CURRENT_LIST_DIR}/make-msi.cmake
                   RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
   if(NOT _result EQUAL 0)
-    message(FATAL_ERROR "MakeMsi failed (${_result}):\n${_output}")
+    message(FATAL_ERROR "make-msi.cmake failed (${_result}):\n${_output}")
   endif()
 endforeach()
 set(_msi "${WORK_DIR}/a/exclfw.msi")
@@ -235,10 +235,10 @@ file(WRITE "${_policy_stage}/policy/exclfw.admx" "<policyDefinitions/>\n")
 file(WRITE "${_policy_stage}/policy/en-US/exclfw.adml" "<policyDefinitionResources/>\n")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DSTAGE=${_policy_stage} -DVERSION=${VERSION}
                         -DOUTPUT=${WORK_DIR}/policy/exclfw.msi -DEPOCH_CONFIG=${EPOCH_CONFIG}
-                        -P ${CMAKE_CURRENT_LIST_DIR}/MakeMsi.cmake
+                        -P ${CMAKE_CURRENT_LIST_DIR}/make-msi.cmake
                 RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
 if(NOT _result EQUAL 0)
-  message(FATAL_ERROR "MakeMsi of the stage with policy/ failed (${_result}):\n${_output}")
+  message(FATAL_ERROR "make-msi.cmake of the stage with policy/ failed (${_result}):\n${_output}")
 endif()
 set(_msi "${WORK_DIR}/policy/exclfw.msi")
 msi_rows(_policy_mapping FeatureComponents)

@@ -1,5 +1,5 @@
 # cmake -DCPACK_COMMAND=... -DCPACK_CONFIG=... -DWORK_DIR=... -DPACKAGE_NAME=... -DSOURCE_DIR=...
-#       -DWINE_RUN=... -P CheckConsumer.cmake
+#       -DWINE_RUN=... -P check-consumer.cmake
 # Makes the ZIP, unpacks it, and builds the consumer of packaging/consumer
 # against it twice, as integrators do: with CMake (find_package, both
 # targets; and a C-only project with the static one) and with make and

@@ -1,4 +1,4 @@
-# cmake -DCPACK_COMMAND=... -DCPACK_CONFIG=... -DWORK_DIR=... -DPACKAGE_NAME=... -DBUILD_DIR=... -DSOURCE_DIR=... -P CheckPackage.cmake
+# cmake -DCPACK_COMMAND=... -DCPACK_CONFIG=... -DWORK_DIR=... -DPACKAGE_NAME=... -DBUILD_DIR=... -DSOURCE_DIR=... -P check-package.cmake
 # Makes the package with cpack in WORK_DIR, unpacks it and checks it: exactly
 # the expected files under one top folder, SHA256SUMS listing every other file
 # once, sorted, in sha256sum's format, each sum right, and each shipped file
