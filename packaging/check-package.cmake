@@ -151,6 +151,24 @@ if(EXISTS "${_root}/SHA256SUMS")
   endif()
 endif()
 
+# Each program and the DLL names the publisher in its version resource, as
+# the MSI's Manufacturer does: "CompanyName", its padding, the name, in the
+# resource's UTF-16LE.
+include("${SOURCE_DIR}/cmake/Publisher.cmake")
+function(utf16le_hex out text)
+  string(HEX "${text}" _hex)
+  string(REGEX REPLACE "(..)" "\\100" _hex "${_hex}")
+  set(${out} "${_hex}" PARENT_SCOPE)
+endfunction()
+utf16le_hex(_key "CompanyName")
+utf16le_hex(_value "${EXCLFW_PUBLISHER}")
+foreach(_pe bin/dbsview.exe bin/exclctl.exe bin/exclhost.dll bin/exclprobe.exe bin/exclset.exe)
+  file(READ "${_root}/${_pe}" _bytes HEX)
+  if(NOT _bytes MATCHES "${_key}(0000)+${_value}0000")
+    fail("${_pe}: no CompanyName '${EXCLFW_PUBLISHER}' in its version resource")
+  endif()
+endforeach()
+
 if(_failures GREATER 0)
   message(FATAL_ERROR "${_failures} check(s) failed for ${_zip}")
 endif()
