@@ -17,10 +17,13 @@ unset(ENV{EXCLFW_SIGN_PASSWORD_FILE})
 find_program(_msiinfo msiinfo REQUIRED)
 
 set(_failures 0)
-macro(fail _text)
+# A function, not a macro: a macro's arguments are parsed again, and the
+# registry paths' backslashes in a message would be taken as escapes.
+function(fail _text)
   message(SEND_ERROR "${_text}")
-  math(EXPR _failures "${_failures} + 1")
-endmacro()
+  math(EXPR _count "${_failures} + 1")
+  set(_failures ${_count} PARENT_SCOPE)
+endfunction()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 # The second build as on a loaded machine: its wixl starts 1.5 s late. The
