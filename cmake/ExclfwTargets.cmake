@@ -38,6 +38,7 @@ endfunction()
 
 # What every shipped program carries: the version resource, the manifest and
 # the project's build rules.
+include(${CMAKE_CURRENT_LIST_DIR}/Publisher.cmake)
 function(exclfw_program_resources target description)
   set(EXCLFW_PROGRAM_NAME ${target})
   set(EXCLFW_PROGRAM_DESCRIPTION "${description}")

@@ -4,8 +4,13 @@
 # derived from it by name (SHA-1 UUIDs), so that a rebuild gives the same codes.
 set(EXCLFW_MSI_UPGRADE_CODE F83EE894-BB0C-4C83-82A1-391571565280)
 set(EXCLFW_MSI_PRODUCT_NAME "exclfw firewall exclusion tools")
-set(EXCLFW_MSI_MANUFACTURER "exclfw")
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/Publisher.cmake)
+set(EXCLFW_MSI_MANUFACTURER "${EXCLFW_PUBLISHER}")
 set(EXCLFW_MSI_FOLDER "exclfw")
+# The Event Log source the programs write under (Application log), and where
+# the MSI records the folder it installed to (64-bit view).
+set(EXCLFW_MSI_EVENT_SOURCE_KEY "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\exclfw")
+set(EXCLFW_MSI_SETUP_KEY "SOFTWARE\\exclfw\\Setup")
 
 # Sets EXCLFW_MSI_PRODUCT_CODE for a version: one ProductCode per version.
 macro(exclfw_msi_codes version)

@@ -11,7 +11,7 @@ add_test(NAME PackageTest.ConsumersOfTheUnpackedZipBuildAndRun
     -DPACKAGE_NAME=${EXCLFW_PACKAGE_NAME}
     -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
     -DWINE_RUN=${PROJECT_SOURCE_DIR}/scripts/wine-run
-    -P ${CMAKE_CURRENT_SOURCE_DIR}/CheckConsumer.cmake)
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/check-consumer.cmake)
 set_tests_properties(PackageTest.ConsumersOfTheUnpackedZipBuildAndRun PROPERTIES TIMEOUT 300)
 
 # The MSI's tables and summary as the fleet tools read them, and the same
@@ -22,5 +22,10 @@ add_test(NAME PackageTest.MsiPropertiesAndRebuild
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/msi-test
     -DVERSION=${PROJECT_VERSION}
     -DEPOCH_CONFIG=${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake
-    -P ${CMAKE_CURRENT_SOURCE_DIR}/CheckMsi.cmake)
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/check-msi.cmake)
 set_tests_properties(PackageTest.MsiPropertiesAndRebuild PROPERTIES TIMEOUT 300)
+
+# The version the documents and consumers ask for is the header's.
+add_test(NAME PackageTest.DocumentedVersionIsTheHeaders
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/check-documented-version.cmake)

@@ -23,9 +23,10 @@ include(CMakePackageConfigHelpers)
 set(_sdk_out ${CMAKE_CURRENT_BINARY_DIR}/sdk)
 write_basic_package_version_file(${_sdk_out}/exclhostConfigVersion.cmake
   VERSION ${EXCLHOST_PACKAGE_VERSION} COMPATIBILITY SameMajorVersion)
+configure_file(sdk/exclhostConfig.cmake.in ${_sdk_out}/exclhostConfig.cmake @ONLY)
 configure_file(sdk/exclhost.pc.in ${_sdk_out}/exclhost.pc @ONLY)
 configure_file(sdk/exclhost_static.pc.in ${_sdk_out}/exclhost_static.pc @ONLY)
-install(FILES sdk/exclhostConfig.cmake ${_sdk_out}/exclhostConfigVersion.cmake
+install(FILES ${_sdk_out}/exclhostConfig.cmake ${_sdk_out}/exclhostConfigVersion.cmake
         DESTINATION lib/cmake/exclhost)
 install(FILES ${_sdk_out}/exclhost.pc ${_sdk_out}/exclhost_static.pc DESTINATION lib/pkgconfig)
 

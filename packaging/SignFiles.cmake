@@ -6,6 +6,13 @@
 # reaches the build tree's cache; the password is read by osslsigncode from
 # its file (-readpass) and never stands on a command line or in a log.
 # Included by the install step (the ZIP's programs) and the MSI's script.
+#
+# With EXCLFW_SIGNED_DIR set (the install step sets it to the build tree's
+# signed/ folder), a file is signed once: its signed bytes are kept there,
+# named by the unsigned file's and the PFX's SHA-256 (and the time stamp
+# server), and every later packaging of the same file with the same key takes
+# those bytes. So the ZIP and the MSI, made by two installs at two times, carry
+# the same signed programs, and one sum per file holds for both.
 function(exclfw_signing_wanted out)
   set(_pfx "$ENV{EXCLFW_SIGN_PFX}")
   set(_pass "$ENV{EXCLFW_SIGN_PASSWORD_FILE}")
@@ -34,7 +41,23 @@ function(exclfw_sign_files)
   if(NOT "$ENV{EXCLFW_SIGN_TIMESTAMP_URL}" STREQUAL "")
     set(_timestamp -ts "$ENV{EXCLFW_SIGN_TIMESTAMP_URL}")
   endif()
+  if(EXCLFW_SIGNED_DIR)
+    file(SHA256 "$ENV{EXCLFW_SIGN_PFX}" _key_sum)
+    string(SHA256 _key_sum "${_key_sum} $ENV{EXCLFW_SIGN_TIMESTAMP_URL}")
+    file(MAKE_DIRECTORY "${EXCLFW_SIGNED_DIR}")
+  endif()
   foreach(_file IN LISTS ARGN)
+    set(_kept "")
+    if(EXCLFW_SIGNED_DIR)
+      get_filename_component(_name "${_file}" NAME)
+      file(SHA256 "${_file}" _unsigned_sum)
+      set(_kept "${EXCLFW_SIGNED_DIR}/${_name}-${_unsigned_sum}-${_key_sum}")
+      if(EXISTS "${_kept}")
+        file(COPY_FILE "${_kept}" "${_file}")
+        message(STATUS "Signed (as before): ${_file}")
+        continue()
+      endif()
+    endif()
     set(_signed "${_file}.signing")
     file(REMOVE "${_signed}")
     # osslsigncode's own output is kept out of the log: it is only a status line.
@@ -46,6 +69,14 @@ function(exclfw_sign_files)
     if(NOT _result EQUAL 0 OR NOT EXISTS "${_signed}")
       file(REMOVE "${_signed}")
       message(FATAL_ERROR "signing failed for ${_file} (${_result}):\n${_output}")
+    endif()
+    if(_kept)
+      # Only this build's signed copy of the file is kept.
+      file(GLOB _older "${EXCLFW_SIGNED_DIR}/${_name}-*")
+      if(_older)
+        file(REMOVE ${_older})
+      endif()
+      file(COPY_FILE "${_signed}" "${_kept}")
     endif()
     file(RENAME "${_signed}" "${_file}")
     message(STATUS "Signed: ${_file}")

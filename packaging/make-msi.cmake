@@ -1,5 +1,5 @@
 # cmake -DSTAGE=DIR -DVERSION=a.b.c.d -DOUTPUT=FILE.msi [-DINSTALL_FROM=BUILD_DIR] [-DEPOCH_CONFIG=FILE]
-#       -P MakeMsi.cmake
+#       -P make-msi.cmake
 # Makes the MSI from a staged package tree with wixl (msitools). With
 # INSTALL_FROM, first stages that build tree's install (signed when the
 # signing variables are set, see SignFiles.cmake) into STAGE. The MSI itself is
@@ -9,7 +9,7 @@
 # UUID (the ProductCode from the version, each component's from its path, the
 # package code from the files' sums and the version), the cabinet's file times
 # and the summary's times are SOURCE_DATE_EPOCH (wixl stamps the time it runs,
-# so it runs under faketime), and the summary's random package code is set again.
+# so it runs under faketime, its clock stopped), and the summary's random package code is set again.
 cmake_minimum_required(VERSION 3.21)
 include(${CMAKE_CURRENT_LIST_DIR}/SignFiles.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/MsiIdentity.cmake)
@@ -122,10 +122,18 @@ foreach(_file IN LISTS _files)
   exclfw_msi_component_guid(_guid "${_file}")
   # wixl takes relative sources only, taken from the folder it runs in.
   _xml_escape(_source "${_file}")
+  # exclctl.exe's component records the folder it was installed to, which a
+  # removal, a repair and an upgrade read back (EXCLFW_RECORDED_DIR, below).
+  set(_registry_xml "")
+  if(_file STREQUAL "bin/exclctl.exe")
+    string(APPEND _registry_xml
+      "        <RegistryValue Root=\"HKLM\" Key=\"${EXCLFW_MSI_SETUP_KEY}\" Name=\"InstallDir\" Type=\"string\" Value=\"[INSTALLDIR]\"/>\n")
+  endif()
   string(APPEND _components_xml
     "    <DirectoryRef Id=\"${_dir_id}\">\n"
     "      <Component Id=\"${_component}\" Guid=\"${_guid}\" Win64=\"yes\">\n"
     "        <File Id=\"${_file_id}\" Source=\"${_source}\" KeyPath=\"yes\"/>\n"
+    "${_registry_xml}"
     "      </Component>\n"
     "    </DirectoryRef>\n")
   if(_file MATCHES "^(include|lib)/")
@@ -135,8 +143,10 @@ foreach(_file IN LISTS _files)
   endif()
   if(_file STREQUAL "bin/exclctl.exe")
     set(_exclctl_component "${_component}")
+    set(_exclctl_file "${_file_id}")
   elseif(_file STREQUAL "bin/exclset.exe")
     set(_exclset_component "${_component}")
+    set(_exclset_file "${_file_id}")
     set(_bin_directory "${_dir_id}")
   endif()
 endforeach()
@@ -153,8 +163,11 @@ set(EXCLFW_MSI_PROGRAMS_REFS "${_programs_refs}")
 set(EXCLFW_MSI_SDK_REFS "${_sdk_refs}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/exclfw.wxs.in "${_work}/exclfw.wxs" @ONLY)
 
+# -f: the clock stands at that time. Without it faketime only starts the clock
+# there, and a wixl or msibuild that takes longer than a second on a loaded
+# machine stamps a later time than the other build's.
 string(TIMESTAMP _when "%Y-%m-%d %H:%M:%S" UTC)
-set(_frozen "${CMAKE_COMMAND}" -E env TZ=UTC "${_faketime}" "${_when}")
+set(_frozen "${CMAKE_COMMAND}" -E env TZ=UTC "${_faketime}" -f "${_when}")
 file(REMOVE "${OUTPUT}")
 execute_process(COMMAND ${_frozen} "${_wixl}" -a x64 -o "${OUTPUT}" "${_work}/exclfw.wxs"
                 WORKING_DIRECTORY "${STAGE}"
@@ -175,7 +188,23 @@ endif()
 # - The set lock: the first set makes exclset.lock beside exclset.exe (no
 #   file of the MSI), and it goes with exclset at removal (2: on removal),
 #   so that the folders go too.
-# - The programs' feature that cannot be left out.
+# - The programs' feature that cannot be left out, and cannot be removed
+#   alone either (a REMOVE that takes Programs but is not ALL is refused: it
+#   would leave the SDK and a registered product without its programs).
+# - The Event Log source (Application log) with exclset.exe as its message
+#   file, in exclset's component: the key is made at install and goes, with
+#   all it holds, at removal ("*").
+# - The folder a removal, repair or upgrade works in: the one recorded at
+#   install (SOFTWARE\exclfw\Setup InstallDir, read by AppSearch), unless
+#   INSTALLDIR is given. Without it, Wine's removal of an install into another
+#   folder looked for the files in the default one and left them all.
+#   ARPINSTALLLOCATION shows that folder as InstallLocation.
+# - The undo at removal: a removal of the whole product (not an upgrade's
+#   removal of the older version, not a repair or a feature change) runs the
+#   installed "exclctl.exe --uninstall restore" as the machine, deferred and
+#   not impersonated, before the files go, its exit status logged and
+#   ignored (a failed restore does not keep the product installed);
+#   KEEPEXCLUSIONS=1 leaves the exclusions and their record as they are.
 # - The package code and the summary's times (see above).
 # msibuild's SQL splits at ';' and says nothing reliable by its status, so
 # each change is a whole table: exported, edited, imported (it replaces).
@@ -194,16 +223,58 @@ function(_msi_import table text)
   execute_process(COMMAND ${_frozen} "${_msibuild}" "${OUTPUT}" -i "${_idt}"
                   RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
   _msi_export(${table} _back)
-  if(NOT _result EQUAL 0 OR NOT _back STREQUAL text)
+  # Rows come back in the table's own order: compared as sets of lines.
+  foreach(_side _back text)
+    string(REPLACE "\r" "" _rows "${${_side}}")
+    string(REPLACE ";" "\\;" _rows "${_rows}")
+    string(REPLACE "\n" ";" _rows "${_rows}")
+    list(SORT _rows)
+    set(_rows_${_side} "${_rows}")
+  endforeach()
+  if(NOT _result EQUAL 0 OR NOT _rows__back STREQUAL _rows_text)
     message(FATAL_ERROR "msibuild could not import ${table} (${_result}):\n${_output}")
   endif()
 endfunction()
 
 _msi_import(Environment "Environment\tName\tValue\tComponent_\ns72\tl255\tL255\ts72\nEnvironment\tEnvironment\n\
 ExclfwPath\t=-*PATH\t[~];[INSTALLDIR]bin\t${_exclctl_component}\n")
+_msi_export(Registry _registry)
+string(APPEND _registry
+  "RegEventSource\t2\t${EXCLFW_MSI_EVENT_SOURCE_KEY}\t*\t\t${_exclset_component}\n"
+  "RegEventMessageFile\t2\t${EXCLFW_MSI_EVENT_SOURCE_KEY}\tEventMessageFile\t#%[#${_exclset_file}]\t${_exclset_component}\n"
+  "RegEventTypes\t2\t${EXCLFW_MSI_EVENT_SOURCE_KEY}\tTypesSupported\t#7\t${_exclset_component}\n")
+_msi_import(Registry "${_registry}")
+# 18: a program among the installed files (Source: its File key), + 0x40 its
+# exit status ignored, + 0x400 deferred, + 0x800 not impersonated = 3154.
+# 51: sets the property Source to Target. 19: fails the installation with Target.
+_msi_import(CustomAction "Action\tType\tSource\tTarget\tExtendedType\ns72\ti2\tS72\tS255\tI4\nCustomAction\tAction\n\
+ExclfwRecordedDir\t51\tINSTALLDIR\t[EXCLFW_RECORDED_DIR]\t\n\
+ExclfwInstallLocation\t51\tARPINSTALLLOCATION\t[INSTALLDIR]\t\n\
+ExclfwProgramsStay\t19\t\tThe feature Programs cannot be removed alone: remove the product (msiexec /x).\t\n\
+ExclfwRestoreExclusions\t3154\t${_exclctl_file}\t--uninstall restore\t\n")
+_msi_import(AppSearch "Property\tSignature_\ns72\ts72\nAppSearch\tProperty\tSignature_\n\
+EXCLFW_RECORDED_DIR\tExclfwRecordedDirSearch\n")
+# 2: the value as it is, + 16: in the 64-bit view, where the component wrote it.
+_msi_import(RegLocator "Signature_\tRoot\tKey\tName\tType\ns72\ti2\ts255\tS255\tI2\nRegLocator\tSignature_\n\
+ExclfwRecordedDirSearch\t2\t${EXCLFW_MSI_SETUP_KEY}\tInstallDir\t18\n")
+set(_recorded_dir_rows "AppSearch\t\t50\nExclfwRecordedDir\tEXCLFW_RECORDED_DIR AND NOT INSTALLDIR\t990\n")
+_msi_export(InstallUISequence _sequence)
+string(APPEND _sequence "${_recorded_dir_rows}")
+_msi_import(InstallUISequence "${_sequence}")
 _msi_export(InstallExecuteSequence _sequence)
-string(APPEND _sequence "RemoveEnvironmentStrings\t\t3300\nWriteEnvironmentStrings\t\t5200\n")
+string(APPEND _sequence "${_recorded_dir_rows}"
+  "ExclfwInstallLocation\t\t1001\n"
+  "ExclfwProgramsStay\tREMOVE AND REMOVE<>\"ALL\" AND &Programs=2\t1002\n"
+  "ExclfwRestoreExclusions\tREMOVE=\"ALL\" AND NOT UPGRADINGPRODUCTCODE AND KEEPEXCLUSIONS<>\"1\"\t1550\n"
+  "RemoveEnvironmentStrings\t\t3300\nWriteEnvironmentStrings\t\t5200\n")
 _msi_import(InstallExecuteSequence "${_sequence}")
+_msi_export(Property _properties)
+string(REGEX REPLACE "\nSecureCustomProperties\t([^\n]*)\n" "\nSecureCustomProperties\t\\1;EXCLFW_RECORDED_DIR;KEEPEXCLUSIONS\n"
+       _changed "${_properties}")
+if(_changed STREQUAL _properties)
+  message(FATAL_ERROR "wixl's Property table is not as expected:\n${_properties}")
+endif()
+_msi_import(Property "${_changed}")
 # 513: migrate the features' states, and the maximum (this version) included.
 _msi_export(Upgrade _upgrade)
 string(REGEX REPLACE "\t1\t\tWIX_UPGRADE_DETECTED\n" "\t513\t\tWIX_UPGRADE_DETECTED\n" _changed "${_upgrade}")

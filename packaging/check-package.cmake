@@ -1,9 +1,10 @@
-# cmake -DCPACK_COMMAND=... -DCPACK_CONFIG=... -DWORK_DIR=... -DPACKAGE_NAME=... -DBUILD_DIR=... -DSOURCE_DIR=... -P CheckPackage.cmake
+# cmake -DCPACK_COMMAND=... -DCPACK_CONFIG=... -DWORK_DIR=... -DPACKAGE_NAME=... -DBUILD_DIR=... -DSOURCE_DIR=... -P check-package.cmake
 # Makes the package with cpack in WORK_DIR, unpacks it and checks it: exactly
 # the expected files under one top folder, SHA256SUMS listing every other file
 # once, sorted, in sha256sum's format, each sum right, and each shipped file
-# the same bytes as the build tree's or the source's (the .txt files the
-# source's lines with CR LF line ends).
+# the same bytes as the build tree's or the source's (the .txt files their
+# lines with CR LF line ends; README.txt and the CMake package's config file
+# as configured with the header's version).
 foreach(_var CPACK_COMMAND CPACK_CONFIG WORK_DIR PACKAGE_NAME BUILD_DIR SOURCE_DIR)
   if(NOT ${_var})
     message(FATAL_ERROR "${_var} not given")
@@ -22,10 +23,10 @@ set(_expected
   "bin/exclprobe.exe|${BUILD_DIR}/bin/exclprobe.exe"
   "bin/exclset.exe|${BUILD_DIR}/bin/exclset.exe"
   "CHANGES.txt|${SOURCE_DIR}/packaging/CHANGES.txt"
-  "README.txt|${SOURCE_DIR}/packaging/README.txt"
+  "README.txt|${BUILD_DIR}/packaging/README.txt"
   "doc/integration-guide.md|${SOURCE_DIR}/docs/integration-guide.md"
   "include/exclhost.h|${SOURCE_DIR}/exclhost/include/exclhost.h"
-  "lib/cmake/exclhost/exclhostConfig.cmake|${SOURCE_DIR}/packaging/sdk/exclhostConfig.cmake"
+  "lib/cmake/exclhost/exclhostConfig.cmake|${BUILD_DIR}/packaging/sdk/exclhostConfig.cmake"
   "lib/cmake/exclhost/exclhostConfigVersion.cmake|${BUILD_DIR}/packaging/sdk/exclhostConfigVersion.cmake"
   "lib/exclhost.def|${SOURCE_DIR}/exclhost/exclhost.def"
   "lib/exclhost.lib|${BUILD_DIR}/packaging/exclhost.lib"
@@ -149,6 +150,24 @@ if(EXISTS "${_root}/SHA256SUMS")
     fail("SHA256SUMS lists [${_listed}], the package holds [${_others}]")
   endif()
 endif()
+
+# Each program and the DLL names the publisher in its version resource, as
+# the MSI's Manufacturer does: "CompanyName", its padding, the name, in the
+# resource's UTF-16LE.
+include("${SOURCE_DIR}/cmake/Publisher.cmake")
+function(utf16le_hex out text)
+  string(HEX "${text}" _hex)
+  string(REGEX REPLACE "(..)" "\\100" _hex "${_hex}")
+  set(${out} "${_hex}" PARENT_SCOPE)
+endfunction()
+utf16le_hex(_key "CompanyName")
+utf16le_hex(_value "${EXCLFW_PUBLISHER}")
+foreach(_pe bin/dbsview.exe bin/exclctl.exe bin/exclhost.dll bin/exclprobe.exe bin/exclset.exe)
+  file(READ "${_root}/${_pe}" _bytes HEX)
+  if(NOT _bytes MATCHES "${_key}(0000)+${_value}0000")
+    fail("${_pe}: no CompanyName '${EXCLFW_PUBLISHER}' in its version resource")
+  endif()
+endforeach()
 
 if(_failures GREATER 0)
   message(FATAL_ERROR "${_failures} check(s) failed for ${_zip}")

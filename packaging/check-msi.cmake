@@ -1,4 +1,4 @@
-# cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -DEPOCH_CONFIG=... -P CheckMsi.cmake
+# cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -DEPOCH_CONFIG=... -P check-msi.cmake
 # Makes the MSI twice, each from its own staged install at paths of different
 # lengths, and checks that the two are the same bytes, then reads back what
 # fleet tools and Windows Installer go by: the codes, the version, a
@@ -17,19 +17,31 @@ unset(ENV{EXCLFW_SIGN_PASSWORD_FILE})
 find_program(_msiinfo msiinfo REQUIRED)
 
 set(_failures 0)
-macro(fail _text)
+# A function, not a macro: a macro's arguments are parsed again, and the
+# registry paths' backslashes in a message would be taken as escapes.
+function(fail _text)
   message(SEND_ERROR "${_text}")
-  math(EXPR _failures "${_failures} + 1")
-endmacro()
+  math(EXPR _count "${_failures} + 1")
+  set(_failures ${_count} PARENT_SCOPE)
+endfunction()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
+# The second build as on a loaded machine: its wixl starts 1.5 s late. The
+# times wixl and msibuild stamp must not depend on how long they take.
+find_program(_real_wixl wixl REQUIRED)
+file(MAKE_DIRECTORY "${WORK_DIR}/slow")
+file(WRITE "${WORK_DIR}/slow/wixl" "#!/bin/sh\nsleep 1.5\nexec '${_real_wixl}' \"$@\"\n")
+file(CHMOD "${WORK_DIR}/slow/wixl" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(_path_a "$ENV{PATH}")
+set(_path_bb-a-longer-path "${WORK_DIR}/slow:$ENV{PATH}")
 foreach(_stage a bb-a-longer-path)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -DINSTALL_FROM=${BUILD_DIR} -DSTAGE=${WORK_DIR}/${_stage}/stage
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${_path_${_stage}}"
+                          "${CMAKE_COMMAND}" -DINSTALL_FROM=${BUILD_DIR} -DSTAGE=${WORK_DIR}/${_stage}/stage
                           -DVERSION=${VERSION} -DOUTPUT=${WORK_DIR}/${_stage}/exclfw.msi
-                          -DEPOCH_CONFIG=${EPOCH_CONFIG} -P ${CMAKE_CURRENT_LIST_DIR}/MakeMsi.cmake
+                          -DEPOCH_CONFIG=${EPOCH_CONFIG} -P ${CMAKE_CURRENT_LIST_DIR}/make-msi.cmake
                   RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
   if(NOT _result EQUAL 0)
-    message(FATAL_ERROR "MakeMsi failed (${_result}):\n${_output}")
+    message(FATAL_ERROR "make-msi.cmake failed (${_result}):\n${_output}")
   endif()
 endforeach()
 set(_msi "${WORK_DIR}/a/exclfw.msi")
@@ -147,6 +159,105 @@ foreach(_wanted "Template: x64;1033" "Source: 2 ")
     fail("summary lacks '${_wanted}':\n${_summary}")
   endif()
 endforeach()
+
+# The Event Log source, in exclset's component (and so the Programs feature):
+# made at install, gone with everything under it at removal ("*").
+set(_exclset_component "")
+foreach(_row IN LISTS _mapping)
+  if(_row MATCHES "^Programs\t(CMP_bin_exclset_exe_[0-9a-f]+)$")
+    set(_exclset_component "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+msi_rows(_registry Registry)
+msi_rows(_files_table File)
+set(_exclset_file "")
+set(_exclctl_file "")
+foreach(_row IN LISTS _files_table)
+  if(_row MATCHES "^(FIL_bin_exclset_exe_[0-9a-f]+)\t")
+    set(_exclset_file "${CMAKE_MATCH_1}")
+  elseif(_row MATCHES "^(FIL_bin_exclctl_exe_[0-9a-f]+)\t")
+    set(_exclctl_file "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+foreach(_wanted "2\t${EXCLFW_MSI_EVENT_SOURCE_KEY}\t*\t\t${_exclset_component}"
+                "2\t${EXCLFW_MSI_EVENT_SOURCE_KEY}\tEventMessageFile\t#%[#${_exclset_file}]\t${_exclset_component}"
+                "2\t${EXCLFW_MSI_EVENT_SOURCE_KEY}\tTypesSupported\t#7\t${_exclset_component}")
+  set(_found FALSE)
+  foreach(_row IN LISTS _registry)
+    string(FIND "${_row}" "\t${_wanted}" _at)
+    if(NOT _at EQUAL -1)
+      set(_found TRUE)
+    endif()
+  endforeach()
+  if(NOT _found)
+    fail("Registry table lacks '${_wanted}': ${_registry}")
+  endif()
+endforeach()
+
+# The undo at removal: the installed exclctl.exe (18), its status ignored
+# (0x40), deferred (0x400) and as the machine (0x800); run only by a removal
+# of the whole product that is no upgrade and not told to keep, before the
+# files go. A REMOVE of Programs alone is refused (19).
+msi_rows(_actions CustomAction)
+foreach(_wanted "ExclfwRestoreExclusions\t3154\t${_exclctl_file}\t--uninstall restore\t"
+                "ExclfwInstallLocation\t51\tARPINSTALLLOCATION\t[INSTALLDIR]\t")
+  if(NOT _wanted IN_LIST _actions)
+    fail("CustomAction table lacks '${_wanted}': ${_actions}")
+  endif()
+endforeach()
+msi_rows(_sequence InstallExecuteSequence)
+set(_restore_at "")
+set(_refusal "")
+foreach(_row IN LISTS _sequence)
+  string(REPLACE "\t" ";" _columns "${_row}")
+  list(GET _columns 0 _action)
+  list(GET _columns 2 _at_${_action})
+  if(_action STREQUAL "ExclfwRestoreExclusions")
+    list(GET _columns 1 _restore_condition)
+  elseif(_action STREQUAL "ExclfwProgramsStay")
+    list(GET _columns 1 _refusal)
+  endif()
+endforeach()
+if(NOT _restore_condition STREQUAL "REMOVE=\"ALL\" AND NOT UPGRADINGPRODUCTCODE AND KEEPEXCLUSIONS<>\"1\"")
+  fail("the restore's condition is '${_restore_condition}'")
+endif()
+if(NOT _at_ExclfwRestoreExclusions GREATER _at_InstallInitialize
+   OR NOT _at_ExclfwRestoreExclusions LESS _at_RemoveFiles
+   OR NOT _at_ExclfwRestoreExclusions LESS _at_RemoveRegistryValues)
+  fail("the restore (${_at_ExclfwRestoreExclusions}) is not after InstallInitialize and before RemoveRegistryValues and RemoveFiles")
+endif()
+if(NOT _refusal STREQUAL "REMOVE AND REMOVE<>\"ALL\" AND &Programs=2")
+  fail("REMOVE=Programs is not refused: '${_refusal}'")
+endif()
+
+# Whatever the install rules stage under policy/ is in the MSI, in Programs,
+# without an edit of the MSI's script.
+set(_policy_stage "${WORK_DIR}/policy/stage")
+file(COPY "${WORK_DIR}/a/stage/" DESTINATION "${_policy_stage}")
+file(WRITE "${_policy_stage}/policy/exclfw.admx" "<policyDefinitions/>\n")
+file(WRITE "${_policy_stage}/policy/en-US/exclfw.adml" "<policyDefinitionResources/>\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" -DSTAGE=${_policy_stage} -DVERSION=${VERSION}
+                        -DOUTPUT=${WORK_DIR}/policy/exclfw.msi -DEPOCH_CONFIG=${EPOCH_CONFIG}
+                        -P ${CMAKE_CURRENT_LIST_DIR}/make-msi.cmake
+                RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
+if(NOT _result EQUAL 0)
+  message(FATAL_ERROR "make-msi.cmake of the stage with policy/ failed (${_result}):\n${_output}")
+endif()
+set(_msi "${WORK_DIR}/policy/exclfw.msi")
+msi_rows(_policy_mapping FeatureComponents)
+foreach(_file policy/exclfw.admx policy/en-US/exclfw.adml)
+  string(MAKE_C_IDENTIFIER "${_file}" _id)
+  set(_found FALSE)
+  foreach(_row IN LISTS _policy_mapping)
+    if(_row MATCHES "^Programs\tCMP_${_id}_[0-9a-f]+$")
+      set(_found TRUE)
+    endif()
+  endforeach()
+  if(NOT _found)
+    fail("a staged ${_file} is not a component of feature Programs")
+  endif()
+endforeach()
+set(_msi "${WORK_DIR}/a/exclfw.msi")
 
 if(_failures GREATER 0)
   message(FATAL_ERROR "${_failures} check(s) failed for ${_msi}")

@@ -1,8 +1,9 @@
 # cmake -DCPACK_COMMAND=... -DCPACK_CONFIG=... -DWORK_DIR=... -DPACKAGE_NAME=... -DSOURCE_DIR=...
-#       -DWINE_RUN=... -P CheckConsumer.cmake
+#       -DWINE_RUN=... -P check-consumer.cmake
 # Makes the ZIP, unpacks it, and builds the consumer of packaging/consumer
 # against it twice, as integrators do: with CMake (find_package, both
-# targets) and with make and pkg-config (both .pc files), and once with
+# targets; and a C-only project with the static one) and with make and
+# pkg-config (both .pc files), and once with
 # lld-link against the MSVC import library; then runs each program under
 # Wine, each of which must link and call the library.
 foreach(_var CPACK_COMMAND CPACK_CONFIG WORK_DIR PACKAGE_NAME SOURCE_DIR WINE_RUN)
@@ -31,6 +32,16 @@ run_step("configuring the CMake consumer"
   "-DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchain-mingw64.cmake"
   "-DCMAKE_PREFIX_PATH=${_package}" -DCMAKE_BUILD_TYPE=Release)
 run_step("building the CMake consumer" "${CMAKE_COMMAND}" --build "${WORK_DIR}/cmake")
+# Through a cross toolchain file as they usually are (packages only under the
+# root path), where CMAKE_PREFIX_PATH finds nothing: exclhost_DIR, as the
+# guide says.
+file(WRITE "${WORK_DIR}/cross-toolchain.cmake"
+  "include(\"${SOURCE_DIR}/cmake/toolchain-mingw64.cmake\")\nset(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)\n")
+run_step("configuring the C-only CMake consumer"
+  "${CMAKE_COMMAND}" -S "${_consumer}/c-only" -B "${WORK_DIR}/cmake-c" -G Ninja
+  "-DCMAKE_TOOLCHAIN_FILE=${WORK_DIR}/cross-toolchain.cmake"
+  "-Dexclhost_DIR=${_package}/lib/cmake/exclhost" -DCMAKE_BUILD_TYPE=Release)
+run_step("building the C-only CMake consumer" "${CMAKE_COMMAND}" --build "${WORK_DIR}/cmake-c")
 
 file(MAKE_DIRECTORY "${WORK_DIR}/make")
 run_step("building the make consumer"
@@ -57,7 +68,8 @@ if(NOT _result EQUAL 0)
   message(SEND_ERROR "msvc_implib.exe (lld-link, lib/exclhost.lib) exited ${_result}")
   math(EXPR _failures "${_failures} + 1")
 endif()
-foreach(_program cmake/consumer_dll cmake/consumer_static make/consumer_pc_dll make/consumer_pc_static)
+foreach(_program cmake/consumer_dll cmake/consumer_static cmake-c/consumer_c_static
+                 make/consumer_pc_dll make/consumer_pc_static)
   execute_process(COMMAND "${WINE_RUN}" "${WORK_DIR}/${_program}.exe"
                   RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _error)
   if(NOT _result EQUAL 0 OR NOT _output MATCHES "^linked [0-9]+\\.[0-9]+")
@@ -70,7 +82,7 @@ foreach(_program cmake/consumer_dll cmake/consumer_static make/consumer_pc_dll m
 endforeach()
 # The DLL consumers must import exclhost.dll; the static ones must not.
 find_program(_objdump x86_64-w64-mingw32-objdump REQUIRED)
-foreach(_pair "cmake/consumer_dll|TRUE" "cmake/consumer_static|FALSE"
+foreach(_pair "cmake/consumer_dll|TRUE" "cmake/consumer_static|FALSE" "cmake-c/consumer_c_static|FALSE"
               "make/consumer_pc_dll|TRUE" "make/consumer_pc_static|FALSE" "msvc/msvc_implib|TRUE")
   string(REPLACE "|" ";" _pair "${_pair}")
   list(GET _pair 0 _program)
