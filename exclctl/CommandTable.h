@@ -1,7 +1,9 @@
 #pragma once
 // exclctl's commands, one row each: the row is all that routes a command and
-// all that the help text knows of it; the command's file holds its runner and
-// its text and JSON renderers. A new command is a row here and a file.
+// all that the help text knows of it; the command's file holds its runner,
+// its outcome type and its text and JSON renderers. A new command is a row
+// in CommandTable.cpp (beside the include of its header) and its file; an
+// option of its own is a flag here and a row of the option table.
 
 #include <windows.h>
 

@@ -133,7 +133,6 @@ const EXCLHOST_RECONCILE_STEP* RecordOf(const CConnectionsOutcome& outcome, cons
     }
     return nullptr;
 }
-} // namespace
 
 // What a taken name's removal leaves: said as the step went, not as it was meant.
 std::wstring TakenText(const CReconcileOutcome& outcome, const EXCLHOST_RECONCILE_STEP& step)
@@ -144,6 +143,7 @@ std::wstring TakenText(const CReconcileOutcome& outcome, const EXCLHOST_RECONCIL
         return L"is taken out, so the firewall is on for it";
     return L"was to be taken out, but the step failed: the firewall may still be off for it";
 }
+} // namespace
 
 std::wstring ReconcileText(const COutcome& outcomeMade, const CFailure& /*failure*/)
 {

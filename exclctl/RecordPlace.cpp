@@ -33,7 +33,7 @@ bool IsOwnCode(HRESULT hr)
 
 std::wstring RecordFolderPath()
 {
-    const std::wstring strGiven = Variable(L"EXCLFW_RECORD_DIR");
+    std::wstring strGiven = Variable(L"EXCLFW_RECORD_DIR");
     if (!strGiven.empty())
         return strGiven;
     const std::wstring strData = Variable(L"ProgramData");
@@ -66,7 +66,8 @@ std::wstring RecordFailureText(HRESULT hr)
         // "<why, with its line> (<path>)": the reason first, so that a cut keeps the path's end.
         const size_t iOpen = strDetail.rfind(L" (");
         if (iOpen == std::wstring::npos || strDetail.back() != L')')
-            return strDetail.empty() ? std::wstring(L"the record of what was set is damaged") : L"the record is damaged: " + strDetail;
+            return strDetail.empty() ? std::wstring(L"the record of what was set is damaged")
+                                     : L"the record is damaged: " + strDetail;
         return L"the record " + QuotedPath(strDetail.substr(iOpen + 2, strDetail.size() - iOpen - 3)) +
                L" is damaged: " + strDetail.substr(0, iOpen);
     }

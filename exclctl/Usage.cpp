@@ -51,11 +51,10 @@ std::wstring UsageText()
     for (const auto& option : OptionRows())
     {
         // An option of some commands says which.
+        const wchar_t* pszPlace = option.place == EOptionPlace::AfterCommand ? L", after the command" : L"";
         const std::wstring strFor = option.dwForCommands == 0
                                         ? std::wstring()
-                                        : L"for " + CommandsTaking(option.dwForCommands) +
-                                              (option.place == EOptionPlace::AfterCommand ? L", after the command" : L"") +
-                                              L": ";
+                                        : L"for " + CommandsTaking(option.dwForCommands) + pszPlace + L": ";
         str += L"  " + Padded(OptionForm(option), kColumn) + strFor + option.pszMeaning + L"\n";
     }
     str += L"  " + Padded(L"--", kColumn) + L"what follows is a name, even if it starts with -\n"

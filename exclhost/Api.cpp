@@ -229,8 +229,8 @@ extern "C" HRESULT WINAPI ExclHostSetFirewallForAdapter(LPCWSTR pszExclsetPath, 
     for (size_t i = 0; fForm && kForm[i]; ++i)
     {
         const wchar_t ch = pszAdapterGuid[i];
-        fForm = kForm[i] == L'X' ? (ch >= L'0' && ch <= L'9') || (ch >= L'a' && ch <= L'f') || (ch >= L'A' && ch <= L'F')
-                                 : ch == kForm[i];
+        const bool fHex = (ch >= L'0' && ch <= L'9') || (ch >= L'a' && ch <= L'f') || (ch >= L'A' && ch <= L'F');
+        fForm = kForm[i] == L'X' ? fHex : ch == kForm[i];
     }
     if (!fForm)
         return Recorded(EXCLHOST_E_ADAPTER_GUID_INVALID);
