@@ -1,10 +1,12 @@
+#include "CheckCommand.h"
+
+#include <cwchar>
+
 #include "CommandLine.h"
 #include "Escaping.h"
 #include "JsonWriter.h"
 #include "MachineConnections.h"
-#include "Render.h"
 #include "PolicyText.h"
-#include "Results.h"
 #include "exclhost.h"
 
 namespace
@@ -24,22 +26,6 @@ bool IsCurrent(const CPolicyView& policy, const CProfileView& profile)
     return (policy.lMask & profile.lType) != 0;
 }
 
-// What would keep the lists from deciding, in words; "" when they decide.
-std::wstring ModifyStateFault(const CModifyStateView& state)
-{
-    if (FAILED(state.hr))
-        return L"the local policy's modify state could not be read";
-    switch (state.lState)
-    {
-    case EXCLHOST_MODIFY_STATE_OK: return std::wstring();
-    case EXCLHOST_MODIFY_STATE_GP_OVERRIDE: return L"Group Policy overrides the local lists (GP_OVERRIDE)";
-    case EXCLHOST_MODIFY_STATE_INBOUND_BLOCKED: return L"all inbound traffic is blocked (INBOUND_BLOCKED)";
-    default:
-        return L"the local policy's modify state is " + std::to_wstring(state.lState) +
-               L", which exclctl does not know";
-    }
-}
-
 const wchar_t* AskedWord(const CCheckOutcome& check)
 {
     return check.fFirewallOn ? L"on" : L"off";
@@ -48,8 +34,16 @@ const wchar_t* AskedWord(const CCheckOutcome& check)
 
 std::wstring CheckNamesFault(const std::vector<std::wstring>& names)
 {
+    if (names.empty())
+        return L"check is followed by off or on and the name of a connection: exclctl check off NAME";
     if (!SameWord(names[0], L"off") && !SameWord(names[0], L"on"))
         return L"check is followed by off or on, not by " + Quoted(names[0]);
+    if (names.size() == 1)
+    {
+        const wchar_t* pszAsked = SameWord(names[0], L"on") ? L"on" : L"off";
+        return std::wstring(L"check ") + pszAsked + L" needs the name of a connection: exclctl check " + pszAsked +
+               L" NAME";
+    }
     return std::wstring();
 }
 
@@ -58,11 +52,21 @@ std::wstring CheckNamesFault(const std::vector<std::wstring>& names)
 CResult RunCheckCommand(const CCommand& cmd)
 {
     CResult result;
-    CCheckOutcome& check = result.outcome.emplace<CCheckOutcome>();
+    CCheckOutcome& check = result.Emplace<CCheckOutcome>();
     check.fFirewallOn = SameWord(cmd.names[0], L"on");
     check.strName = cmd.names[1];
     // A name no set could write: the check could only ever say "not as asked".
     const HRESULT hrName = ExclHostCheckName(check.strName.c_str(), EXCLHOST_NAME_FOR_SET);
+    if (hrName == EXCLHOST_E_NAME_EMPTY)
+    {
+        // The library's sentence is a set's: a check says it of itself.
+        result.failure.RecordFor(kExitRefusedName, hrName,
+                                 L"cannot check " + Quoted(check.strName) +
+                                     L": the name is empty, and no connection has an empty name",
+                                 check.strName);
+        result.failure.fCodeSaid = true;
+        return result;
+    }
     if (FAILED(hrName))
     {
         result.failure.RecordFor(kExitRefusedName, hrName, L"cannot check " + Quoted(check.strName), check.strName);
@@ -76,10 +80,12 @@ CResult RunCheckCommand(const CCommand& cmd)
         return result;
     }
     std::wstring strOther;
+    size_t cCurrent = 0;
     for (const auto& profile : check.policy.profiles)
     {
         if (!IsCurrent(check.policy, profile))
             continue;
+        ++cCurrent;
         if (FAILED(profile.hrList))
             result.failure.RecordFor(kExitCheckFailed, profile.hrList,
                                      std::wstring(L"the ") + profile.pszName + L" list cannot be read", check.strName);
@@ -95,6 +101,22 @@ CResult RunCheckCommand(const CCommand& cmd)
                                      Quoted(check.strName) + L": " + strModifyFault + pszSo,
                                  check.strName);
     }
+    // "As asked in every current profile" is no answer when no list applies:
+    // none current (mask 0), or a mask that names no profile known.
+    if (cCurrent == 0)
+    {
+        wchar_t szMask[16] = {};
+        _snwprintf(szMask, 15, L"0x%lX", static_cast<unsigned long>(check.policy.lMask));
+        result.failure.RecordFor(
+            kExitCheckFailed, S_OK,
+            L"cannot tell whether the firewall is " + std::wstring(AskedWord(check)) + L" for " +
+                Quoted(check.strName) + L": " +
+                (check.policy.lMask == 0 ? std::wstring(L"no profile is current, so no list was read")
+                                         : L"the current profile mask " + std::wstring(szMask) +
+                                               L" names none of the profiles public, private and domain, so no "
+                                               L"list was read"),
+            check.strName);
+    }
     if (!result.Ok())
         return result;
     check.fDecided = true;
@@ -108,8 +130,9 @@ CResult RunCheckCommand(const CCommand& cmd)
     return result;
 }
 
-std::wstring OutcomeText(const CCheckOutcome& check, const CFailure& failure)
+std::wstring CheckText(const COutcome& outcome, const CFailure& /*failure*/)
 {
+    const CCheckOutcome& check = OutcomeOf<CCheckOutcome>(outcome);
     if (FAILED(check.policy.hr))
         return std::wstring();
     std::wstring str = CurrentText(check.policy);
@@ -125,19 +148,16 @@ std::wstring OutcomeText(const CCheckOutcome& check, const CFailure& failure)
         else
             str += L"firewall on (not listed)\n";
     }
-    if (!check.fDecided)
-        return str;
-    if (check.policy.lMask == 0)
-        return str + L"as asked: no current profile, nothing to check for " + Quoted(check.strName) + L" (firewall " +
-               AskedWord(check) + L" was asked)\n";
-    if (check.fAsAsked)
+    // "Not as asked" is the failure's, which stderr says.
+    if (check.fDecided && check.fAsAsked)
         return str + L"as asked: firewall " + AskedWord(check) + L" for " + Quoted(check.strName) +
                L" in every current profile\n";
-    return str + FailureSentence(failure) + L"\n";
+    return str;
 }
 
-void AddOutcomeJson(const CCheckOutcome& check, CJsonObject* pJson)
+void AddCheckJson(const COutcome& outcome, CJsonObject* pJson)
 {
+    const CCheckOutcome& check = OutcomeOf<CCheckOutcome>(outcome);
     pJson->String(L"connection", check.strName).String(L"asked", AskedWord(check));
     if (check.fDecided)
         pJson->Bool(L"asAsked", check.fAsAsked);

@@ -7,20 +7,25 @@
 
 #include "CommandSupport.h"
 #include "PolicyView.h"
+#include "Results.h"
 
 class CJsonObject;
+struct CCommand;
 
-struct CCheckOutcome
+struct CCheckOutcome : COutcome
 {
     bool fFirewallOn = false;   //!< what was asked
     std::wstring strName;
     CPolicyView policy;         //!< as read; hr not yet read when the name was refused
-    bool fDecided = false;      //!< every current list and the modify state were read, and the lists decide
-    bool fAsAsked = false;      //!< when fDecided: as asked in every current profile (none current: as asked)
+    //! At least one profile is current, every current list and the modify
+    //! state were read, and the lists decide.
+    bool fDecided = false;
+    bool fAsAsked = false;      //!< when fDecided: as asked in every current profile
 };
 
 //! "off" or "on" first, then the one name.
 std::wstring CheckNamesFault(const std::vector<std::wstring>& names);
 
-std::wstring OutcomeText(const CCheckOutcome& check, const CFailure& failure);
-void AddOutcomeJson(const CCheckOutcome& check, CJsonObject* pJson);
+CResult RunCheckCommand(const CCommand& cmd);
+std::wstring CheckText(const COutcome& outcome, const CFailure& failure);
+void AddCheckJson(const COutcome& outcome, CJsonObject* pJson);

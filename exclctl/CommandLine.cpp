@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "Escaping.h"
+#include "Options.h"
 
 bool SameWord(const std::wstring& str, const wchar_t* pszWord)
 {
@@ -13,27 +14,33 @@ namespace
 {
 const CCommandRow* FindCommand(const std::wstring& strWord)
 {
-    for (const auto& entry : CommandRows())
+    for (const auto& row : CommandRows())
     {
-        if (SameWord(strWord, entry.pszWord))
-            return &entry;
+        if (SameWord(strWord, row.pszWord))
+            return &row;
     }
     return nullptr;
 }
 
-// "off, on and reconcile": the words of the rows that take an option.
-std::wstring CommandsTaking(bool CCommandRow::*pfTakes)
+const COptionRow* FindOption(const std::wstring& strWord)
 {
-    std::vector<const wchar_t*> words;
-    for (const auto& entry : CommandRows())
+    for (const auto& row : OptionRows())
     {
-        if (entry.*pfTakes)
-            words.push_back(entry.pszWord);
+        if (SameWord(strWord, row.pszWord))
+            return &row;
     }
-    std::wstring str;
-    for (size_t i = 0; i < words.size(); ++i)
-        str += (i == 0 ? L"" : i + 1 == words.size() ? L" and " : L", ") + std::wstring(words[i]);
-    return str;
+    return nullptr;
+}
+
+// "exclctl off --adapter {GUID}": where an option after the command stands.
+std::wstring PlacedExample(const COptionRow& option)
+{
+    for (const auto& row : CommandRows())
+    {
+        if (row.Takes(option.dwForCommands))
+            return L"exclctl " + std::wstring(row.pszWord) + L" " + OptionForm(option);
+    }
+    return OptionForm(option);
 }
 
 bool IsHelpForm(const std::wstring& strArg)
@@ -60,7 +67,7 @@ public:
         }
         else if (!m_result.IsUsageError())
         {
-            CheckNames();
+            CheckCommand();
         }
         return m_result;
     }
@@ -81,6 +88,7 @@ private:
             m_result.names.push_back(strArg);
             return;
         }
+        const COptionRow* pOption = FindOption(strArg);
         if (strArg == L"--")
         {
             if (!m_fCommandSeen)
@@ -92,27 +100,9 @@ private:
             if (!Decided())
                 m_fHelp = true;
         }
-        else if (SameWord(strArg, L"--json"))
+        else if (pOption)
         {
-            TakeOption(strArg, m_result.fJson);
-            m_result.fJson = true;
-        }
-        else if (SameWord(strArg, L"--what-if"))
-        {
-            TakeOption(strArg, m_result.fWhatIf);
-            m_result.fWhatIf = true;
-        }
-        else if (SameWord(strArg, L"--adapter") && m_fCommandSeen)
-        {
-            TakeAdapter(strArg);
-        }
-        else if (SameWord(strArg, L"--exclset"))
-        {
-            TakePathOption(strArg, &m_result.strExclset);
-        }
-        else if (SameWord(strArg, L"--exclprobe"))
-        {
-            TakePathOption(strArg, &m_result.strExclprobe);
+            TakeOption(strArg, *pOption);
         }
         else if (!strArg.empty() && strArg[0] == L'-')
         {
@@ -129,9 +119,9 @@ private:
         else if (!m_fCommandSeen)
         {
             m_fCommandSeen = true;
-            m_pSpec = FindCommand(strArg);
-            if (m_pSpec)
-                m_result.pCommand = m_pSpec;
+            m_pRow = FindCommand(strArg);
+            if (m_pRow)
+                m_result.pCommand = m_pRow;
             else
                 Fail(L"unknown command " + Quoted(strArg));
         }
@@ -141,71 +131,75 @@ private:
         }
     }
 
-    void TakeOption(const std::wstring& strArg, bool fAlreadyGiven)
+    void TakeOption(const std::wstring& strArg, const COptionRow& option)
     {
-        if (m_fCommandSeen)
-            Fail(L"option " + Quoted(strArg) + L" after the command: options come before it");
-        else if (fAlreadyGiven)
-            Fail(L"option " + Quoted(strArg) + L" given twice");
-    }
-
-    // The one option after the command: it stands for the name.
-    void TakeAdapter(const std::wstring& strArg)
-    {
-        if (m_i + 1 >= m_args.size() || m_args[m_i + 1].empty())
-            Fail(L"option " + Quoted(strArg) + L" needs an adapter GUID");
-        else if (!m_result.strAdapter.empty())
-            Fail(L"option " + Quoted(strArg) + L" given twice");
-        else
-            m_result.strAdapter = m_args[++m_i];
-    }
-
-    void TakePathOption(const std::wstring& strArg, std::wstring* pstrPath)
-    {
-        if (m_i + 1 >= m_args.size() || m_args[m_i + 1].empty())
+        const bool fGiven = option.IsGiven(m_result);
+        std::wstring strValue;
+        if (option.pstrValue)
         {
-            Fail(L"option " + Quoted(strArg) + L" needs a path");
-            return;
+            if (m_i + 1 >= m_args.size() || m_args[m_i + 1].empty())
+            {
+                Fail(L"option " + Quoted(strArg) + L" needs " + option.pszValueNeeded);
+                return;
+            }
+            strValue = m_args[++m_i];
         }
-        TakeOption(strArg, !pstrPath->empty());
-        *pstrPath = m_args[++m_i];
+        if (option.place == EOptionPlace::BeforeCommand && m_fCommandSeen)
+            Fail(L"option " + Quoted(strArg) + L" after the command: options come before it");
+        else if (option.place == EOptionPlace::AfterCommand && !m_fCommandSeen)
+            Fail(L"option " + Quoted(strArg) + L" follows the command, in place of the name: " +
+                 PlacedExample(option));
+        else if (fGiven)
+            Fail(L"option " + Quoted(strArg) + L" given twice");
+        else if (option.pfnValueFault && !option.pfnValueFault(strValue).empty())
+            Fail(L"option " + Quoted(strArg) + L": " + option.pfnValueFault(strValue));
+        if (option.pfSwitch)
+            m_result.*option.pfSwitch = true;
+        else
+            m_result.*option.pstrValue = strValue;
     }
 
-    void CheckNames()
+    // The options given are for this command, and so are the names.
+    void CheckCommand()
     {
-        if (!m_pSpec)
+        if (!m_pRow)
         {
             Fail(L"no command");
             return;
         }
-        if (m_result.fWhatIf && !m_pSpec->fTakesWhatIf)
+        bool fNamesGivenByOption = false;
+        for (const auto& option : OptionRows())
         {
-            Fail(L"option \"--what-if\" is for " + CommandsTaking(&CCommandRow::fTakesWhatIf) + L", not for " +
-                 m_pSpec->pszWord);
-            return;
+            if (!option.IsGiven(m_result))
+                continue;
+            if (!m_pRow->Takes(option.dwForCommands))
+            {
+                Fail(L"option " + Quoted(option.pszWord) + L" is for " + CommandsTaking(option.dwForCommands) +
+                     L", not for " + m_pRow->pszWord);
+                return;
+            }
+            if (option.place == EOptionPlace::AfterCommand && !m_result.names.empty())
+            {
+                Fail(L"a name and " + Quoted(option.pszWord) + L" given: one of them says which connection");
+                return;
+            }
+            fNamesGivenByOption = fNamesGivenByOption || option.place == EOptionPlace::AfterCommand;
         }
-        if (!m_result.strAdapter.empty() && !m_pSpec->fTakesAdapter)
-        {
-            Fail(L"option \"--adapter\" is for " + CommandsTaking(&CCommandRow::fTakesAdapter) + L", not for " +
-                 m_pSpec->pszWord);
+        if (fNamesGivenByOption)
             return;
-        }
         const size_t cNames = m_result.names.size();
-        if (!m_result.strAdapter.empty() && cNames != 0)
-            Fail(L"a name and \"--adapter\" given: one of them says which connection");
-        else if (!m_result.strAdapter.empty())
-            return;
-        else if (cNames < m_pSpec->cMinNames || cNames > m_pSpec->cMaxNames)
-            Fail(std::wstring(L"wrong number of names for ") + m_pSpec->pszWord + L": " + std::to_wstring(cNames) +
+        const std::wstring strFault = m_pRow->pfnNamesFault ? m_pRow->pfnNamesFault(m_result.names) : L"";
+        if (!strFault.empty())
+            Fail(strFault);
+        else if (cNames < m_pRow->cMinNames || cNames > m_pRow->cMaxNames)
+            Fail(std::wstring(L"wrong number of names for ") + m_pRow->pszWord + L": " + std::to_wstring(cNames) +
                  L" given");
-        else if (m_pSpec->pfnNamesFault)
-            Fail(m_pSpec->pfnNamesFault(m_result.names));
     }
 
     const std::vector<std::wstring>& m_args;
     size_t m_i = 0;
     CCommand m_result;
-    const CCommandRow* m_pSpec = nullptr;
+    const CCommandRow* m_pRow = nullptr;
     bool m_fCommandSeen = false;
     bool m_fNamesOnly = false;
     bool m_fHelp = false;

@@ -18,6 +18,7 @@ struct CFailure
     std::wstring strWhat;           //!< what failed, in words, with names already quoted
     std::wstring strConnection;     //!< the name it concerns, when fHasConnection
     bool fHasConnection = false;
+    bool fCodeSaid = false;         //!< strWhat says what hr means: only its hex follows it
 
     bool Ok() const { return status == kExitDone; }
     //! Records the failure unless one is recorded already.

@@ -2,47 +2,59 @@
 
 #include "CheckCommand.h"
 #include "CommandLine.h"
+#include "ConnectionsCommand.h"
+#include "HelpCommand.h"
+#include "QueryCommand.h"
+#include "ReconcileCommand.h"
 #include "Results.h"
-
-// The runners, each defined in its command's file.
-CResult RunOffCommand(const CCommand& cmd);
-CResult RunOnCommand(const CCommand& cmd);
-CResult RunQueryCommand(const CCommand& cmd);
-CResult RunShowCommand(const CCommand& cmd);
-CResult RunConnectionsCommand(const CCommand& cmd);
-CResult RunReconcileCommand(const CCommand& cmd);
-CResult RunCheckCommand(const CCommand& cmd);
-CResult RunHelpCommand(const CCommand& cmd);
+#include "SetCommand.h"
+#include "ShowCommand.h"
 
 namespace
 {
 const size_t kAnyNumber = static_cast<size_t>(-1);
 
 const CCommandRow kCommands[] = {
-    {L"off", L"NAME", L"switch the firewall off for the connection NAME (exclset 0)", 1, 1, true, true,
-     nullptr, RunOffCommand},
-    {L"on", L"NAME", L"switch it on again (exclset 1)", 1, 1, true, true, nullptr, RunOnCommand},
-    {L"query", L"NAME...", L"whether the firewall is on for each NAME (one exclprobe run)", 1, kAnyNumber, false,
-     false, nullptr, RunQueryCommand},
-    {L"show", L"", L"the current profiles and every profile's excluded connections", 0, 0, false, false,
-     nullptr, RunShowCommand},
+    {L"off", L"NAME", L"switch the firewall off for the connection NAME (exclset 0)", 1, 1,
+     kTakesWhatIf | kTakesAdapter, nullptr, RunOffCommand, SetText, AddSetJson},
+    {L"on", L"NAME", L"switch it on again (exclset 1)", 1, 1, kTakesWhatIf | kTakesAdapter, nullptr, RunOnCommand,
+     SetText, AddSetJson},
+    {L"query", L"NAME...", L"whether the firewall is on for each NAME (one exclprobe run)", 1, kAnyNumber,
+     kCommandPlain, nullptr, RunQueryCommand, QueryText, AddQueryJson},
+    {L"show", L"", L"the current profiles and every profile's excluded connections", 0, 0, kCommandPlain, nullptr,
+     RunShowCommand, ShowText, AddShowJson},
     {L"connections", L"",
-     L"the machine's connections, whether the firewall is on for each, and list entries that name none", 0, 0, false,
-     false, nullptr, RunConnectionsCommand},
+     L"the machine's connections, whether the firewall is on for each, and list entries that name none", 0, 0,
+     kCommandPlain, nullptr, RunConnectionsCommand, ConnectionsText, AddConnectionsJson},
     {L"reconcile", L"",
-     L"bring the recorded exclusions after their adapters (renamed: moved; gone: taken out)", 0, 0, true, false,
-     nullptr, RunReconcileCommand},
+     L"bring the recorded exclusions after their adapters (renamed: moved; gone: taken out)", 0, 0, kTakesWhatIf,
+     nullptr, RunReconcileCommand, ReconcileText, AddReconcileJson},
     {L"check", L"off|on NAME",
-     L"exit 0 when NAME's firewall is already off (on) in every current profile, 1 when not; reads only", 2, 2, false,
-     false, CheckNamesFault, RunCheckCommand},
+     L"exit 0 when NAME's firewall is already off (on) in every current profile, 1 when not; reads only", 2, 2,
+     kCommandPlain, CheckNamesFault, RunCheckCommand, CheckText, AddCheckJson},
 };
 } // namespace
 
-const CCommandRow kHelpCommand = {L"help", L"", L"this text", 0, 0, false, false, nullptr, RunHelpCommand};
+const CCommandRow kHelpCommand = {
+    L"help", L"", L"this text", 0, 0, kCommandPlain, nullptr, RunHelpCommand, HelpText, AddHelpJson};
 
 CCommandRows CommandRows()
 {
     return CCommandRows{std::begin(kCommands), std::end(kCommands)};
+}
+
+std::wstring CommandsTaking(DWORD dwFlag)
+{
+    std::vector<const wchar_t*> words;
+    for (const auto& row : CommandRows())
+    {
+        if (row.Takes(dwFlag))
+            words.push_back(row.pszWord);
+    }
+    std::wstring str;
+    for (size_t i = 0; i < words.size(); ++i)
+        str += (i == 0 ? L"" : i + 1 == words.size() ? L" and " : L", ") + std::wstring(words[i]);
+    return str;
 }
 
 CResult RunCommand(const CCommand& cmd)

@@ -1,12 +1,29 @@
 #pragma once
-// exclctl's commands, one row each: the row is all that routes a command;
-// the command's file holds its runner and its text and JSON rendering.
+// exclctl's commands, one row each: the row is all that routes a command and
+// all that the help text knows of it; the command's file holds its runner,
+// its outcome type and its text and JSON renderers. A new command is a row
+// in CommandTable.cpp (beside the include of its header) and its file; an
+// option of its own is a flag here and a row of the option table.
+
+#include <windows.h>
 
 #include <string>
 #include <vector>
 
+class CJsonObject;
 struct CCommand;
+struct CFailure;
+struct COutcome;
 struct CResult;
+
+//! What a command takes beyond its names: each option of the option table
+//! (Options.h) that is not for every command names the flag a row must carry.
+enum ECommandFlags : DWORD
+{
+    kCommandPlain = 0,
+    kTakesWhatIf = 0x1,  //!< --what-if: say what would change, change nothing
+    kTakesAdapter = 0x2, //!< --adapter {GUID} after the command, in place of its one name
+};
 
 struct CCommandRow
 {
@@ -15,12 +32,16 @@ struct CCommandRow
     const wchar_t* pszMeaning;  //!< one line, for the help text
     size_t cMinNames;
     size_t cMaxNames;
-    bool fTakesWhatIf;          //!< --what-if is an option of this command
-    bool fTakesAdapter;         //!< --adapter {GUID} may stand for its one name
-    //! The names' fault beyond their number, as a usage error's reason; ""
-    //! when there is none. nullptr: any names will do.
+    DWORD dwFlags;              //!< ECommandFlags
+    //! The names' fault, as a usage error's reason, asked before their number
+    //! is; "" when there is none. nullptr: the number alone decides.
     std::wstring (*pfnNamesFault)(const std::vector<std::wstring>& names);
     CResult (*pfnRun)(const CCommand& cmd);
+    //! Given only the outcome this row's runner made.
+    std::wstring (*pfnText)(const COutcome& outcome, const CFailure& failure);
+    void (*pfnJson)(const COutcome& outcome, CJsonObject* pJson);
+
+    bool Takes(DWORD dwFlag) const { return (dwFlags & dwFlag) == dwFlag; }
 };
 
 struct CCommandRows
@@ -36,6 +57,9 @@ CCommandRows CommandRows();
 
 //! Help, which the help forms give as well as the word: not listed.
 extern const CCommandRow kHelpCommand;
+
+//! "off, on and reconcile": the words of the rows that carry dwFlag.
+std::wstring CommandsTaking(DWORD dwFlag);
 
 //! The result of the parsed command line (a usage error included).
 CResult RunCommand(const CCommand& cmd);

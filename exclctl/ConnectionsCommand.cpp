@@ -1,10 +1,12 @@
+#include "ConnectionsCommand.h"
+
 #include "AskNames.h"
 #include "CommandLine.h"
 #include "Escaping.h"
 #include "JsonWriter.h"
 #include "MachineConnections.h"
 #include "PolicyText.h"
-#include "Results.h"
+#include "ReconcileCommand.h"
 #include "exclhost.h"
 
 namespace
@@ -59,7 +61,7 @@ void AskServer(const CCommand& cmd, std::vector<CConnectionView>* pConnections, 
 CResult RunConnectionsCommand(const CCommand& cmd)
 {
     CResult result;
-    CConnectionsOutcome& outcome = result.outcome.emplace<CConnectionsOutcome>();
+    CConnectionsOutcome& outcome = result.Emplace<CConnectionsOutcome>();
     std::vector<CMachineConnection> connections;
     const HRESULT hrList = ListMachineConnections(&connections);
     if (FAILED(hrList))
@@ -78,17 +80,8 @@ CResult RunConnectionsCommand(const CCommand& cmd)
         outcome.connections.push_back(view);
     }
     outcome.policy = ReadPolicy();
-    if (FAILED(outcome.policy.hr))
-    {
-        result.failure.Record(kExitConnectionsFailed, outcome.policy.hr, L"cannot read the firewall policy");
+    if (!RecordPolicyReadFailure(outcome.policy, kExitConnectionsFailed, &result.failure))
         return result;
-    }
-    for (const auto& profile : outcome.policy.profiles)
-    {
-        if (FAILED(profile.hrList))
-            result.failure.Record(kExitConnectionsFailed, profile.hrList,
-                                  std::wstring(L"the ") + profile.pszName + L" list cannot be read");
-    }
     outcome.stale = FindStale(outcome.policy, connections);
     ReadRecordForConnections(cmd, &outcome, &result.failure);
     AskServer(cmd, &outcome.connections, &result.failure);
@@ -97,10 +90,17 @@ CResult RunConnectionsCommand(const CCommand& cmd)
 
 namespace
 {
-std::wstring ConnectionText(const CConnectionView& connection)
+std::wstring ConnectionText(const CConnectionView& connection, const CFailure& failure)
 {
     std::wstring str = L"  " + Quoted(connection.strName) + L": ";
-    if (FAILED(connection.hrAsked))
+    // A server that could not be started or was refused is the run's
+    // failure, which names the program: said once, there.
+    const bool fSaidByFailure = failure.status == kExitServerNotAvailable && connection.hrAsked == failure.hr &&
+                                (failure.hr == EXCLHOST_E_START_FAILED || failure.hr == EXCLHOST_E_SERVER_NOT_TRUSTED ||
+                                 failure.hr == EXCLHOST_E_NOT_QUERY_SERVER);
+    if (fSaidByFailure)
+        str += L"not asked (no query server, as the failure says)";
+    else if (FAILED(connection.hrAsked))
         str += L"not asked: " + CodeText(connection.hrAsked);
     else if (connection.IsKnown())
         str += std::wstring(L"firewall ") + (connection.fFirewallOn ? L"on" : L"off");
@@ -111,14 +111,15 @@ std::wstring ConnectionText(const CConnectionView& connection)
 }
 } // namespace
 
-std::wstring OutcomeText(const CConnectionsOutcome& outcome, const CFailure& /*failure*/)
+std::wstring ConnectionsText(const COutcome& outcomeMade, const CFailure& failure)
 {
+    const CConnectionsOutcome& outcome = OutcomeOf<CConnectionsOutcome>(outcomeMade);
     std::wstring str;
     if (SUCCEEDED(outcome.policy.hr))
         str += CurrentText(outcome.policy);
     str += L"connections:" + std::wstring(outcome.connections.empty() ? L" none\n" : L"\n");
     for (const auto& connection : outcome.connections)
-        str += ConnectionText(connection);
+        str += ConnectionText(connection, failure);
     if (FAILED(outcome.policy.hr))
         return str;
     str += L"list entries that name no connection here:" + std::wstring(outcome.stale.empty() ? L" none\n" : L"\n");
@@ -132,8 +133,9 @@ std::wstring OutcomeText(const CConnectionsOutcome& outcome, const CFailure& /*f
     return str + RecordedEntriesText(outcome);
 }
 
-void AddOutcomeJson(const CConnectionsOutcome& outcome, CJsonObject* pJson)
+void AddConnectionsJson(const COutcome& outcomeMade, CJsonObject* pJson)
 {
+    const CConnectionsOutcome& outcome = OutcomeOf<CConnectionsOutcome>(outcomeMade);
     CJsonArray connections;
     for (const auto& connection : outcome.connections)
     {

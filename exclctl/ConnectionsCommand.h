@@ -9,9 +9,11 @@
 
 #include "CommandSupport.h"
 #include "PolicyView.h"
+#include "Results.h"
 #include "exclhost.h"
 
 class CJsonObject;
+struct CCommand;
 
 //! One of the machine's connections and the query server's answer for it.
 struct CConnectionView
@@ -36,7 +38,7 @@ struct CStaleEntry
     std::wstring strOtherCase; //!< the connection it names in another case; empty when none
 };
 
-struct CConnectionsOutcome
+struct CConnectionsOutcome : COutcome
 {
     std::vector<CConnectionView> connections; //!< in the platform's order
     CPolicyView policy;
@@ -46,5 +48,6 @@ struct CConnectionsOutcome
     std::vector<EXCLHOST_RECONCILE_STEP> records;
 };
 
-std::wstring OutcomeText(const CConnectionsOutcome& outcome, const CFailure& failure);
-void AddOutcomeJson(const CConnectionsOutcome& outcome, CJsonObject* pJson);
+CResult RunConnectionsCommand(const CCommand& cmd);
+std::wstring ConnectionsText(const COutcome& outcome, const CFailure& failure);
+void AddConnectionsJson(const COutcome& outcome, CJsonObject* pJson);

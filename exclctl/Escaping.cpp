@@ -53,3 +53,14 @@ std::wstring ErrorText(HRESULT hr)
         return std::wstring();
     return sz;
 }
+
+std::wstring CodeText(HRESULT hr)
+{
+    const std::wstring strHex = HexCode(hr);
+    std::wstring strText = ErrorText(hr);
+    // The library's sentence for a code the system has none for names it:
+    // "no description for 0x80040154".
+    if (strText.empty() || strText.find(strHex) != std::wstring::npos)
+        strText = L"no description";
+    return strText + L" (" + strHex + L")";
+}

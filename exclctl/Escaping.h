@@ -25,3 +25,7 @@ std::wstring HexCode(HRESULT hr);
 
 //! The library's or the system's sentence for hr ("" when there is none).
 std::wstring ErrorText(HRESULT hr);
+
+//! "the code's sentence (0x...)": the one way a code is shown in text, its
+//! hex once (a sentence that only names the code is not said twice).
+std::wstring CodeText(HRESULT hr);

@@ -6,10 +6,12 @@ const CExitStatusRow kExitStatuses[16] = {
      L"check only: the connection's firewall is not as asked in some current profile (a detection rule's "
      L"\"not compliant\"); no other command gives 1"},
     {kExitUsage, L"usage",
-     L"usage error: unknown command or option, misplaced option, wrong number of names; nothing ran"},
+     L"usage error: unknown command or option, misplaced option, wrong number of names, an adapter GUID not "
+     L"of its form; nothing ran"},
     {kExitSetFailed, L"setFailed",
      L"set failed: exclset could not start, exited 1, did not finish, or left the name file, or another set held "
-     L"the lock; a what-if could not read the policy or a current profile's list"},
+     L"the lock, or the record's folder cannot be reached or is not protected; a what-if could not read the "
+     L"policy or a current profile's list"},
     {kExitServerNotAvailable, L"serverNotAvailable",
      L"query server not available: none came up, the pipe stayed busy or could not be opened, exclprobe could not "
      L"start or serve, the pipe is held by a program that is not the configured exclprobe, or the program given is "
@@ -34,8 +36,9 @@ const CExitStatusRow kExitStatuses[16] = {
     {kExitRecordDamaged, L"recordDamaged",
      L"record damaged: the record of what was set is damaged or of an unknown format; nothing was changed"},
     {kExitCheckFailed, L"checkFailed",
-     L"check: the firewall policy, a current profile's list or the modify state could not be read, or the local "
-     L"lists do not decide (Group Policy overrides them, inbound is blocked); whether it is as asked is unknown"},
+     L"check: no profile is current, or the firewall policy, a current profile's list or the modify state could "
+     L"not be read, or the local lists do not decide (Group Policy overrides them, inbound is blocked); whether it "
+     L"is as asked is unknown"},
 };
 
 const CExitStatusRow& ExitStatusRow(EExitStatus status)

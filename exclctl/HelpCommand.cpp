@@ -1,21 +1,22 @@
+#include "HelpCommand.h"
+
 #include "CommandLine.h"
 #include "JsonWriter.h"
-#include "Results.h"
 #include "Usage.h"
 
 CResult RunHelpCommand(const CCommand& /*cmd*/)
 {
     CResult result;
-    result.outcome.emplace<CHelpOutcome>();
+    result.Emplace<CHelpOutcome>();
     return result;
 }
 
-std::wstring OutcomeText(const CHelpOutcome& /*help*/, const CFailure& /*failure*/)
+std::wstring HelpText(const COutcome& /*outcome*/, const CFailure& /*failure*/)
 {
     return UsageText();
 }
 
-void AddOutcomeJson(const CHelpOutcome& /*help*/, CJsonObject* pJson)
+void AddHelpJson(const COutcome& /*outcome*/, CJsonObject* pJson)
 {
     CJsonArray statuses;
     for (const auto& row : kExitStatuses)

@@ -4,12 +4,15 @@
 #include <string>
 
 #include "CommandSupport.h"
+#include "Results.h"
 
 class CJsonObject;
+struct CCommand;
 
-struct CHelpOutcome
+struct CHelpOutcome : COutcome
 {
 };
 
-std::wstring OutcomeText(const CHelpOutcome& help, const CFailure& failure);
-void AddOutcomeJson(const CHelpOutcome& help, CJsonObject* pJson);
+CResult RunHelpCommand(const CCommand& cmd);
+std::wstring HelpText(const COutcome& outcome, const CFailure& failure);
+void AddHelpJson(const COutcome& outcome, CJsonObject* pJson);

@@ -3,29 +3,51 @@
 #include "Escaping.h"
 #include "ProfileTypes.h"
 
-std::wstring CodeText(HRESULT hr)
+std::wstring ModifyStateFault(const CModifyStateView& state)
 {
-    return ErrorText(hr) + L" (" + HexCode(hr) + L")";
+    if (FAILED(state.hr))
+        return L"the local policy's modify state could not be read";
+    switch (state.lState)
+    {
+    case EXCLHOST_MODIFY_STATE_OK: return std::wstring();
+    case EXCLHOST_MODIFY_STATE_GP_OVERRIDE: return L"Group Policy overrides the local lists (GP_OVERRIDE)";
+    case EXCLHOST_MODIFY_STATE_INBOUND_BLOCKED: return L"all inbound traffic is blocked (INBOUND_BLOCKED)";
+    default:
+        return L"the local policy's modify state is " + std::to_wstring(state.lState) +
+               L", which exclctl does not know";
+    }
 }
 
 std::wstring ModifyStateText(const CModifyStateView& state, const wchar_t* pszIndent)
 {
+    const std::wstring strFault = ModifyStateFault(state);
+    if (strFault.empty())
+        return std::wstring();
     if (FAILED(state.hr))
-        return pszIndent + std::wstring(L"the local policy's modify state could not be read: ") + CodeText(state.hr) +
-               L"\n";
+        return pszIndent + strFault + L": " + CodeText(state.hr) + L"\n";
     switch (state.lState)
     {
-    case EXCLHOST_MODIFY_STATE_OK: return std::wstring();
     case EXCLHOST_MODIFY_STATE_GP_OVERRIDE:
-        return pszIndent + std::wstring(L"Group Policy overrides the local lists (GP_OVERRIDE): a change is written, "
-                                        L"but Group Policy's setting applies\n");
+        return pszIndent + strFault + L": a change is written, but Group Policy's setting applies\n";
     case EXCLHOST_MODIFY_STATE_INBOUND_BLOCKED:
-        return pszIndent + std::wstring(L"all inbound traffic is blocked (INBOUND_BLOCKED): inbound rules do not "
-                                        L"take effect, whatever the lists say\n");
-    default:
-        return pszIndent + std::wstring(L"the local policy's modify state is ") + std::to_wstring(state.lState) +
-               L", which exclctl does not know\n";
+        return pszIndent + strFault + L": inbound rules do not take effect, whatever the lists say\n";
+    default: return pszIndent + strFault + L"\n";
     }
+}
+
+bool RecordPolicyReadFailure(const CPolicyView& view, EExitStatus status, CFailure* pFailure)
+{
+    if (FAILED(view.hr))
+    {
+        pFailure->Record(status, view.hr, L"cannot read the firewall policy");
+        return false;
+    }
+    for (const auto& profile : view.profiles)
+    {
+        if (FAILED(profile.hrList))
+            pFailure->Record(status, profile.hrList, std::wstring(L"the ") + profile.pszName + L" list cannot be read");
+    }
+    return true;
 }
 
 std::wstring CurrentText(const CPolicyView& view)
@@ -65,20 +87,6 @@ std::wstring CurrentProfilesJson(long lMask)
             current.Raw(Quoted(profile.pszName));
     }
     return current.Text();
-}
-
-const wchar_t* ChangeWord(DWORD dwChange)
-{
-    switch (dwChange)
-    {
-    case EXCLHOST_CHANGE_NOT_CURRENT: return L"notCurrent";
-    case EXCLHOST_CHANGE_ADDED: return L"added";
-    case EXCLHOST_CHANGE_REMOVED: return L"removed";
-    case EXCLHOST_CHANGE_ALREADY_SO: return L"alreadySo";
-    case EXCLHOST_CHANGE_NOT_READ: return L"notRead";
-    case EXCLHOST_CHANGE_NOT_WRITTEN: return L"notWritten";
-    default: return L"unknown";
-    }
 }
 
 namespace

@@ -1,9 +1,10 @@
+#include "QueryCommand.h"
+
 #include "AskNames.h"
 #include "CommandLine.h"
 #include "Escaping.h"
 #include "JsonWriter.h"
 #include "PolicyText.h"
-#include "Results.h"
 #include "exclhost.h"
 
 // The query succeeds only when every name got an answer for which every list
@@ -11,7 +12,7 @@
 CResult RunQueryCommand(const CCommand& cmd)
 {
     CResult result;
-    CQueryOutcome& query = result.outcome.emplace<CQueryOutcome>();
+    CQueryOutcome& query = result.Emplace<CQueryOutcome>();
     // Every name is checked before the server is started for any of them.
     for (const auto& strName : cmd.names)
     {
@@ -47,8 +48,9 @@ CResult RunQueryCommand(const CCommand& cmd)
     return result;
 }
 
-std::wstring OutcomeText(const CQueryOutcome& query, const CFailure& /*failure*/)
+std::wstring QueryText(const COutcome& outcome, const CFailure& /*failure*/)
 {
+    const CQueryOutcome& query = OutcomeOf<CQueryOutcome>(outcome);
     std::wstring str;
     for (const auto& answer : query.answers)
     {
@@ -56,7 +58,7 @@ std::wstring OutcomeText(const CQueryOutcome& query, const CFailure& /*failure*/
             str += Quoted(answer.strName) + L": firewall " + (answer.fFirewallOn ? L"on" : L"off");
         else
             str += Quoted(answer.strName) + L": firewall state unknown (not every list could be read: " +
-                   ErrorText(answer.hrResult) + L" " + HexCode(answer.hrResult) + L")";
+                   CodeText(answer.hrResult) + L")";
         str += L"\n";
     }
     if (query.fLocalPolicyRead)
@@ -64,8 +66,9 @@ std::wstring OutcomeText(const CQueryOutcome& query, const CFailure& /*failure*/
     return str;
 }
 
-void AddOutcomeJson(const CQueryOutcome& query, CJsonObject* pJson)
+void AddQueryJson(const COutcome& outcome, CJsonObject* pJson)
 {
+    const CQueryOutcome& query = OutcomeOf<CQueryOutcome>(outcome);
     CJsonArray results;
     for (const auto& answer : query.answers)
     {

@@ -8,8 +8,10 @@
 
 #include "CommandSupport.h"
 #include "PolicyView.h"
+#include "Results.h"
 
 class CJsonObject;
+struct CCommand;
 
 struct CQueryAnswer
 {
@@ -20,12 +22,13 @@ struct CQueryAnswer
     bool IsKnown() const { return SUCCEEDED(hrResult); }
 };
 
-struct CQueryOutcome
+struct CQueryOutcome : COutcome
 {
     std::vector<CQueryAnswer> answers; //!< those that came, in the order asked
     bool fLocalPolicyRead = false;     //!< localPolicy was read (some answer came)
     CModifyStateView localPolicy;      //!< whether the local lists decide
 };
 
-std::wstring OutcomeText(const CQueryOutcome& query, const CFailure& failure);
-void AddOutcomeJson(const CQueryOutcome& query, CJsonObject* pJson);
+CResult RunQueryCommand(const CCommand& cmd);
+std::wstring QueryText(const COutcome& outcome, const CFailure& failure);
+void AddQueryJson(const COutcome& outcome, CJsonObject* pJson);

@@ -1,8 +1,12 @@
+#include "ReconcileCommand.h"
+
 #include "CommandLine.h"
+#include "ConnectionsCommand.h"
 #include "Escaping.h"
 #include "JsonWriter.h"
 #include "PolicyText.h"
-#include "Results.h"
+#include "ProfileChange.h"
+#include "RecordPlace.h"
 #include "exclhost.h"
 
 namespace
@@ -14,7 +18,7 @@ EExitStatus StatusOfRecordFailure(HRESULT hr)
 
 // The library's reconcile, its block copied out and freed.
 HRESULT Reconcile(const std::wstring& strExclset, bool fWhatIf, std::vector<EXCLHOST_RECONCILE_STEP>* pSteps,
-                  HRESULT* phrRecord)
+                  HRESULT* phrRecord, bool* pfRead = nullptr)
 {
     EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
     if (fWhatIf)
@@ -23,6 +27,8 @@ HRESULT Reconcile(const std::wstring& strExclset, bool fWhatIf, std::vector<EXCL
     const HRESULT hr = ExclHostReconcile(strExclset.c_str(), &options, &pResult);
     if (pResult)
     {
+        if (pfRead)
+            *pfRead = true;
         pSteps->assign(pResult->pSteps, pResult->pSteps + pResult->cSteps);
         *phrRecord = pResult->hrRecord;
         ExclHostFreeReconcile(pResult);
@@ -37,12 +43,15 @@ CResult RunReconcileCommand(const CCommand& cmd)
     std::wstring strExclset;
     if (!ProgramPath(cmd.strExclset, L"exclset.exe", &strExclset, &result.failure))
         return result;
-    CReconcileOutcome& outcome = result.outcome.emplace<CReconcileOutcome>();
+    CReconcileOutcome& outcome = result.Emplace<CReconcileOutcome>();
     outcome.fWhatIf = cmd.fWhatIf;
-    const HRESULT hr = Reconcile(strExclset, cmd.fWhatIf, &outcome.steps, &outcome.hrRecord);
+    const HRESULT hr = Reconcile(strExclset, cmd.fWhatIf, &outcome.steps, &outcome.hrRecord, &outcome.fRead);
     if (FAILED(hr))
     {
-        result.failure.Record(StatusOfRecordFailure(hr), hr, L"cannot reconcile the record with the adapters");
+        const std::wstring strRecord = RecordFailureText(hr);
+        result.failure.Record(StatusOfRecordFailure(hr), hr,
+                              L"cannot reconcile the record with the adapters" +
+                                  (strRecord.empty() ? std::wstring() : L": " + strRecord));
         return result;
     }
     for (const auto& step : outcome.steps)
@@ -107,28 +116,9 @@ std::wstring ChangesText(const EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROF
         if (change.dwChange == EXCLHOST_CHANGE_UNKNOWN || change.dwChange == EXCLHOST_CHANGE_NOT_CURRENT)
             continue;
         str += std::wstring(L"    ") + ProfileWord(change.lProfileType) + L": " + pszWhat + L" " +
-               (fWhatIf && (change.dwChange == EXCLHOST_CHANGE_ADDED || change.dwChange == EXCLHOST_CHANGE_REMOVED)
-                    ? L"would be "
-                    : L"") +
-               ChangeWord(change.dwChange);
-        if (change.dwChange == EXCLHOST_CHANGE_NOT_READ)
-            str += L": " + CodeText(change.hrList);
-        str += L"\n";
+               ChangeText(change, fWhatIf) + L"\n";
     }
     return str;
-}
-
-std::wstring ChangesJson(const EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROFILE_COUNT])
-{
-    CJsonArray profiles;
-    for (const auto& change : aChanges)
-        profiles.Raw(CJsonObject()
-                         .String(L"profile", ProfileWord(change.lProfileType))
-                         .Number(L"type", change.lProfileType)
-                         .String(L"change", ChangeWord(change.dwChange))
-                         .String(L"hr", HexCode(change.hrList))
-                         .Text());
-    return profiles.Text();
 }
 
 // The record step that holds a list entry's name, or null.
@@ -143,10 +133,24 @@ const EXCLHOST_RECONCILE_STEP* RecordOf(const CConnectionsOutcome& outcome, cons
     }
     return nullptr;
 }
+
+// What a taken name's removal leaves: said as the step went, not as it was meant.
+std::wstring TakenText(const CReconcileOutcome& outcome, const EXCLHOST_RECONCILE_STEP& step)
+{
+    if (outcome.fWhatIf)
+        return L"is to be taken out, so the firewall will be on for it";
+    if (SUCCEEDED(step.hrStep))
+        return L"is taken out, so the firewall is on for it";
+    return L"was to be taken out, but the step failed: the firewall may still be off for it";
+}
 } // namespace
 
-std::wstring OutcomeText(const CReconcileOutcome& outcome, const CFailure& /*failure*/)
+std::wstring ReconcileText(const COutcome& outcomeMade, const CFailure& /*failure*/)
 {
+    const CReconcileOutcome& outcome = OutcomeOf<CReconcileOutcome>(outcomeMade);
+    // A reconcile that could not go over the record has nothing to show: its failure says why.
+    if (!outcome.fRead)
+        return std::wstring();
     std::wstring str = outcome.fWhatIf ? L"what if: reconcile (nothing written)\n" : L"reconcile\n";
     if (outcome.steps.empty())
         str += L"  no record: nothing to do\n";
@@ -156,8 +160,7 @@ std::wstring OutcomeText(const CReconcileOutcome& outcome, const CFailure& /*fai
                L"\n";
         if (step.dwAction == EXCLHOST_RECONCILE_REMOVE_TAKEN)
             str += std::wstring(L"    warning: ") + Quoted(step.szName) + L" now belongs to adapter " +
-                   step.szOtherAdapterGuid + L"; its exclusion is " + (outcome.fWhatIf ? L"to be" : L"") +
-                   L" taken out, so the firewall is on for it\n";
+                   step.szOtherAdapterGuid + L"; its exclusion " + TakenText(outcome, step) + L"\n";
         str += ChangesText(step.aRemoved, L"old name", outcome.fWhatIf);
         str += ChangesText(step.aAdded, L"new name", outcome.fWhatIf);
         if (FAILED(step.hrStep))
@@ -166,8 +169,9 @@ std::wstring OutcomeText(const CReconcileOutcome& outcome, const CFailure& /*fai
     return str;
 }
 
-void AddOutcomeJson(const CReconcileOutcome& outcome, CJsonObject* pJson)
+void AddReconcileJson(const COutcome& outcomeMade, CJsonObject* pJson)
 {
+    const CReconcileOutcome& outcome = OutcomeOf<CReconcileOutcome>(outcomeMade);
     CJsonArray steps;
     for (const auto& step : outcome.steps)
     {
@@ -184,8 +188,8 @@ void AddOutcomeJson(const CReconcileOutcome& outcome, CJsonObject* pJson)
         else
             json.Null(L"takenBy");
         json.String(L"hr", HexCode(step.hrStep))
-            .Raw(L"removed", ChangesJson(step.aRemoved))
-            .Raw(L"added", ChangesJson(step.aAdded));
+            .Raw(L"removed", ProfileChangesJson(step.aRemoved))
+            .Raw(L"added", ProfileChangesJson(step.aAdded));
         steps.Raw(json.Text());
     }
     pJson->Bool(L"whatIf", outcome.fWhatIf).Raw(L"records", steps.Text()).String(L"hrRecord", HexCode(outcome.hrRecord));

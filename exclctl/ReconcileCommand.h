@@ -8,21 +8,24 @@
 #include <vector>
 
 #include "CommandSupport.h"
+#include "Results.h"
 #include "exclhost.h"
 
 class CJsonObject;
 struct CCommand;
 struct CConnectionsOutcome;
 
-struct CReconcileOutcome
+struct CReconcileOutcome : COutcome
 {
     bool fWhatIf = false;
+    bool fRead = false;                         //!< the library went over the record: steps are all it holds
     std::vector<EXCLHOST_RECONCILE_STEP> steps; //!< one per record, in the record's order
     HRESULT hrRecord = S_FALSE;                 //!< the record's save; S_FALSE: nothing to save
 };
 
-std::wstring OutcomeText(const CReconcileOutcome& outcome, const CFailure& failure);
-void AddOutcomeJson(const CReconcileOutcome& outcome, CJsonObject* pJson);
+CResult RunReconcileCommand(const CCommand& cmd);
+std::wstring ReconcileText(const COutcome& outcome, const CFailure& failure);
+void AddReconcileJson(const COutcome& outcome, CJsonObject* pJson);
 
 //! The record read as a reconcile's what-if would go over it, into
 //! pOutcome->records; a failure is recorded unless one is there.

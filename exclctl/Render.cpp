@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include "CommandTable.h"
 #include "Escaping.h"
 #include "JsonWriter.h"
 #include "Usage.h"
@@ -8,25 +9,12 @@ std::wstring FailureSentence(const CFailure& failure)
 {
     std::wstring str = failure.strWhat;
     if (failure.hr != S_OK)
-    {
-        const std::wstring strText = ErrorText(failure.hr);
-        str += L": " + (strText.empty() ? std::wstring(L"error") : strText) + L" (" + HexCode(failure.hr) + L")";
-    }
+        str += failure.fCodeSaid ? L" (" + HexCode(failure.hr) + L")" : L": " + CodeText(failure.hr);
     return str;
 }
 
 namespace
 {
-// A run that failed before its command began has nothing but its failure.
-std::wstring OutcomeText(const std::monostate& /*none*/, const CFailure& /*failure*/)
-{
-    return std::wstring();
-}
-
-void AddOutcomeJson(const std::monostate& /*none*/, CJsonObject* /*pJson*/)
-{
-}
-
 std::wstring ErrorJson(const CFailure& failure)
 {
     CJsonObject error;
@@ -48,8 +36,9 @@ CRendered RenderText(const CResult& result)
 {
     CRendered rendered;
     rendered.status = result.failure.status;
-    rendered.strOut =
-        std::visit([&result](const auto& outcome) { return OutcomeText(outcome, result.failure); }, result.outcome);
+    // A run that failed before its command began has nothing but its failure.
+    if (result.pCommand && result.pOutcome)
+        rendered.strOut = result.pCommand->pfnText(*result.pOutcome, result.failure);
     if (!result.Ok())
     {
         rendered.strErr = L"exclctl: " + FailureSentence(result.failure) + L"\n";
@@ -72,7 +61,8 @@ CRendered RenderJson(const CResult& result)
         json.Null(L"error");
     else
         json.Raw(L"error", ErrorJson(result.failure));
-    std::visit([&json](const auto& outcome) { AddOutcomeJson(outcome, &json); }, result.outcome);
+    if (result.pCommand && result.pOutcome)
+        result.pCommand->pfnJson(*result.pOutcome, &json);
     CRendered rendered;
     rendered.status = result.failure.status;
     rendered.strOut = json.Text() + L"\n";

@@ -1,43 +1,69 @@
+#include "SetCommand.h"
+
 #include "CommandLine.h"
 #include "Console.h"
 #include "Escaping.h"
 #include "JsonWriter.h"
 #include "MachineConnections.h"
 #include "PolicyText.h"
-#include "Results.h"
-#include "SetByAdapter.h"
+#include "ProfileChange.h"
+#include "RecordPlace.h"
 #include "exclhost.h"
 
 namespace
 {
 // The lock file beside exclset, as the library names it.
-std::wstring LockFileOf(const std::wstring& strExclset)
+std::wstring SetLockOf(const std::wstring& strExclset)
 {
     const size_t iSlash = strExclset.find_last_of(L"\\/");
     return (iSlash == std::wstring::npos ? std::wstring() : strExclset.substr(0, iSlash + 1)) + L"exclset.lock";
 }
 
-// The folder's lock is tried once without waiting, so that a wait for it is
-// said before it begins; the wait itself is the library's default bound.
-HRESULT SetSayingAnyWait(const CCommand& cmd, const std::wstring& strExclset, CSetOutcome* pSet)
+// The lock a set met held: the record's, which it takes first, or else the
+// exclset folder's. *ppszWhich: "record", "set".
+std::wstring HeldLockOf(const std::wstring& strExclset, const wchar_t** ppszWhich)
+{
+    const std::wstring strRecordLock = RecordLockPath();
+    const bool fRecord = IsLockFileHeld(strRecordLock);
+    *ppszWhich = fRecord ? L"record" : L"set";
+    return fRecord ? strRecordLock : SetLockOf(strExclset);
+}
+
+HRESULT CallSet(const std::wstring& strExclset, const EXCLHOST_SET_OPTIONS& options, CSetOutcome* pSet)
+{
+    const BOOL fOn = pSet->fFirewallOn ? TRUE : FALSE;
+    if (pSet->strAdapter.empty())
+        return ExclHostSetFirewall(strExclset.c_str(), pSet->strName.c_str(), fOn, &options, &pSet->result);
+    const HRESULT hr =
+        ExclHostSetFirewallForAdapter(strExclset.c_str(), pSet->strAdapter.c_str(), fOn, &options, &pSet->result);
+    pSet->strName = pSet->result.szConnection;
+    return hr;
+}
+
+// The locks are tried once without waiting, so that a wait for one is said
+// before it begins, naming the lock that is held; the wait itself is the
+// library's default bound. *pstrLock: the lock waited for, if any.
+HRESULT SetSayingAnyWait(const CCommand& cmd, const std::wstring& strExclset, CSetOutcome* pSet,
+                         std::wstring* pstrLock)
 {
     EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
     if (cmd.fWhatIf)
         options.dwFlags = EXCLHOST_SET_WHAT_IF;
     else
         options.dwLockTimeoutMs = EXCLHOST_TIMEOUT_NONE;
-    const BOOL fOn = pSet->fFirewallOn ? TRUE : FALSE;
-    const HRESULT hr = ExclHostSetFirewall(strExclset.c_str(), pSet->strName.c_str(), fOn, &options, &pSet->result);
+    const HRESULT hr = CallSet(strExclset, options, pSet);
     if (hr != EXCLHOST_E_LOCK_TIMEOUT || cmd.fWhatIf)
         return hr;
+    const wchar_t* pszWhich = L"";
+    *pstrLock = HeldLockOf(strExclset, &pszWhich);
     // JSON promises nothing on stderr; the text form says it once.
     if (!cmd.fJson)
         COutput(STD_ERROR_HANDLE)
-            .Write(L"exclctl: waiting for the set lock " + QuotedPath(LockFileOf(strExclset)) +
-                   L" (another set on that folder is running), at most " +
+            .Write(L"exclctl: waiting for the " + std::wstring(pszWhich) + L" lock " + QuotedPath(*pstrLock) +
+                   L" (another set or a reconcile holds it), at most " +
                    std::to_wstring(EXCLHOST_DEFAULT_LOCK_TIMEOUT_MS / 1000) + L" s\n");
     options.dwLockTimeoutMs = EXCLHOST_TIMEOUT_DEFAULT;
-    return ExclHostSetFirewall(strExclset.c_str(), pSet->strName.c_str(), fOn, &options, &pSet->result);
+    return CallSet(strExclset, options, pSet);
 }
 
 // The lists compare names exactly, so a name no connection has changes
@@ -70,68 +96,109 @@ std::vector<CWarning> WarningsFor(const std::wstring& strName)
     return warnings;
 }
 
-// off and on differ only in what they ask.
+// What the set is for, in words: the name, and the adapter it was asked by.
+std::wstring SetTarget(const CSetOutcome& set)
+{
+    if (set.strAdapter.empty())
+        return Quoted(set.strName);
+    return set.strName.empty() ? L"adapter " + set.strAdapter
+                               : Quoted(set.strName) + L" (adapter " + set.strAdapter + L")";
+}
+
+EExitStatus SetFailureStatus(HRESULT hr)
+{
+    switch (hr)
+    {
+    case EXCLHOST_E_NAME_EMPTY:
+    case EXCLHOST_E_NAME_NOT_REPRESENTABLE:
+    case EXCLHOST_E_NAME_TOO_LONG:
+    case EXCLHOST_E_NAME_BAD_CHARACTER: return kExitRefusedName;
+    case EXCLHOST_E_ADAPTER_UNKNOWN: return kExitAdapterUnknown;
+    case EXCLHOST_E_ADAPTER_GUID_INVALID: return kExitUsage;
+    case EXCLHOST_E_RECORD_DAMAGED: return kExitRecordDamaged;
+    default: return kExitSetFailed;
+    }
+}
+
+// What failed, for the failure's sentence: the set, and what is known of
+// why, naming the file it concerns. Called right after the set, while the
+// library's error info is still that call's.
+void RecordSetFailure(const CCommand& cmd, const CSetOutcome& set, HRESULT hr, const std::wstring& strExclset,
+                      const std::wstring& strLock, CFailure* pFailure)
+{
+    std::wstring strWhat = std::wstring(cmd.fWhatIf ? L"cannot tell what switching the firewall "
+                                                    : L"cannot switch the firewall ") +
+                           (set.fFirewallOn ? L"on" : L"off") + L" for " + SetTarget(set) +
+                           (cmd.fWhatIf ? L" would change" : L"");
+    bool fCodeSaid = false;
+    const std::wstring strRecord = RecordFailureText(hr);
+    if (hr == EXCLHOST_E_START_FAILED)
+    {
+        strWhat += L" (" + QuotedPath(strExclset) + L": " +
+                   ErrorText(HRESULT_FROM_WIN32(LastErrorInfo().dwWin32Error)) + L")";
+    }
+    else if (hr == EXCLHOST_E_LOCK_TIMEOUT && !strLock.empty())
+    {
+        strWhat += L": the lock " + QuotedPath(strLock) + L" stayed held for longer than " +
+                   std::to_wstring(EXCLHOST_DEFAULT_LOCK_TIMEOUT_MS / 1000) + L" s; nothing was changed";
+        fCodeSaid = true;
+    }
+    else if (hr == EXCLHOST_E_SET_FAILED)
+    {
+        // exclset's exit status 1 is all that is known of why: a list it
+        // could not read or write, or the machine's lists lock kept by
+        // another run. What each list is now, the report says.
+        strWhat += L": exclset failed (exit status 1: a list it could not read or write, or the machine's lists "
+                   L"lock held by another run); the report gives each current profile's list as read after the run";
+        fCodeSaid = true;
+    }
+    else if (!strRecord.empty())
+    {
+        strWhat += L": " + strRecord;
+    }
+    pFailure->RecordFor(SetFailureStatus(hr), hr, strWhat, set.strName.empty() ? set.strAdapter : set.strName);
+    pFailure->fCodeSaid = fCodeSaid;
+}
+
+// off and on differ only in what they ask; by name and by adapter only in
+// which library call they make.
 CResult RunSet(const CCommand& cmd, bool fFirewallOn)
 {
     CResult result;
     std::wstring strExclset;
     if (!ProgramPath(cmd.strExclset, L"exclset.exe", &strExclset, &result.failure))
         return result;
-    CSetOutcome& set = result.outcome.emplace<CSetOutcome>();
+    CSetOutcome& set = result.Emplace<CSetOutcome>();
     set.fFirewallOn = fFirewallOn;
     set.fWhatIf = cmd.fWhatIf;
     set.strAdapter = cmd.strAdapter;
-    HRESULT hr = S_OK;
-    if (!set.strAdapter.empty())
-    {
-        EXCLHOST_SET_OPTIONS options = EXCLHOST_SET_OPTIONS_INIT;
-        if (cmd.fWhatIf)
-            options.dwFlags = EXCLHOST_SET_WHAT_IF;
-        hr = RunAdapterSet(strExclset, options, &set);
-    }
-    else
+    if (set.strAdapter.empty())
     {
         set.strName = cmd.names[0];
         // A refused name is refused before anything else is looked at.
         if (SUCCEEDED(ExclHostCheckName(set.strName.c_str(), EXCLHOST_NAME_FOR_SET)))
             set.warnings = WarningsFor(set.strName);
-        hr = SetSayingAnyWait(cmd, strExclset, &set);
     }
-    AddRecordWarning(hr, &set);
+    std::wstring strLock;
+    const HRESULT hr = SetSayingAnyWait(cmd, strExclset, &set, &strLock);
     set.dwExclsetExit = set.result.dwExitCode;
-    if (FAILED(hr))
+    // A set that failed was not made, whatever its result's hrRecord says.
+    if (hr == EXCLHOST_S_NOT_RECORDED)
     {
-        std::wstring strWhat = std::wstring(cmd.fWhatIf ? L"cannot tell what switching the firewall "
-                                                        : L"cannot switch the firewall ") +
-                               (set.fFirewallOn ? L"on" : L"off") + L" for " + SetTarget(set) +
-                               (cmd.fWhatIf ? L" would change" : L"");
-        if (hr == EXCLHOST_E_START_FAILED)
-            strWhat += L" (" + QuotedPath(strExclset) + L": " +
-                       ErrorText(HRESULT_FROM_WIN32(LastErrorInfo().dwWin32Error)) + L")";
-        result.failure.RecordFor(SetFailureStatus(hr), hr, strWhat,
-                                 set.strName.empty() ? set.strAdapter : set.strName);
-    }
-    else if (hr == EXCLHOST_S_NOT_RECORDED)
-    {
+        CWarning warning;
+        warning.kind = EWarning::NotRecorded;
+        warning.hr = set.result.hrRecord;
+        set.warnings.push_back(warning);
         result.failure.RecordFor(kExitNotRecorded, set.result.hrRecord,
                                  L"the set for " + Quoted(set.strName) + L" was made, but not recorded", set.strName);
     }
+    else if (FAILED(hr))
+    {
+        RecordSetFailure(cmd, set, hr, strExclset, strLock, &result.failure);
+    }
     return result;
 }
-} // namespace
 
-CResult RunOffCommand(const CCommand& cmd)
-{
-    return RunSet(cmd, false);
-}
-
-CResult RunOnCommand(const CCommand& cmd)
-{
-    return RunSet(cmd, true);
-}
-
-namespace
-{
 std::wstring WarningText(const CSetOutcome& set, const CWarning& warning)
 {
     switch (warning.kind)
@@ -148,19 +215,6 @@ std::wstring WarningText(const CSetOutcome& set, const CWarning& warning)
         return L"warning: the set was made, but its record could not be written: " + CodeText(warning.hr) + L"\n";
     }
     return std::wstring();
-}
-
-std::wstring ChangeText(const EXCLHOST_PROFILE_CHANGE& change, bool fWhatIf)
-{
-    switch (change.dwChange)
-    {
-    case EXCLHOST_CHANGE_ADDED: return fWhatIf ? L"would be added" : L"added";
-    case EXCLHOST_CHANGE_REMOVED: return fWhatIf ? L"would be removed" : L"removed";
-    case EXCLHOST_CHANGE_ALREADY_SO: return L"already so, nothing to write";
-    case EXCLHOST_CHANGE_NOT_READ: return L"the list could not be read: " + CodeText(change.hrList);
-    case EXCLHOST_CHANGE_NOT_WRITTEN: return L"could not be written";
-    default: return L"unknown";
-    }
 }
 
 // The report says no profile was current: the set changed nothing, whatever it asked.
@@ -205,14 +259,6 @@ std::wstring ReportJson(const EXCLHOST_SET_RESULT& result)
 {
     if (FAILED(result.hrReport))
         return L"null";
-    CJsonArray profiles;
-    for (const auto& change : result.aProfiles)
-        profiles.Raw(CJsonObject()
-                         .String(L"profile", ProfileWord(change.lProfileType))
-                         .Number(L"type", change.lProfileType)
-                         .String(L"change", ChangeWord(change.dwChange))
-                         .String(L"hr", HexCode(change.hrList))
-                         .Text());
     CModifyStateView state;
     state.hr = result.hrModifyState;
     state.lState = result.lModifyState;
@@ -220,14 +266,25 @@ std::wstring ReportJson(const EXCLHOST_SET_RESULT& result)
         .Number(L"mask", result.lCurrentProfileTypes)
         .Raw(L"currentProfiles", CurrentProfilesJson(result.lCurrentProfileTypes))
         .Bool(L"nothingToChange", result.lCurrentProfileTypes == 0)
-        .Raw(L"profiles", profiles.Text())
+        .Raw(L"profiles", ProfileChangesJson(result.aProfiles))
         .Raw(L"localPolicy", ModifyStateJson(state))
         .Text();
 }
 } // namespace
 
-std::wstring OutcomeText(const CSetOutcome& set, const CFailure& failure)
+CResult RunOffCommand(const CCommand& cmd)
 {
+    return RunSet(cmd, false);
+}
+
+CResult RunOnCommand(const CCommand& cmd)
+{
+    return RunSet(cmd, true);
+}
+
+std::wstring SetText(const COutcome& outcome, const CFailure& failure)
+{
+    const CSetOutcome& set = OutcomeOf<CSetOutcome>(outcome);
     const bool fOk = failure.Ok();
     std::wstring str;
     for (const auto& warning : set.warnings)
@@ -244,8 +301,9 @@ std::wstring OutcomeText(const CSetOutcome& set, const CFailure& failure)
     return str + ReportText(set, fNothing);
 }
 
-void AddOutcomeJson(const CSetOutcome& set, CJsonObject* pJson)
+void AddSetJson(const COutcome& outcome, CJsonObject* pJson)
 {
+    const CSetOutcome& set = OutcomeOf<CSetOutcome>(outcome);
     // What was asked, in words no reader takes for the state it is now in: a
     // failed run leaves that unknown.
     pJson->String(L"connection", set.strName)

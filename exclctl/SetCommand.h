@@ -1,5 +1,6 @@
 #pragma once
-// off and on: one set through the library, with its report per profile.
+// off and on: one set through the library, by name or by adapter, with its
+// report per profile.
 
 #include <windows.h>
 
@@ -7,9 +8,11 @@
 #include <vector>
 
 #include "CommandSupport.h"
+#include "Results.h"
 #include "exclhost.h"
 
 class CJsonObject;
+struct CCommand;
 
 //! Said before a set, which still runs: the lists compare names exactly.
 enum class EWarning
@@ -27,7 +30,7 @@ struct CWarning
     HRESULT hr = S_OK;
 };
 
-struct CSetOutcome
+struct CSetOutcome : COutcome
 {
     bool fFirewallOn = false;
     bool fWhatIf = false;
@@ -39,5 +42,7 @@ struct CSetOutcome
     EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
 };
 
-std::wstring OutcomeText(const CSetOutcome& set, const CFailure& failure);
-void AddOutcomeJson(const CSetOutcome& set, CJsonObject* pJson);
+CResult RunOffCommand(const CCommand& cmd);
+CResult RunOnCommand(const CCommand& cmd);
+std::wstring SetText(const COutcome& outcome, const CFailure& failure);
+void AddSetJson(const COutcome& outcome, CJsonObject* pJson);

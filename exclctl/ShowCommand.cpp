@@ -1,27 +1,17 @@
+#include "ShowCommand.h"
+
 #include <cwchar>
 
 #include "CommandLine.h"
 #include "Escaping.h"
 #include "PolicyText.h"
-#include "Results.h"
 
 CResult RunShowCommand(const CCommand& /*cmd*/)
 {
     CResult result;
-    // Built in place: a copy into the variant trips GCC 12's maybe-uninitialized.
-    CShowOutcome& show = result.outcome.emplace<CShowOutcome>();
+    CShowOutcome& show = result.Emplace<CShowOutcome>();
     show.view = ReadPolicy();
-    if (FAILED(show.view.hr))
-    {
-        result.failure.Record(kExitShowFailed, show.view.hr, L"cannot read the firewall policy");
-        return result;
-    }
-    for (const auto& profile : show.view.profiles)
-    {
-        if (FAILED(profile.hrList))
-            result.failure.Record(kExitShowFailed, profile.hrList,
-                                  std::wstring(L"the ") + profile.pszName + L" list cannot be read");
-    }
+    RecordPolicyReadFailure(show.view, kExitShowFailed, &result.failure);
     return result;
 }
 
@@ -37,9 +27,9 @@ std::wstring EntryText(const CEntryView& entry)
 }
 } // namespace
 
-std::wstring OutcomeText(const CShowOutcome& show, const CFailure& /*failure*/)
+std::wstring ShowText(const COutcome& outcome, const CFailure& /*failure*/)
 {
-    const CPolicyView& view = show.view;
+    const CPolicyView& view = OutcomeOf<CShowOutcome>(outcome).view;
     if (FAILED(view.hr))
         return std::wstring();
     std::wstring str = CurrentText(view);
@@ -59,7 +49,7 @@ std::wstring OutcomeText(const CShowOutcome& show, const CFailure& /*failure*/)
     return str;
 }
 
-void AddOutcomeJson(const CShowOutcome& show, CJsonObject* pJson)
+void AddShowJson(const COutcome& outcome, CJsonObject* pJson)
 {
-    AddPolicyJson(show.view, pJson);
+    AddPolicyJson(OutcomeOf<CShowOutcome>(outcome).view, pJson);
 }

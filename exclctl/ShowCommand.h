@@ -5,13 +5,16 @@
 
 #include "CommandSupport.h"
 #include "PolicyView.h"
+#include "Results.h"
 
 class CJsonObject;
+struct CCommand;
 
-struct CShowOutcome
+struct CShowOutcome : COutcome
 {
     CPolicyView view;
 };
 
-std::wstring OutcomeText(const CShowOutcome& show, const CFailure& failure);
-void AddOutcomeJson(const CShowOutcome& show, CJsonObject* pJson);
+CResult RunShowCommand(const CCommand& cmd);
+std::wstring ShowText(const COutcome& outcome, const CFailure& failure);
+void AddShowJson(const COutcome& outcome, CJsonObject* pJson);

@@ -1,5 +1,6 @@
 #pragma once
-// The help text, made from the command and exit-status tables.
+// The help text, made from the command, option and exit-status tables: it
+// lists exactly what the parser takes.
 
 #include <string>
 

@@ -1,9 +1,10 @@
 // exclctl: the firewall exclusion tools from a command line, through exclhost.
 //
-//   exclctl [options] off NAME | on NAME | query NAME... | show | connections | check off|on NAME
+//   exclctl [options] COMMAND [--] [NAME...]    (the commands: CommandTable.cpp; the options: Options.cpp)
 //
 // The line is parsed into a command first (a usage error runs nothing), the
-// command gives one result value, and that value is rendered as text or JSON.
+// command's row runs it into one result value, and that row's renderer makes
+// the text or the JSON of it.
 
 #include <windows.h>
 
@@ -12,7 +13,6 @@
 
 #include "CommandLine.h"
 #include "CommandTable.h"
-#include "Results.h"
 #include "Console.h"
 #include "Guard.h"
 #include "Render.h"

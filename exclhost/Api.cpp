@@ -228,6 +228,18 @@ try
 {
     if (!pszAdapterGuid)
         return Recorded(E_INVALIDARG);
+    // A string of no GUID's form can name no adapter: the caller's mistake,
+    // not the machine's state.
+    static const wchar_t kForm[] = L"{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}";
+    bool fForm = std::wcslen(pszAdapterGuid) == ARRAYSIZE(kForm) - 1;
+    for (size_t i = 0; fForm && kForm[i]; ++i)
+    {
+        const wchar_t ch = pszAdapterGuid[i];
+        const bool fHex = (ch >= L'0' && ch <= L'9') || (ch >= L'a' && ch <= L'f') || (ch >= L'A' && ch <= L'F');
+        fForm = kForm[i] == L'X' ? fHex : ch == kForm[i];
+    }
+    if (!fForm)
+        return Recorded(EXCLHOST_E_ADAPTER_GUID_INVALID);
     return SetFirewall(pszExclsetPath, nullptr, pszAdapterGuid, fFirewallOn, pOptions, pResult);
 }
 EXCLHOST_CATCH_RETURN_AFTER(PutSetFault(pResult))

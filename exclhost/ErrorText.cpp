@@ -18,7 +18,7 @@ constexpr HRESULT OwnCode(unsigned n)
 }
 // The customer bit keeps every code of ours out of the system's message tables.
 static_assert(EXCLHOST_E_NAME_NOT_REPRESENTABLE == OwnCode(0x201), "first code");
-static_assert(EXCLHOST_E_RECORD_NOT_PROTECTED == OwnCode(0x218), "last code");
+static_assert(EXCLHOST_E_ADAPTER_GUID_INVALID == OwnCode(0x220), "last code");
 
 struct COwnText
 {
@@ -51,6 +51,7 @@ const COwnText kOwnTexts[] = {
     {EXCLHOST_S_NOT_RECORDED, L"The set was made, but the record of it could not be written; a reconcile will not know it."},
     {EXCLHOST_E_RECORD_DAMAGED, L"The record of what was set is damaged or of an unknown version; nothing was changed and the file was kept as it is."},
     {EXCLHOST_E_RECORD_NOT_PROTECTED, L"The record's folder is not protected against other accounts; nothing was changed."},
+    {EXCLHOST_E_ADAPTER_GUID_INVALID, L"The adapter GUID is not of the form {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; nothing was looked up or changed."},
 };
 
 const wchar_t* OwnText(HRESULT hr)

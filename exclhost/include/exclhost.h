@@ -162,8 +162,8 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * out, which no connection is named; a set (and its what-if) refuses it
  * before anything is written or read. A query may ask for it. */
 #define EXCLHOST_E_NAME_EMPTY             ((HRESULT)0xA0040214L)
-/* The adapter GUID names no adapter of the machine now (a set by adapter),
- * or is no GUID in braces. Nothing was written. */
+/* The adapter GUID names no adapter of the machine now (a set by adapter).
+ * Nothing was written. */
 #define EXCLHOST_E_ADAPTER_UNKNOWN        ((HRESULT)0xA0040216L)
 /* The record of what was set (its file in %ProgramData%\exclfw, see the
  * integration guide) is damaged or of an unknown version. Nothing was changed
@@ -179,6 +179,11 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * the record of it could not be written; the result's hrRecord says why. A
  * later reconcile does not know this exclusion. */
 #define EXCLHOST_S_NOT_RECORDED           ((HRESULT)0x20040219L)
+/* The adapter GUID of a set by adapter is not of the form
+ * {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} (hex digits, braces, any case), so
+ * no adapter can have it: the caller's mistake, refused before anything is
+ * looked up or written (since 1.3). */
+#define EXCLHOST_E_ADAPTER_GUID_INVALID   ((HRESULT)0xA0040220L)
 
 /* ---- Failure details ------------------------------------------------------ */
 
@@ -344,7 +349,9 @@ EXCLHOST_API HRESULT WINAPI ExclHostSetFirewall(_In_z_ LPCWSTR pszExclsetPath, _
  * case). After the set's lock is taken its connection name (FriendlyName) is
  * looked up and set, and recorded as ExclHostSetFirewall records; the name is
  * in the result's szConnection. An adapter the machine does not have now is
- * EXCLHOST_E_ADAPTER_UNKNOWN, with nothing written. */
+ * EXCLHOST_E_ADAPTER_UNKNOWN, with nothing written; a pszAdapterGuid not of
+ * the form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" is
+ * EXCLHOST_E_ADAPTER_GUID_INVALID (since 1.3), before anything else. */
 EXCLHOST_API HRESULT WINAPI ExclHostSetFirewallForAdapter(_In_z_ LPCWSTR pszExclsetPath,
                                                           _In_z_ LPCWSTR pszAdapterGuid, _In_ BOOL fFirewallOn,
                                                           _In_opt_ const EXCLHOST_SET_OPTIONS* pOptions,

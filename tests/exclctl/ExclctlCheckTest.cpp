@@ -63,7 +63,13 @@ TEST(ExclctlCheckTest, ExitsByWhetherTheListsAreAsAsked)
          "true", "as asked: firewall on for \"Office LAN\""},
         {"not on in one profile", {}, {L"Office LAN"}, {}, kPublicAndPrivate, 1, none, L"check on \"Office LAN\"",
          "false", "firewall off for \"Office LAN\" in private (on was asked)"},
-        {"no current profile", {}, {}, {}, 0, 0, none, L"check off \"Office LAN\"", "true", "no current profile"},
+        // "In every current profile" needs one read: with none, the check cannot say.
+        {"no current profile", {L"Office LAN"}, {}, {}, 0, 19, none, L"check off \"Office LAN\"", "null",
+         "no profile is current, so no list was read"},
+        {"no current profile, asked on", {}, {}, {}, 0, 19, none, L"check on \"Office LAN\"", "null",
+         "no profile is current"},
+        {"a mask of no known profile", {L"Office LAN"}, {L"Office LAN"}, {L"Office LAN"}, 8, 19, none,
+         L"check off \"Office LAN\"", "null", "the current profile mask 0x8 names none of the profiles"},
         {"a current list unreadable", {L"Office LAN"}, {L"Office LAN"}, {}, kPublicAndPrivate, 19,
          [](Standin::CState* p) { AddFault(p, Standin::ECall::Get, Contract::kPrivate); }, L"check off \"Office LAN\"",
          "null", "the private list cannot be read"},
@@ -80,7 +86,7 @@ TEST(ExclctlCheckTest, ExitsByWhetherTheListsAreAsAsked)
          [](Standin::CState* p) { AddFault(p, Standin::ECall::ModifyState, 0); }, L"check on \"Office LAN\"",
          "null", "modify state could not be read"},
         {"a name no set could write", {}, {}, {}, kPublicAndPrivate, 10, none, L"check on \"\"", "null",
-         "cannot check \"\""},
+         "cannot check \"\": the name is empty, and no connection has an empty name (0xA0040214)"},
     };
     CHostFolder host;
     for (const auto& c : kCases)
@@ -108,6 +114,10 @@ TEST(ExclctlCheckTest, ExitsByWhetherTheListsAreAsAsked)
         {
             EXPECT_EQ(plain.strErr.rfind("exclctl: ", 0), 0u) << plain.strErr;
             EXPECT_NE(plain.strErr.find(c.strSaid), std::string::npos) << plain.strErr;
+            // Said once, on stderr; a set's sentence is no check's.
+            const std::string strBoth = plain.strOut + plain.strErr;
+            EXPECT_EQ(strBoth.find("not as asked"), strBoth.rfind("not as asked")) << strBoth;
+            EXPECT_EQ(strBoth.find("a set needs"), std::string::npos) << strBoth;
         }
         ExpectReadOnly(host);
         arrange();
@@ -137,7 +147,9 @@ TEST(ExclctlCheckTest, OffOrOnAndOneNameElseAUsageError)
         std::string strFirstLine;
     } kCases[] = {
         {L"check maybe N", "exclctl: check is followed by off or on, not by \"maybe\"\n"},
-        {L"check off", "exclctl: wrong number of names for check: 1 given\n"},
+        {L"check off", "exclctl: check off needs the name of a connection: exclctl check off NAME\n"},
+        {L"CHECK ON", "exclctl: check on needs the name of a connection: exclctl check on NAME\n"},
+        {L"check", "exclctl: check is followed by off or on and the name of a connection: exclctl check off NAME\n"},
         {L"check on A B", "exclctl: wrong number of names for check: 3 given\n"},
         {L"--what-if check off N", "exclctl: option \"--what-if\" is for off, on and reconcile, not for check\n"},
     };

@@ -8,10 +8,12 @@
 #include <sstream>
 #include <vector>
 
+#include "CommandTable.h"
 #include "ExclctlRun.h"
 #include "ExitStatus.h"
 #include "FaultBuilder.h"
 #include "HostFolder.h"
+#include "Options.h"
 #include "Scratch.h"
 #include "SourceTreePaths.h"
 
@@ -196,5 +198,29 @@ TEST(ExclctlDocsTest, TheGuidesJsonExamplesHaveTheKeysOfRealOutput)
         const CJsonValue real = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json " + pRun->strArgs),
                                              static_cast<DWORD>(std::stoul(example["exitStatus"].strText)));
         EXPECT_EQ(KeyPaths(example), KeyPaths(real));
+    }
+}
+
+// Every command and option the command line takes, as the help lists it, is
+// in the README's exclctl part and in the guide's section 8.
+TEST(ExclctlDocsTest, TheDocumentsNameEveryCommandAndOption)
+{
+    const CDocumentCase kCases[] = {
+        {kReadmePath, "## The host end: exclhost and exclctl"},
+        {kIntegrationGuidePath, "## 8. The command-line tool exclctl"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.strSection);
+        std::string strText;
+        ASSERT_TRUE(ReadBytes(c.pszPath, &strText)) << ::GetLastError();
+        const size_t iSection = strText.find("\n" + c.strSection + "\n");
+        ASSERT_NE(iSection, std::string::npos);
+        const size_t iEnd = strText.find("\n## ", iSection + 1);
+        const std::string strSection = strText.substr(iSection, iEnd - iSection);
+        for (const auto& row : CommandRows())
+            EXPECT_NE(strSection.find("exclctl " + Utf8(row.pszWord)), std::string::npos) << Utf8(row.pszWord);
+        for (const auto& option : OptionRows())
+            EXPECT_NE(strSection.find(Utf8(OptionForm(option))), std::string::npos) << Utf8(OptionForm(option));
     }
 }

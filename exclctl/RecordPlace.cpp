@@ -1,0 +1,85 @@
+#include "RecordPlace.h"
+
+#include "CommandSupport.h"
+#include "Escaping.h"
+#include "UniqueHandle.h"
+#include "exclhost.h"
+
+namespace
+{
+std::wstring Variable(const wchar_t* pszName)
+{
+    std::wstring str(MAX_PATH, L'\0');
+    for (;;)
+    {
+        const DWORD cch = ::GetEnvironmentVariableW(pszName, &str[0], static_cast<DWORD>(str.size()));
+        if (cch == 0)
+            return std::wstring();
+        if (cch < str.size())
+        {
+            str.resize(cch);
+            return str;
+        }
+        str.resize(cch);
+    }
+}
+
+// The library's own codes, which its sentences explain; any other is the system's.
+bool IsOwnCode(HRESULT hr)
+{
+    return (static_cast<DWORD>(hr) & 0x20000000u) != 0 && HRESULT_FACILITY(hr) == FACILITY_ITF;
+}
+} // namespace
+
+std::wstring RecordFolderPath()
+{
+    std::wstring strGiven = Variable(L"EXCLFW_RECORD_DIR");
+    if (!strGiven.empty())
+        return strGiven;
+    const std::wstring strData = Variable(L"ProgramData");
+    return strData.empty() ? std::wstring() : strData + L"\\exclfw";
+}
+
+std::wstring RecordLockPath()
+{
+    const std::wstring strFolder = RecordFolderPath();
+    return strFolder.empty() ? std::wstring() : strFolder + L"\\adapter-record.txt.lock";
+}
+
+bool IsLockFileHeld(const std::wstring& strPath)
+{
+    if (strPath.empty())
+        return false;
+    // Read access and no sharing, as the lock's holder opens it: the open
+    // fails while it is held, and closing at once leaves it as it was.
+    const CUniqueFileHandle hFile(::CreateFileW(strPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    return !hFile && ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+std::wstring RecordFailureText(HRESULT hr)
+{
+    const EXCLHOST_ERROR_INFO info = LastErrorInfo();
+    const std::wstring strDetail = info.hrResult == hr ? info.szDetail : L"";
+    if (hr == EXCLHOST_E_RECORD_DAMAGED)
+    {
+        // "<why, with its line> (<path>)": the reason first, so that a cut keeps the path's end.
+        const size_t iOpen = strDetail.rfind(L" (");
+        if (iOpen == std::wstring::npos || strDetail.back() != L')')
+            return strDetail.empty() ? std::wstring(L"the record of what was set is damaged")
+                                     : L"the record is damaged: " + strDetail;
+        return L"the record " + QuotedPath(strDetail.substr(iOpen + 2, strDetail.size() - iOpen - 3)) +
+               L" is damaged: " + strDetail.substr(0, iOpen);
+    }
+    if (hr == EXCLHOST_E_RECORD_NOT_PROTECTED)
+        return L"the record's folder " + QuotedPath(strDetail.empty() ? RecordFolderPath() : strDetail) +
+               L" is not protected against other accounts (an administrator removes it; the next set makes it "
+               L"again, protected)";
+    // A system failure before anything ran: the record's folder is the first
+    // thing a set or a reconcile opens.
+    const std::wstring strFolder = RecordFolderPath();
+    if (FAILED(hr) && !IsOwnCode(hr) && !strFolder.empty() &&
+        ::GetFileAttributesW(strFolder.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return L"the record's folder " + QuotedPath(strFolder) + L" cannot be reached";
+    return std::wstring();
+}
