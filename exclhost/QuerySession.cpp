@@ -110,9 +110,10 @@ HRESULT CQuerySession::Connect(const std::wstring& strImage, CQueryStartLock* pT
     // session's turn, which it gives up only to wait while the pipe is busy.
     for (;;)
     {
-        HRESULT hr = pTurn->Acquire(Remaining(ullStartDeadline), pdwWin32Error);
-        if (FAILED(hr))
-            return hr;
+        // Without the turn (not had in its bound) the session goes on alone.
+        pTurn->Acquire(Remaining(ullStartDeadline));
+        m_fFallbackTurn = pTurn->IsFallback();
+        HRESULT hr = S_OK;
         m_hPipe = OpenPipe();
         if (m_hPipe)
         {

@@ -373,9 +373,14 @@ typedef struct EXCLHOST_SESSION_OPTIONS
  * returns, an exclprobe that the session started is ended. *phSession is NULL
  * on failure. One session is one run of the server; only one client at a
  * time. Sessions of every process of the machine take turns at looking for
- * and starting a server (a named mutex), so that sessions opened at once are
- * served one after the other, each within its own bounds: the busy time-out
- * counts afresh for each client that holds the pipe. */
+ * and starting a server (a mutex in the product's private namespace), so that
+ * sessions opened at once are served one after the other, each within its own
+ * bounds: the busy time-out counts afresh for each client that holds the pipe.
+ * The turn only orders starts: a session that cannot have it within 3 s, or
+ * cannot open it (another account's turn), goes on without it and is served
+ * as before. Where the platform has no private namespaces the turn is
+ * Global\ExclHostQueryServerStart, and a session that opens says so in the
+ * error info's szDetail (hrResult S_OK). */
 EXCLHOST_API HRESULT WINAPI ExclHostOpenSession(_In_opt_z_ LPCWSTR pszExclprobePath,
                                                 _In_opt_ const EXCLHOST_SESSION_OPTIONS* pOptions,
                                                 _Outptr_result_nullonfailure_ EXCLHOST_SESSION* phSession);
