@@ -65,32 +65,6 @@ namespace AdapterRecord
 //! its DACL when missing, and checked when present.
 HRESULT Path(std::wstring* pstrPath);
 
-//! Machine-wide lock for a read-modify-write of the record: its lock file
-//! opened for writing without sharing, so that only accounts that may write
-//! the record can hold it. A holder that dies lets go with its handle.
-class CRecordLock
-{
-public:
-    CRecordLock() = default;
-    CRecordLock(const CRecordLock&) = delete;
-    CRecordLock& operator=(const CRecordLock&) = delete;
-    //! S_OK once held; EXCLHOST_E_LOCK_TIMEOUT when another holder kept it
-    //! for dwTimeoutMs; else Path's failure or the open's Win32 failure.
-    HRESULT Acquire(DWORD dwTimeoutMs);
-
-    //! The lock of the record file strPath (Path's or a test's).
-    HRESULT AcquireFor(const std::wstring& strPath, DWORD dwTimeoutMs);
-
-    //! Lets go before the holder goes away (which lets go too).
-    void Release() { m_hFile.Reset(); }
-
-private:
-    CUniqueFileHandle m_hFile;
-};
-
-//! The lock file of the record file strPath.
-std::wstring LockPath(const std::wstring& strPath);
-
 //! Reads the record: S_OK (an absent file is an empty record). A damaged or
 //! unknown file is refused with EXCLHOST_E_RECORD_DAMAGED and the reason in
 //! the error info, never overwritten.
