@@ -2,23 +2,13 @@
 
 namespace ExclHostImpl
 {
-namespace
-{
-// Every account that may use the pipe may wait for its turn and give it
-// back; only the system and the administrators may do more with the name.
-constexpr wchar_t kSecurity[] = L"D:(A;;0x00100001;;;AU)(A;;GA;;;SY)(A;;GA;;;BA)";
-
-// Waiting on it and giving it back are all a session needs, whoever made it.
-constexpr ExclFw::CMutexName kMutex = {QueryStartLock::kName, kSecurity, SYNCHRONIZE | MUTEX_MODIFY_STATE};
-} // namespace
-
 HRESULT CQueryStartLock::Acquire(DWORD dwTimeoutMs)
 {
     if (m_lock.IsHeld())
         return S_OK;
     if (m_fGoneWithout)
         return S_FALSE;
-    HRESULT hr = m_lock.Open(kMutex);
+    HRESULT hr = m_lock.Open(QueryStartLock::kMutex);
     if (SUCCEEDED(hr))
         hr = m_lock.Acquire(dwTimeoutMs < QueryStartLock::kWaitMs ? dwTimeoutMs : QueryStartLock::kWaitMs);
     if (SUCCEEDED(hr))

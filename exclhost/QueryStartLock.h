@@ -25,6 +25,11 @@ namespace QueryStartLock
 //! The mutex's name in the product's private namespace ("Global\" where
 //! the platform has none).
 constexpr wchar_t kName[] = L"ExclHostQueryServerStart";
+//! Every account that may use the pipe may wait for its turn and give it
+//! back; only the system and the administrators may do more with the name.
+constexpr wchar_t kSecurity[] = L"D:(A;;0x00100001;;;AU)(A;;GA;;;SY)(A;;GA;;;BA)";
+//! Waiting on it and giving it back are all a session needs, whoever made it.
+constexpr ExclFw::CMutexName kMutex = {kName, kSecurity, SYNCHRONIZE | MUTEX_MODIFY_STATE};
 //! The longest a session waits for the turn. A session holds it while it
 //! starts a server and waits for its pipe, tens of milliseconds.
 constexpr DWORD kWaitMs = 3000;

@@ -4,6 +4,8 @@
 //                               its own, holds it, signals <event>, and waits
 //                               to be ended (as an account that may not set
 //                               can, where the name is in "Global\");
+//   hold-mutex <name> <event>   the same with a DACL that lets everyone wait
+//                               for it, so that others wait behind it;
 //   squat-event <name> <event>  makes an event of that name instead, so that
 //                               no mutex can be made or opened there;
 //   abandon-turn <event>        takes the query turn as a session takes it,
@@ -57,12 +59,14 @@ void DieSuspended(DWORD dwProcessId)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc == 4 && std::wcscmp(argv[1], L"squat-mutex") == 0)
+    const bool fSquat = argc == 4 && std::wcscmp(argv[1], L"squat-mutex") == 0;
+    if (fSquat || (argc == 4 && std::wcscmp(argv[1], L"hold-mutex") == 0))
     {
-        // Its own DACL: nobody but its maker may do anything with it.
+        // Its own DACL: nobody but its maker may do anything with it; or
+        // everyone may wait for it.
         CUniqueLocalSecurityDescriptor descriptor;
-        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P", SDDL_REVISION_1, descriptor.Put(),
-                                                                    nullptr))
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(fSquat ? L"D:P" : L"D:(A;;GA;;;WD)",
+                                                                    SDDL_REVISION_1, descriptor.Put(), nullptr))
             return kHolderFailed;
         SECURITY_ATTRIBUTES sa = {sizeof(sa), descriptor.Get(), FALSE};
         const CUniqueHandle hMutex(::CreateMutexW(&sa, TRUE, argv[2]));
