@@ -102,7 +102,7 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
 #define EXCLHOST_E_LOCK_TIMEOUT           ((HRESULT)0xA0040204L)
 /* The set tool ran and exited with 1: a current profile's list could not be
  * read or written (its trace line says which), COM or the policy object
- * failed, or another run kept the machine's lists lock (Global\ExclSet.Lists)
+ * failed, or another run kept the machine's lists lock (ExclSet.Lists)
  * for 30 s (nothing written then). Some lists may have been changed; query
  * to see the state. */
 #define EXCLHOST_E_SET_FAILED             ((HRESULT)0xA0040205L)
@@ -161,13 +161,14 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
 /* The adapter GUID names no adapter of the machine now (a set by adapter),
  * or is no GUID in braces. Nothing was written. */
 #define EXCLHOST_E_ADAPTER_UNKNOWN        ((HRESULT)0xA0040216L)
-/* The record of what was set (its file in %ProgramData%\exclfw, see the
+/* The record of what was set (its file in <Program Files>\exclfw\record, see the
  * integration guide) is damaged or of an unknown version. Nothing was changed
  * and the file was left as it is; the error info says which line and why,
  * then the file's path. Repair or remove the file. */
 #define EXCLHOST_E_RECORD_DAMAGED         ((HRESULT)0xA0040217L)
-/* The record's folder is not protected: its owner is not SYSTEM or
- * Administrators, or its DACL lets another account write. Nothing was
+/* The record's folder is not protected: it is a reparse point (a junction or
+ * link), its owner is not SYSTEM or Administrators, or its DACL lets another
+ * account write. Nothing was
  * changed; the error info holds the folder's path. Remove the folder (an
  * administrator), and the library makes it again with its own DACL. */
 #define EXCLHOST_E_RECORD_NOT_PROTECTED   ((HRESULT)0xA0040218L)
