@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DataModule.h"
+#include "ProgramStart.h"
 #include "exclhost.h"
 
 namespace ExclHostImpl
@@ -153,8 +154,7 @@ HRESULT CheckQueryServer(const std::wstring& strImage, DWORD* pdwWin32Error)
         // in a folder that is not there; the file system says which is missing.
         if (::GetFileAttributesW(strImage.c_str()) == INVALID_FILE_ATTRIBUTES)
             dwError = ::GetLastError();
-        *pdwWin32Error = dwError;
-        return EXCLHOST_E_START_FAILED;
+        return StartFailure(dwError, pdwWin32Error);
     }
     const HRSRC hInfo = ::FindResourceW(module.Get(), MAKEINTRESOURCEW(kVersionInfoId), RT_VERSION);
     if (!hInfo)

@@ -16,15 +16,6 @@ constexpr DWORD kEndedUnstartedExit = 1;
 // keeps its image from being busy when the failure returns.
 constexpr DWORD kEndWaitMs = 5000;
 
-// Every start failure carries the platform's reason; a call that failed
-// without leaving one says so as ERROR_GEN_FAILURE rather than as 0, which
-// reads as "no error".
-HRESULT StartFailed(DWORD dwError, DWORD* pdwWin32Error)
-{
-    *pdwWin32Error = dwError != ERROR_SUCCESS ? dwError : ERROR_GEN_FAILURE;
-    return EXCLHOST_E_START_FAILED;
-}
-
 PfnSuspendedHook g_pfnSuspendedHook = nullptr;
 
 // A job whose last handle's close ends every process in it: a program put
@@ -80,9 +71,15 @@ HRESULT HandOverAndResume(const PROCESS_INFORMATION& pi, HANDLE hHeld, DWORD* pd
     // Without its copy, or its guard, the program would run unguarded: it never runs.
     if (::TerminateProcess(pi.hProcess, kEndedUnstartedExit))
         ::WaitForSingleObject(pi.hProcess, kEndWaitMs); // bounded; the failure is reported either way
-    return StartFailed(Win32ErrorOf(hr), pdwWin32Error);
+    return StartFailure(Win32ErrorOf(hr), pdwWin32Error);
 }
 } // namespace
+
+HRESULT StartFailure(DWORD dwError, DWORD* pdwWin32Error)
+{
+    *pdwWin32Error = dwError != ERROR_SUCCESS ? dwError : ERROR_UNIDENTIFIED_ERROR;
+    return EXCLHOST_E_START_FAILED;
+}
 
 void SetSuspendedHook(PfnSuspendedHook pfnHook)
 {
@@ -123,7 +120,7 @@ HRESULT Start(const std::wstring& strImage, const wchar_t* pszCommandLine, const
         if (dwStartError == ERROR_DIRECTORY && !strCurrentDir.empty() &&
             ::GetFileAttributesW(strCurrentDir.c_str()) == INVALID_FILE_ATTRIBUTES)
             dwStartError = ERROR_PATH_NOT_FOUND;
-        return StartFailed(dwStartError, pdwWin32Error);
+        return StartFailure(dwStartError, pdwWin32Error);
     }
     CUniqueHandle hProcess(pi.hProcess);
     const CUniqueHandle hThread(pi.hThread); // needed only to resume; the process handle keeps the exit code

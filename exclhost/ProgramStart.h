@@ -16,6 +16,12 @@ namespace ExclHostImpl
 HRESULT StartProgram(const std::wstring& strImage, const wchar_t* pszCommandLine,
                      const std::wstring& strCurrentDir, CUniqueHandle* phProcess, DWORD* pdwWin32Error);
 
+//! EXCLHOST_E_START_FAILED with *pdwWin32Error the platform's reason: every
+//! start failure carries one, and a call that failed without leaving any
+//! says so as ERROR_UNIDENTIFIED_ERROR, never as 0, which reads as "no
+//! error".
+HRESULT StartFailure(DWORD dwError, DWORD* pdwWin32Error);
+
 //! StartProgram, and the program holds a copy of hHeld of its own: it is
 //! started suspended, the copy is put into it, and only then does it run. No
 //! handle is ever made inheritable, so no other start of this process, on any

@@ -45,8 +45,8 @@ public:
     //! releasing it (the lists are then as that run left them, each written
     //! whole); HRESULT_FROM_WIN32(ERROR_TIMEOUT) after dwWaitMs; else the
     //! failure to create or open it (ERROR_ACCESS_DENIED for an account that
-    //! may not hold it). Where the platform has no private namespaces, says
-    //! so in the trace, once.
+    //! may not hold it). A failure where the platform has no private
+    //! namespaces says so in one trace line, before the caller's.
     HRESULT Acquire(DWORD dwWaitMs);
 
 private:

@@ -517,3 +517,25 @@ TEST(ExclhostQueryTest, ASessionWaitingOnABusyPipeLeavesTheTurnFree)
     EXPECT_EQ(opened.first, S_OK);
     EXPECT_LT(opened.second - ullLeft, 3000u) << "opened long after the first client left";
 }
+
+// A session that opened says, in the error info, when its turn was the
+// "Global\" name of a platform without private namespaces, which any
+// account could have made first; elsewhere the detail is empty.
+TEST(ExclhostQueryTest, AnOpenSaysWhenItsTurnIsAGlobalName)
+{
+    CHostFolder host;
+    host.SetLists({L"Office LAN"}, {}, {});
+    ExclFw::CMutexLock probe;
+    ASSERT_EQ(probe.Open(QueryStartLock::kMutex), S_OK);
+    CHostSession session;
+    ASSERT_EQ(session.Open(host.Exclprobe().c_str()), S_OK);
+    EXCLHOST_ERROR_INFO info = {};
+    info.cbSize = sizeof(info);
+    ASSERT_EQ(ExclHostGetLastErrorInfo(&info), S_OK);
+    EXPECT_EQ(info.hrResult, S_OK);
+    const std::wstring strDetail = info.szDetail;
+    if (probe.IsFallback())
+        EXPECT_NE(strDetail.find(L"Global\\ExclHostQueryServerStart"), std::wstring::npos) << Utf8(strDetail);
+    else
+        EXPECT_EQ(strDetail, L"");
+}
