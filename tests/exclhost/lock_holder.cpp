@@ -10,6 +10,9 @@
 //                               no mutex can be made or opened there;
 //   abandon-turn <event>        takes the query turn as a session takes it,
 //                               signals <event> and ends holding it;
+//   keep-turn <event>           opens the query turn as a session does,
+//                               signals <event> and waits to be ended,
+//                               holding it open but not taken;
 //   start-and-die <program> <folder> <pid file>
 //                               takes the set lock of <folder>, starts
 //                               <program> as a set starts exclset, and ends
@@ -87,6 +90,16 @@ int wmain(int argc, wchar_t** argv)
         if (turn.Acquire(10000) != S_OK || !Signal(argv[2]))
             return kHolderFailed;
         ::TerminateProcess(::GetCurrentProcess(), kEndedAsPlanned);
+    }
+    if (argc == 3 && std::wcscmp(argv[1], L"keep-turn") == 0)
+    {
+        CQueryStartLock turn;
+        if (turn.Acquire(10000) != S_OK)
+            return kHolderFailed;
+        turn.Release();
+        if (!Signal(argv[2]))
+            return kHolderFailed;
+        ::Sleep(INFINITE);
     }
     if (argc == 5 && std::wcscmp(argv[1], L"start-and-die") == 0)
     {

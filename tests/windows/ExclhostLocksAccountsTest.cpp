@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ChildProcess.h"
@@ -30,6 +31,7 @@
 #include "RecordLock.h"
 #include "Scratch.h"
 #include "SetLock.h"
+#include "TestPaths.h"
 #include "UniqueHandle.h"
 #include "UniqueLocal.h"
 #include "exclhost.h"
@@ -283,4 +285,29 @@ TEST(ExclhostLocksAccountsTest, AJunctionAtTheRecordFoldersPlaceIsRefused)
     AdapterRecord::CRecordLock lock;
     EXPECT_EQ(lock.Acquire(1000), EXCLHOST_E_RECORD_NOT_PROTECTED);
     ::RemoveDirectoryW(strLink.c_str()); // the junction alone, never its target's files
+}
+
+// The namespace lives while any process has it open, not only while the
+// process that made it does: a run that starts after the maker has ended,
+// while another still holds the namespace, opens it again and meets the
+// same mutex.
+TEST(ExclhostLocksAccountsTest, TheNamespaceOutlivesTheProcessThatMadeIt)
+{
+    if (IsWine())
+        GTEST_SKIP() << "Windows only: Wine has no private namespaces";
+    const CTestPath kLockHolderPath{L"exclhost_lock_holder.exe"};
+    auto pMaker = std::make_unique<ExclFw::CMutexLock>();
+    ASSERT_EQ(pMaker->Open(QueryStartLock::kMutex), S_OK);
+    ASSERT_FALSE(pMaker->IsFallback());
+    const std::wstring strEvent = L"ExclhostLocksAccountsTest." + std::to_wstring(::GetCurrentProcessId());
+    const CUniqueHandle hEvent(::CreateEventW(nullptr, TRUE, FALSE, strEvent.c_str()));
+    ASSERT_TRUE(hEvent);
+    CChildProcess keeper;
+    ASSERT_TRUE(keeper.Start(kLockHolderPath, L"lock_holder keep-turn " + strEvent));
+    ASSERT_EQ(::WaitForSingleObject(hEvent.Get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    pMaker.reset(); // the maker's namespace handle closed, as at its end
+    ExclFw::CMutexLock later;
+    EXPECT_EQ(later.Open(QueryStartLock::kMutex), S_OK) << "a later run could not open the namespace";
+    EXPECT_FALSE(later.IsFallback());
+    EXPECT_EQ(later.Acquire(1000), S_OK);
 }
