@@ -62,13 +62,15 @@ HRESULT HandOverAndResume(const PROCESS_INFORMATION& pi, HANDLE hHeld, DWORD* pd
         hr = LastErrorResult();
     if (SUCCEEDED(hr))
     {
-        // A limit that cannot be lifted ends the program with the handle's
-        // close: it is ended here instead, as one that never ran.
+        // A limit that cannot be lifted would end the program with the
+        // handle's close, wherever it is by then: it is ended here, moments
+        // after its resume and long before it can have reached the lists
+        // (it waits for their lock first), and the start is reported failed.
         hr = LiftGuard(hJob.Get());
         if (SUCCEEDED(hr))
             return S_OK;
     }
-    // Without its copy, or its guard, the program would run unguarded: it never runs.
+    // Without its copy, or its guard, the program would run unguarded: it does not run.
     if (::TerminateProcess(pi.hProcess, kEndedUnstartedExit))
         ::WaitForSingleObject(pi.hProcess, kEndWaitMs); // bounded; the failure is reported either way
     return StartFailure(Win32ErrorOf(hr), pdwWin32Error);

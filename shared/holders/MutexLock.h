@@ -119,7 +119,7 @@ private:
     PfnClosePrivateNamespace m_pfnClose = nullptr;
 };
 
-//! S_OK with *phNamespace open: the product's namespace, opened, or made
+//! S_OK with *pNamespace open: the product's namespace, opened, or made
 //! when no one has made it yet. S_FALSE when the platform has no private
 //! namespaces (its calls are missing, or its boundary call is a stub that
 //! makes nothing). Else the platform's failure: ERROR_ACCESS_DENIED for a
