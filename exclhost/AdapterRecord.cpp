@@ -15,16 +15,11 @@ namespace AdapterRecord
 {
 namespace
 {
-constexpr wchar_t kFileName[] = L"\\adapter-record.txt";
-constexpr wchar_t kLockSuffix[] = L".lock";
 constexpr wchar_t kTempSuffix[] = L".new";
 
 // A record is a line per adapter that was set; anything larger than this is
 // no record of ours and is not read into memory.
 constexpr LONGLONG kMaxFileBytes = 16LL * 1024 * 1024;
-
-// As the set lock: a sharing violation is the only sign of another holder.
-constexpr DWORD kRetryMs = 20;
 
 PfnSaveStepHook g_pfnSaveStepHook = nullptr;
 
@@ -143,48 +138,9 @@ HRESULT WriteTemp(const std::wstring& strTemp, const std::string& strText)
 }
 } // namespace
 
-std::wstring LockPath(const std::wstring& strPath)
-{
-    return strPath + kLockSuffix;
-}
-
 HRESULT Path(std::wstring* pstrPath)
 {
-    std::wstring strFolder;
-    const HRESULT hr = RecordFolder::Get(&strFolder);
-    if (SUCCEEDED(hr))
-        *pstrPath = strFolder + kFileName;
-    return hr;
-}
-
-HRESULT CRecordLock::Acquire(DWORD dwTimeoutMs)
-{
-    std::wstring strPath;
-    const HRESULT hr = Path(&strPath);
-    return FAILED(hr) ? hr : AcquireFor(strPath, dwTimeoutMs);
-}
-
-HRESULT CRecordLock::AcquireFor(const std::wstring& strPath, DWORD dwTimeoutMs)
-{
-    const std::wstring strLock = LockPath(strPath);
-    const ULONGLONG ullStart = ::GetTickCount64();
-    for (;;)
-    {
-        // For writing, which the folder's DACL gives only to the accounts
-        // that may set: no one else can hold the lock to stall them. No
-        // sharing, so every other such open fails while this one is left;
-        // a holder that dies closes it with its process.
-        m_hFile.Reset(::CreateFileW(strLock.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (m_hFile)
-            return S_OK;
-        if (::GetLastError() != ERROR_SHARING_VIOLATION)
-            return LastErrorResult();
-        const ULONGLONG ullWaited = ::GetTickCount64() - ullStart;
-        if (ullWaited >= dwTimeoutMs)
-            return EXCLHOST_E_LOCK_TIMEOUT;
-        ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(kRetryMs, dwTimeoutMs - ullWaited)));
-    }
+    return RecordFolder::RecordPath(pstrPath);
 }
 
 HRESULT Load(const std::wstring& strPath, std::vector<CAdapterRecord>* pRecords)

@@ -4,15 +4,20 @@
 // name changes or it goes away. One file per machine, written whole or not at
 // all.
 //
-// Place: %ProgramData%\exclfw\adapter-record.txt, beside its lock file
-// adapter-record.txt.lock. The folder is made with a protected DACL (SYSTEM and
-// Administrators full control, Users read), so only accounts that may set can
-// write the record. A folder found there is used only when its owner is
-// SYSTEM, Administrators or the account that sets now, and its DACL lets no
-// other account write (EXCLHOST_E_RECORD_NOT_PROTECTED otherwise): any user
-// may make folders in %ProgramData%, and a record planted there would steer
-// reconcile. %ProgramData% is read from the environment, which, like the
-// variable below, only redirects the process's own writes.
+// Place: <Program Files>\exclfw\record\adapter-record.txt, beside its lock
+// file adapter-record.txt.lock (RecordFolder.h, RecordLock.h). Program Files
+// is the 64-bit one as HKLM's ProgramFilesDir names it, never the
+// environment, which a process that starts a host could steer; only
+// administrators can make folders there. The folder is made with a protected
+// DACL (SYSTEM and Administrators full control, nobody else anything),
+// inherited by the record and its lock file, so no other account can write
+// the record, hold it open, or hold its lock. A folder found there is used
+// only when it is no reparse point, its owner is SYSTEM, Administrators or
+// the account that sets now, and its DACL lets no other account write
+// (EXCLHOST_E_RECORD_NOT_PROTECTED otherwise). A record an older version left
+// in %ProgramData%\exclfw (a folder any user could have made first, so only
+// one an administrator made counts) is moved in once, when the new folder
+// has none.
 //
 // EXCLFW_RECORD_DIR, when set, names the folder instead (tests run many hosts
 // at once). It is no hole: a process can set only its own environment, so it
@@ -64,32 +69,6 @@ namespace AdapterRecord
 //! The record's file: one per machine (see above). Its folder is made with
 //! its DACL when missing, and checked when present.
 HRESULT Path(std::wstring* pstrPath);
-
-//! Machine-wide lock for a read-modify-write of the record: its lock file
-//! opened for writing without sharing, so that only accounts that may write
-//! the record can hold it. A holder that dies lets go with its handle.
-class CRecordLock
-{
-public:
-    CRecordLock() = default;
-    CRecordLock(const CRecordLock&) = delete;
-    CRecordLock& operator=(const CRecordLock&) = delete;
-    //! S_OK once held; EXCLHOST_E_LOCK_TIMEOUT when another holder kept it
-    //! for dwTimeoutMs; else Path's failure or the open's Win32 failure.
-    HRESULT Acquire(DWORD dwTimeoutMs);
-
-    //! The lock of the record file strPath (Path's or a test's).
-    HRESULT AcquireFor(const std::wstring& strPath, DWORD dwTimeoutMs);
-
-    //! Lets go before the holder goes away (which lets go too).
-    void Release() { m_hFile.Reset(); }
-
-private:
-    CUniqueFileHandle m_hFile;
-};
-
-//! The lock file of the record file strPath.
-std::wstring LockPath(const std::wstring& strPath);
 
 //! Reads the record: S_OK (an absent file is an empty record). A damaged or
 //! unknown file is refused with EXCLHOST_E_RECORD_DAMAGED and the reason in

@@ -126,6 +126,11 @@ bool TakeSessionOptions(const EXCLHOST_SESSION_OPTIONS* pOptions, CSessionParame
            TakeTimeout(pOptions->dwCloseTimeoutMs, &pParams->dwCloseTimeoutMs);
 }
 
+// The detail of a session opened where the platform has no private
+// namespaces (exclhost.h, ExclHostOpenSession).
+constexpr wchar_t kFallbackTurnDetail[] =
+    L"no private namespaces: the query turn is Global\\ExclHostQueryServerStart, which any account could make first";
+
 // The program a start failure, a run left behind or a held lock is about.
 const wchar_t* ProgramDetail(HRESULT hr, LPCWSTR pszPath)
 {
@@ -255,10 +260,15 @@ try
     if (!TakeSessionOptions(pOptions, &params) || (pszExclprobePath && !*pszExclprobePath))
         return Recorded(E_INVALIDARG);
     DWORD dwWin32Error = 0;
+    const wchar_t* pszDetail = nullptr;
     std::unique_ptr<EXCLHOST_SESSION_> pSession(new EXCLHOST_SESSION_(params));
     const HRESULT hr = pSession->session.Open(pszExclprobePath, &dwWin32Error);
     if (SUCCEEDED(hr))
     {
+        // Served either way; the host may want to know that the turn was
+        // one any account could have made first.
+        if (pSession->session.UsedFallbackTurn())
+            pszDetail = kFallbackTurnDetail;
         *phSession = pSession.release();
     }
     else if (hr == EXCLHOST_E_SERVER_NOT_TRUSTED)
@@ -269,7 +279,7 @@ try
         ErrorInfo::Record(hr, dwWin32Error, refused.dwProcessId, refused.strImage.c_str());
         return hr;
     }
-    return Recorded(hr, dwWin32Error, ProgramDetail(hr, pszExclprobePath));
+    return Recorded(hr, dwWin32Error, SUCCEEDED(hr) ? pszDetail : ProgramDetail(hr, pszExclprobePath));
 }
 EXCLHOST_CATCH_RETURN()
 

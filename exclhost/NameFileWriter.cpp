@@ -17,10 +17,17 @@ HRESULT WriteWhole(const std::wstring& strPath, const std::string& strBytes, DWO
     if (!hFile)
         return LastErrorResult(pdwWin32Error);
     DWORD cbWritten = 0;
-    if (!strBytes.empty() && (!::WriteFile(hFile.Get(), strBytes.data(), static_cast<DWORD>(strBytes.size()),
-                                           &cbWritten, nullptr) ||
-                              cbWritten != strBytes.size()))
-        return LastErrorResult(pdwWin32Error);
+    if (!strBytes.empty())
+    {
+        if (!::WriteFile(hFile.Get(), strBytes.data(), static_cast<DWORD>(strBytes.size()), &cbWritten, nullptr))
+            return LastErrorResult(pdwWin32Error);
+        // A write that took fewer bytes and said nothing: the volume is full.
+        if (cbWritten != strBytes.size())
+        {
+            *pdwWin32Error = ERROR_DISK_FULL;
+            return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
+        }
+    }
     if (!::FlushFileBuffers(hFile.Get()))
         return LastErrorResult(pdwWin32Error);
     return S_OK;

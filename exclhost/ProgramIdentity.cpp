@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "DataModule.h"
+#include "ProgramStart.h"
 #include "exclhost.h"
 
 namespace ExclHostImpl
@@ -14,24 +16,6 @@ constexpr wchar_t kInternalName[] = L"exclprobe";
 constexpr wchar_t kProductName[] = L"Firewall exclusion tools";
 // VS_VERSION_INFO: the one version resource a program carries.
 constexpr WORD kVersionInfoId = 1;
-
-// A module loaded only for its resources, freed with its owner.
-class CResourceModule
-{
-public:
-    explicit CResourceModule(HMODULE hModule) : m_hModule(hModule) {}
-    ~CResourceModule()
-    {
-        if (m_hModule)
-            ::FreeLibrary(m_hModule);
-    }
-    CResourceModule(const CResourceModule&) = delete;
-    CResourceModule& operator=(const CResourceModule&) = delete;
-    HMODULE Get() const { return m_hModule; }
-
-private:
-    HMODULE m_hModule;
-};
 
 // One node of a version resource: a length, the length and type of its
 // value, its key, then the value and the children, each aligned to 4 bytes
@@ -159,8 +143,7 @@ HRESULT CheckQueryServer(const std::wstring& strImage, DWORD* pdwWin32Error)
     *pdwWin32Error = 0;
     // Mapped as data: nothing of the file runs, and its resources are read
     // without version.dll, which a host of the static library does not link.
-    const CResourceModule module(
-        ::LoadLibraryExW(strImage.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    const ExclFw::CDataModule module(strImage.c_str());
     if (!module.Get())
     {
         DWORD dwError = ::GetLastError();
@@ -171,8 +154,7 @@ HRESULT CheckQueryServer(const std::wstring& strImage, DWORD* pdwWin32Error)
         // in a folder that is not there; the file system says which is missing.
         if (::GetFileAttributesW(strImage.c_str()) == INVALID_FILE_ATTRIBUTES)
             dwError = ::GetLastError();
-        *pdwWin32Error = dwError;
-        return EXCLHOST_E_START_FAILED;
+        return StartFailure(dwError, pdwWin32Error);
     }
     const HRSRC hInfo = ::FindResourceW(module.Get(), MAKEINTRESOURCEW(kVersionInfoId), RT_VERSION);
     if (!hInfo)

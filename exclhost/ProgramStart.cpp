@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "LastErrorResult.h"
 #include "exclhost.h"
 
 namespace ExclHostImpl
@@ -15,27 +16,80 @@ constexpr DWORD kEndedUnstartedExit = 1;
 // keeps its image from being busy when the failure returns.
 constexpr DWORD kEndWaitMs = 5000;
 
-HRESULT StartFailed(DWORD dwError, DWORD* pdwWin32Error)
+PfnSuspendedHook g_pfnSuspendedHook = nullptr;
+
+// A job whose last handle's close ends every process in it: a program put
+// into it while suspended cannot outlive this host, whatever ends the host
+// before the resume. Its handle is closed with the holder.
+HRESULT MakeGuardJob(CUniqueHandle* phJob)
 {
-    *pdwWin32Error = dwError;
+    phJob->Reset(::CreateJobObjectW(nullptr, nullptr));
+    if (!*phJob)
+        return LastErrorResult();
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!::SetInformationJobObject(phJob->Get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits)))
+        return LastErrorResult();
+    return S_OK;
+}
+
+// Once the program runs, it is its own: the limit is lifted before the job's
+// handle is closed, so that the close ends nothing.
+HRESULT LiftGuard(HANDLE hJob)
+{
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    return ::SetInformationJobObject(hJob, JobObjectExtendedLimitInformation, &limits, sizeof(limits))
+               ? S_OK
+               : LastErrorResult();
+}
+
+// The started, still suspended program is put into a guard job, gets its own
+// copy of hHeld, then runs.
+HRESULT HandOverAndResume(const PROCESS_INFORMATION& pi, HANDLE hHeld, DWORD* pdwWin32Error)
+{
+    CUniqueHandle hJob;
+    HRESULT hr = MakeGuardJob(&hJob);
+    if (SUCCEEDED(hr) && !::AssignProcessToJobObject(hJob.Get(), pi.hProcess))
+        hr = LastErrorResult();
+    HANDLE hCopy = nullptr;
+    // The copy is the program's: this process neither sees nor closes it.
+    if (SUCCEEDED(hr) &&
+        !::DuplicateHandle(::GetCurrentProcess(), hHeld, pi.hProcess, &hCopy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        hr = LastErrorResult();
+    if (SUCCEEDED(hr) && g_pfnSuspendedHook)
+        g_pfnSuspendedHook(pi.dwProcessId);
+    if (SUCCEEDED(hr) && ::ResumeThread(pi.hThread) == static_cast<DWORD>(-1))
+        hr = LastErrorResult();
+    if (SUCCEEDED(hr))
+    {
+        // A limit that cannot be lifted would end the program with the
+        // handle's close, wherever it is by then: it is ended here, moments
+        // after its resume and long before it can have reached the lists
+        // (it waits for their lock first), and the start is reported failed.
+        hr = LiftGuard(hJob.Get());
+        if (SUCCEEDED(hr))
+            return S_OK;
+    }
+    // Without its copy, or its guard, the program would run unguarded: it does not run.
+    if (::TerminateProcess(pi.hProcess, kEndedUnstartedExit))
+        ::WaitForSingleObject(pi.hProcess, kEndWaitMs); // bounded; the failure is reported either way
+    return StartFailure(Win32ErrorOf(hr), pdwWin32Error);
+}
+} // namespace
+
+HRESULT StartFailure(DWORD dwError, DWORD* pdwWin32Error)
+{
+    *pdwWin32Error = dwError != ERROR_SUCCESS ? dwError : ERROR_UNIDENTIFIED_ERROR;
     return EXCLHOST_E_START_FAILED;
 }
 
-// The started, still suspended program gets its own copy of hHeld, then runs.
-HRESULT HandOverAndResume(const PROCESS_INFORMATION& pi, HANDLE hHeld, DWORD* pdwWin32Error)
+void SetSuspendedHook(PfnSuspendedHook pfnHook)
 {
-    HANDLE hCopy = nullptr;
-    // The copy is the program's: this process neither sees nor closes it.
-    if (::DuplicateHandle(::GetCurrentProcess(), hHeld, pi.hProcess, &hCopy, 0, FALSE, DUPLICATE_SAME_ACCESS) &&
-        ::ResumeThread(pi.hThread) != static_cast<DWORD>(-1))
-        return S_OK;
-    const DWORD dwError = ::GetLastError();
-    // Without its copy the program would run unguarded: it never runs.
-    if (::TerminateProcess(pi.hProcess, kEndedUnstartedExit))
-        ::WaitForSingleObject(pi.hProcess, kEndWaitMs); // bounded; the failure is reported either way
-    return StartFailed(dwError, pdwWin32Error);
+    g_pfnSuspendedHook = pfnHook;
 }
 
+namespace
+{
 HRESULT Start(const std::wstring& strImage, const wchar_t* pszCommandLine, const std::wstring& strCurrentDir,
               HANDLE hHeld, CUniqueHandle* phProcess, DWORD* pdwWin32Error)
 {
@@ -68,7 +122,7 @@ HRESULT Start(const std::wstring& strImage, const wchar_t* pszCommandLine, const
         if (dwStartError == ERROR_DIRECTORY && !strCurrentDir.empty() &&
             ::GetFileAttributesW(strCurrentDir.c_str()) == INVALID_FILE_ATTRIBUTES)
             dwStartError = ERROR_PATH_NOT_FOUND;
-        return StartFailed(dwStartError, pdwWin32Error);
+        return StartFailure(dwStartError, pdwWin32Error);
     }
     CUniqueHandle hProcess(pi.hProcess);
     const CUniqueHandle hThread(pi.hThread); // needed only to resume; the process handle keeps the exit code

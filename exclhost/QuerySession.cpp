@@ -84,10 +84,7 @@ HRESULT CQuerySession::Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error)
     {
         const HRESULT hr = ProgramPath::Full(pszExclprobePath, &strImage);
         if (FAILED(hr))
-        {
-            *pdwWin32Error = Win32ErrorOf(hr);
-            return EXCLHOST_E_START_FAILED;
-        }
+            return StartFailure(Win32ErrorOf(hr), pdwWin32Error);
     }
     // A server of ours that is given up is ended within the turn too, so that
     // no other session can connect to it in the meantime.
@@ -110,15 +107,16 @@ HRESULT CQuerySession::Connect(const std::wstring& strImage, CQueryStartLock* pT
     // session's turn, which it gives up only to wait while the pipe is busy.
     for (;;)
     {
-        HRESULT hr = pTurn->Acquire(Remaining(ullStartDeadline), pdwWin32Error);
-        if (FAILED(hr))
-            return hr;
+        // S_FALSE, the turn not had in its bound or not at all, is no
+        // failure: the session goes on without it.
+        pTurn->Acquire(Remaining(ullStartDeadline));
+        m_fFallbackTurn = pTurn->IsFallback();
         m_hPipe = OpenPipe();
         if (m_hPipe)
         {
             // Any program can create the pipe's name first; nothing is asked of it
             // until it has shown itself to be ours.
-            hr = ServerIdentity::Check(m_hPipe.Get(), strImage, &m_refusedServer, pdwWin32Error);
+            const HRESULT hr = ServerIdentity::Check(m_hPipe.Get(), strImage, &m_refusedServer, pdwWin32Error);
             if (SUCCEEDED(hr))
                 m_refusedServer = CServerIdentity();
             return hr;
@@ -165,7 +163,7 @@ HRESULT CQuerySession::Connect(const std::wstring& strImage, CQueryStartLock* pT
         // ended since, so that a guard held without a pipe costs one start.
         if (!m_hServer && !strImage.empty() && (cStarts == 0 || (cStarts == 1 && IsGuardFree())))
         {
-            hr = StartServer(strImage, pdwWin32Error);
+            const HRESULT hr = StartServer(strImage, pdwWin32Error);
             if (FAILED(hr))
                 return hr;
             ++cStarts;

@@ -33,6 +33,11 @@ public:
     //! (null: none is started). What ExclHostOpenSession documents.
     HRESULT Open(LPCWSTR pszExclprobePath, DWORD* pdwWin32Error);
 
+    //! Whether the machine-wide turn Open used is the "Global\" mutex of a
+    //! platform without private namespaces, which any account could make
+    //! first (the session is served either way).
+    bool UsedFallbackTurn() const { return m_fFallbackTurn; }
+
     //! After EXCLHOST_E_SERVER_NOT_TRUSTED: the process that held the pipe.
     const CServerIdentity& RefusedServer() const { return m_refusedServer; }
 
@@ -44,7 +49,8 @@ public:
 
 private:
     //! Connects in the machine-wide turn of the sessions, *pTurn, which it
-    //! leaves held on return unless the wait for it ran out.
+    //! leaves held on return unless it was not had in its bound (the session
+    //! then went on without it).
     HRESULT Connect(const std::wstring& strImage, CQueryStartLock* pTurn, DWORD* pdwWin32Error);
     HRESULT StartServer(const std::wstring& strImage, DWORD* pdwWin32Error);
     //! Ends the exclprobe this session started, which no one else may ever
@@ -59,6 +65,7 @@ private:
     CUniqueHandle m_hIoEvent;
     CUniqueHandle m_hServer; // the exclprobe this session started, while it may be the one serving
     CServerIdentity m_refusedServer;
+    bool m_fFallbackTurn = false; // the turn is the "Global\" one of a platform without private namespaces
     bool m_fImageChecked = false; // the image is the query server's: it may be started
     bool m_fOver = false;
 };

@@ -7,6 +7,7 @@
 #include "AdapterRecord.h"
 #include "Connections.h"
 #include "ReconcilePlan.h"
+#include "RecordLock.h"
 #include "RecordedSet.h"
 
 namespace ExclHostImpl

@@ -7,18 +7,23 @@
 #include "LastErrorResult.h"
 #include "UniqueHandle.h"
 #include "UniqueLocal.h"
+#include "UniqueRegKey.h"
 #include "exclhost.h"
 
 namespace ExclHostImpl
 {
 namespace RecordFolder
 {
-const wchar_t kSecurityDescriptor[] = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+const wchar_t kSecurityDescriptor[] = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 
 namespace
 {
 constexpr wchar_t kTestFolderVariable[] = L"EXCLFW_RECORD_DIR";
 constexpr wchar_t kProductFolder[] = L"\\exclfw";
+constexpr wchar_t kRecordFolder[] = L"\\record";
+constexpr wchar_t kFileName[] = L"\\adapter-record.txt";
+constexpr wchar_t kCurrentVersionKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+constexpr wchar_t kProgramFilesValue[] = L"ProgramFilesDir";
 
 // Every right that lets an account change what the folder holds or who may.
 constexpr ACCESS_MASK kWriteRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_DELETE_CHILD |
@@ -58,16 +63,57 @@ HRESULT CallerUser(BYTE* pbUser, DWORD cbUser)
     return S_OK;
 }
 
-HRESULT Make(const std::wstring& strFolder)
+HRESULT Make(const std::wstring& strFolder, SECURITY_ATTRIBUTES* pSa)
+{
+    if (!::CreateDirectoryW(strFolder.c_str(), pSa) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        return LastErrorResult();
+    return S_OK;
+}
+
+HRESULT MakeProtected(const std::wstring& strFolder)
 {
     CUniqueLocalSecurityDescriptor pSd;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kSecurityDescriptor, SDDL_REVISION_1, pSd.Put(),
                                                                 nullptr))
         return LastErrorResult();
     SECURITY_ATTRIBUTES sa = {sizeof(sa), pSd.Get(), FALSE};
-    if (!::CreateDirectoryW(strFolder.c_str(), &sa) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+    return Make(strFolder, &sa);
+}
+
+// S_OK when strFolder itself (never what a link there points to) is no
+// reparse point and IsProtected(pCaller); S_FALSE when it is not so.
+HRESULT IsFolderProtected(const std::wstring& strFolder, PSID pCaller)
+{
+    // The folder's own entry: a junction or link is opened, not followed.
+    const CUniqueFileHandle hFolder(::CreateFileW(
+        strFolder.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!hFolder)
         return LastErrorResult();
-    return S_OK;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!::GetFileInformationByHandle(hFolder.Get(), &info))
+        return LastErrorResult();
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return S_FALSE;
+    CUniqueLocalSecurityDescriptor pSd;
+    const DWORD dwError =
+        ::GetSecurityInfo(hFolder.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                          nullptr, nullptr, nullptr, nullptr, pSd.Put());
+    if (dwError != ERROR_SUCCESS)
+        return Win32ErrorResult(dwError);
+    return IsProtected(pSd.Get(), pCaller) ? S_OK : S_FALSE;
+}
+
+// The folder where versions before this one kept the record. Read from the
+// environment as they read it: whatever it names is used only when an
+// administrator made it (MoveLegacyRecord).
+HRESULT LegacyFolder(std::wstring* pstrFolder)
+{
+    std::wstring strFolder;
+    const HRESULT hr = Variable(L"ProgramData", &strFolder);
+    if (hr == S_OK)
+        *pstrFolder = strFolder + kProductFolder;
+    return hr;
 }
 } // namespace
 
@@ -107,21 +153,93 @@ bool IsProtected(PSECURITY_DESCRIPTOR pSd, PSID pCaller)
 
 HRESULT CheckProtected(const std::wstring& strFolder)
 {
-    CUniqueLocalSecurityDescriptor pSd;
-    const DWORD dwError = ::GetNamedSecurityInfoW(strFolder.c_str(), SE_FILE_OBJECT,
-                                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
-                                                  nullptr, nullptr, nullptr, pSd.Put());
-    if (dwError != ERROR_SUCCESS)
-        return Win32ErrorResult(dwError);
     alignas(TOKEN_USER) BYTE abUser[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE] = {};
     HRESULT hr = CallerUser(abUser, sizeof(abUser));
     if (FAILED(hr))
         return hr;
-    if (!IsProtected(pSd.Get(), reinterpret_cast<TOKEN_USER*>(abUser)->User.Sid))
+    hr = IsFolderProtected(strFolder, reinterpret_cast<TOKEN_USER*>(abUser)->User.Sid);
+    if (hr == S_FALSE)
     {
         ErrorInfo::Record(EXCLHOST_E_RECORD_NOT_PROTECTED, 0, 0, strFolder.c_str());
         return EXCLHOST_E_RECORD_NOT_PROTECTED;
     }
+    return hr;
+}
+
+HRESULT DefaultPath(std::wstring* pstrFolder)
+{
+    CUniqueRegKey key;
+    // The 64-bit view, whatever this process is: the record is the machine's.
+    LSTATUS lStatus = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kCurrentVersionKey, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
+                                      key.Put());
+    if (lStatus != ERROR_SUCCESS)
+        return Win32StatusResult(lStatus);
+    std::wstring str(MAX_PATH, L'\0');
+    for (;;)
+    {
+        DWORD cb = static_cast<DWORD>(str.size() * sizeof(wchar_t));
+        // REG_SZ only: an expandable value would be expanded from the environment.
+        lStatus = ::RegGetValueW(key.Get(), nullptr, kProgramFilesValue, RRF_RT_REG_SZ, nullptr, &str[0], &cb);
+        if (lStatus == ERROR_MORE_DATA)
+        {
+            str.resize(cb / sizeof(wchar_t) + 1);
+            continue;
+        }
+        if (lStatus != ERROR_SUCCESS)
+            return Win32StatusResult(lStatus);
+        str.resize(cb / sizeof(wchar_t));
+        break;
+    }
+    while (!str.empty() && (str.back() == L'\0' || str.back() == L'\\'))
+        str.pop_back();
+    // A value that names no absolute folder is no place for the record.
+    if (str.size() < 3 || str[1] != L':' || str[2] != L'\\')
+        return HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
+    *pstrFolder = str + kProductFolder + kRecordFolder;
+    return S_OK;
+}
+
+std::wstring RecordIn(const std::wstring& strFolder)
+{
+    return strFolder + kFileName;
+}
+
+HRESULT MoveLegacyRecord(const std::wstring& strLegacyFolder, const std::wstring& strFolder)
+{
+    const std::wstring strOld = RecordIn(strLegacyFolder);
+    const std::wstring strNew = RecordIn(strFolder);
+    if (::GetFileAttributesW(strNew.c_str()) != INVALID_FILE_ATTRIBUTES ||
+        ::GetFileAttributesW(strOld.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return S_FALSE;
+    // Only SYSTEM or the administrators may have made the old folder: the
+    // account that sets now counts for nothing here, since a process of
+    // its own, unelevated, could have made one.
+    HRESULT hr = IsFolderProtected(strLegacyFolder, nullptr);
+    if (hr != S_OK)
+        return FAILED(hr) && Win32ErrorOf(hr) != ERROR_FILE_NOT_FOUND && Win32ErrorOf(hr) != ERROR_PATH_NOT_FOUND
+                   ? hr
+                   : S_FALSE;
+    wchar_t szTemp[MAX_PATH] = {};
+    if (!::GetTempFileNameW(strFolder.c_str(), L"mig", 0, szTemp))
+        return LastErrorResult();
+    // A copy, not a move: a file moved keeps its old DACL; a new one takes
+    // the folder's.
+    if (!::CopyFileW(strOld.c_str(), szTemp, FALSE))
+    {
+        hr = LastErrorResult();
+        ::DeleteFileW(szTemp); // best effort; the copy's failure is the one that matters
+        return hr;
+    }
+    // Not over a record: another host may have moved it, or saved one, since.
+    if (!::MoveFileExW(szTemp, strNew.c_str(), MOVEFILE_WRITE_THROUGH))
+    {
+        const DWORD dwError = ::GetLastError();
+        ::DeleteFileW(szTemp); // best effort, as above
+        return dwError == ERROR_ALREADY_EXISTS || dwError == ERROR_FILE_EXISTS ? S_FALSE : Win32ErrorResult(dwError);
+    }
+    // The record is in its new place either way; an old file left behind is
+    // never read again while the new one exists.
+    ::DeleteFileW(strOld.c_str());
     return S_OK;
 }
 
@@ -129,20 +247,43 @@ HRESULT Get(std::wstring* pstrFolder)
 {
     std::wstring strFolder;
     HRESULT hr = Variable(kTestFolderVariable, &strFolder);
-    if (hr == S_FALSE)
-    {
-        hr = Variable(L"ProgramData", &strFolder);
-        if (hr == S_FALSE)
-            return HRESULT_FROM_WIN32(ERROR_ENVVAR_NOT_FOUND);
-        strFolder += kProductFolder;
-    }
     if (FAILED(hr))
         return hr;
-    hr = Make(strFolder);
+    const bool fMachine = hr == S_FALSE;
+    if (fMachine)
+    {
+        hr = DefaultPath(&strFolder);
+        if (FAILED(hr))
+            return hr;
+        // "<Program Files>\exclfw" as Program Files' DACL gives it; only
+        // an administrator can make it there.
+        hr = Make(strFolder.substr(0, strFolder.size() - wcslen(kRecordFolder)), nullptr);
+        if (FAILED(hr))
+            return hr;
+    }
+    hr = MakeProtected(strFolder);
     if (SUCCEEDED(hr))
         hr = CheckProtected(strFolder);
+    if (SUCCEEDED(hr) && fMachine)
+    {
+        std::wstring strLegacy;
+        if (LegacyFolder(&strLegacy) == S_OK)
+        {
+            // Before the record is first used here, so that an upgrade forgets no exclusion.
+            hr = MoveLegacyRecord(strLegacy, strFolder);
+        }
+    }
     if (SUCCEEDED(hr))
         *pstrFolder = std::move(strFolder);
+    return hr;
+}
+
+HRESULT RecordPath(std::wstring* pstrPath)
+{
+    std::wstring strFolder;
+    const HRESULT hr = Get(&strFolder);
+    if (SUCCEEDED(hr))
+        *pstrPath = RecordIn(strFolder);
     return hr;
 }
 } // namespace RecordFolder

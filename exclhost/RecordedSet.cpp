@@ -5,6 +5,7 @@
 #include "AdapterRecord.h"
 #include "Connections.h"
 #include "ExclusionList.h"
+#include "RecordLock.h"
 
 namespace ExclHostImpl
 {

@@ -1,39 +1,19 @@
 #include "ListsLock.h"
 
-#include <sddl.h>
-
-#include "LastErrorResult.h"
-#include "UniqueLocal.h"
-
-CListsLock::~CListsLock()
-{
-    if (m_fHeld)
-        ::ReleaseMutex(m_hMutex.Get()); // only fails for a mutex not held, which m_fHeld rules out
-}
+#include "Dbs.h"
 
 HRESULT CListsLock::Acquire(DWORD dwWaitMs)
 {
-    if (m_hMutex)
+    if (m_lock.IsHeld())
         return E_UNEXPECTED;
-    CUniqueLocalSecurityDescriptor descriptor;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(ListsLock::kSecurity, SDDL_REVISION_1,
-                                                                descriptor.Put(), nullptr))
-        return LastErrorResult();
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), descriptor.Get(), FALSE};
-    // Opens the mutex when it exists, asking for every right: an account the
-    // descriptor leaves out gets ERROR_ACCESS_DENIED, whoever made it.
-    m_hMutex.Reset(::CreateMutexW(&sa, FALSE, ListsLock::kName));
-    if (!m_hMutex)
-        return LastErrorResult();
-    switch (::WaitForSingleObject(m_hMutex.Get(), dwWaitMs))
-    {
-    case WAIT_OBJECT_0:
-    case WAIT_ABANDONED:
-        m_fHeld = true;
-        return S_OK;
-    case WAIT_TIMEOUT:
-        return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
-    default:
-        return LastErrorResult();
-    }
+    HRESULT hr = m_lock.Open(ListsLock::kMutex);
+    if (SUCCEEDED(hr))
+        hr = m_lock.Acquire(dwWaitMs);
+    // Said where it may be the reason: a run that has the lock writes no
+    // line, as every successful run.
+    if (FAILED(hr) && m_lock.IsFallback())
+        g_Dbs.Trace(L"exclset: this system has no private namespaces; the lists lock is Global\\%ls, which "
+                    L"another account could make first",
+                    ListsLock::kName);
+    return hr;
 }

@@ -106,7 +106,7 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
 #define EXCLHOST_E_LOCK_TIMEOUT           ((HRESULT)0xA0040204L)
 /* The set tool ran and exited with 1: a current profile's list could not be
  * read or written (its trace line says which), COM or the policy object
- * failed, or another run kept the machine's lists lock (Global\ExclSet.Lists)
+ * failed, or another run kept the machine's lists lock (ExclSet.Lists)
  * for 30 s (nothing written then). Some lists may have been changed; query
  * to see the state. */
 #define EXCLHOST_E_SET_FAILED             ((HRESULT)0xA0040205L)
@@ -165,13 +165,14 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
 /* The adapter GUID names no adapter of the machine now (a set by adapter).
  * Nothing was written. */
 #define EXCLHOST_E_ADAPTER_UNKNOWN        ((HRESULT)0xA0040216L)
-/* The record of what was set (its file in %ProgramData%\exclfw, see the
+/* The record of what was set (its file in <Program Files>\exclfw\record, see the
  * integration guide) is damaged or of an unknown version. Nothing was changed
  * and the file was left as it is; the error info says which line and why,
  * then the file's path. Repair or remove the file. */
 #define EXCLHOST_E_RECORD_DAMAGED         ((HRESULT)0xA0040217L)
-/* The record's folder is not protected: its owner is not SYSTEM or
- * Administrators, or its DACL lets another account write. Nothing was
+/* The record's folder is not protected: it is a reparse point (a junction or
+ * link), its owner is not SYSTEM or Administrators, or its DACL lets another
+ * account write. Nothing was
  * changed; the error info holds the folder's path. Remove the folder (an
  * administrator), and the library makes it again with its own DACL. */
 #define EXCLHOST_E_RECORD_NOT_PROTECTED   ((HRESULT)0xA0040218L)
@@ -384,9 +385,14 @@ typedef struct EXCLHOST_SESSION_OPTIONS
  * returns, an exclprobe that the session started is ended. *phSession is NULL
  * on failure. One session is one run of the server; only one client at a
  * time. Sessions of every process of the machine take turns at looking for
- * and starting a server (a named mutex), so that sessions opened at once are
- * served one after the other, each within its own bounds: the busy time-out
- * counts afresh for each client that holds the pipe. */
+ * and starting a server (a mutex in the product's private namespace), so that
+ * sessions opened at once are served one after the other, each within its own
+ * bounds: the busy time-out counts afresh for each client that holds the pipe.
+ * The turn only orders starts: a session that cannot have it within 3 s, or
+ * cannot open it (another account's turn), goes on without it and is served
+ * as before. Where the platform has no private namespaces the turn is
+ * Global\ExclHostQueryServerStart, and a session that opens says so in the
+ * error info's szDetail (hrResult S_OK). */
 EXCLHOST_API HRESULT WINAPI ExclHostOpenSession(_In_opt_z_ LPCWSTR pszExclprobePath,
                                                 _In_opt_ const EXCLHOST_SESSION_OPTIONS* pOptions,
                                                 _Outptr_result_nullonfailure_ EXCLHOST_SESSION* phSession);

@@ -17,6 +17,7 @@
 #include "Platform.h"
 #include "RecordFixture.h"
 #include "RecordFolder.h"
+#include "RecordLock.h"
 #include "Scratch.h"
 #include "TestPaths.h"
 #include "UniqueHandle.h"
@@ -341,9 +342,14 @@ TEST(ExclhostAdapterRecordTest, FolderIsMadeWithItsDacl)
     EXPECT_EQ(strPath, strFolder + L"\\adapter-record.txt");
     const CFolderSecurity security = ReadSecurity(strFolder);
     EXPECT_EQ(security.strOwner, L"O:BA");
-    EXPECT_EQ(security.strDacl, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)");
+    EXPECT_EQ(security.strDacl, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
     ASSERT_EQ(AdapterRecord::Path(&strPath), S_OK) << "made once, found again";
     ASSERT_EQ(AdapterRecord::Save(strPath, FixtureRecords(0)), S_OK);
+    // What the folder holds inherits it: nobody else may open the record or its lock.
+    AdapterRecord::CRecordLock lock;
+    ASSERT_EQ(lock.AcquireFor(strPath, 1000), S_OK);
+    EXPECT_EQ(ReadSecurity(strPath).strDacl.find(L"BU"), std::wstring::npos);
+    EXPECT_EQ(ReadSecurity(AdapterRecord::LockPath(strPath)).strDacl.find(L"BU"), std::wstring::npos);
 }
 
 // Under Wine the folder is made and used, so that the record's callers run there.

@@ -8,19 +8,28 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "FakeQueryServer.h"
 #include "HostFolder.h"
 #include "HostSession.h"
 #include "HostTestPaths.h"
+#include "MutexLock.h"
 #include "QueryPipeProtocol.h"
+#include "QueryStartLock.h"
 #include "Scratch.h"
 #include "StandinLock.h"
+#include "TestPaths.h"
 #include "UniqueHandle.h"
 #include "exclhost.h"
+
+using ExclHostImpl::CQueryStartLock;
+namespace QueryStartLock = ExclHostImpl::QueryStartLock;
 
 namespace
 {
 constexpr DWORD kDefault = EXCLHOST_TIMEOUT_DEFAULT;
+const CTestPath kLockHolderPath{L"exclhost_lock_holder.exe"};
+constexpr DWORD kHolderEndedAsPlanned = 77;
 
 EXCLHOST_SESSION_OPTIONS Options(DWORD dwStartMs = kDefault, DWORD dwBusyMs = kDefault, DWORD dwReplyMs = kDefault)
 {
@@ -396,4 +405,137 @@ TEST(ExclhostQueryTest, ABusyServerIsWaitedForUpToTheBound)
     EXPECT_EQ(ExclHostOpenSession(host.Exclprobe().c_str(), &options, &hSession), EXCLHOST_E_PIPE_BUSY);
     EXPECT_GE(::GetTickCount64() - ullStart, kBusyMs - kTickMs);
     EXPECT_EQ(holder.Close(), S_OK);
+}
+
+namespace
+{
+// A lock_holder run in the mode given, until it has done what it does
+// (signalled its event, or ended); ended with the holder.
+class CLockHolderRun
+{
+public:
+    //! lock_holder <mode> [<name>] <event>.
+    bool Start(const std::wstring& strArguments)
+    {
+        const std::wstring strEvent = L"ExclhostQueryTest.Holder." + std::to_wstring(::GetCurrentProcessId());
+        m_hEvent.Reset(::CreateEventW(nullptr, TRUE, FALSE, strEvent.c_str()));
+        if (!m_hEvent || !m_child.Start(kLockHolderPath, L"lock_holder " + strArguments + L" " + strEvent))
+            return false;
+        const HANDLE ah[] = {m_hEvent.Get(), m_child.Handle()};
+        return ::WaitForMultipleObjects(2, ah, FALSE, 10000) == WAIT_OBJECT_0;
+    }
+    CChildProcess& Child() { return m_child; }
+
+private:
+    CUniqueHandle m_hEvent;
+    CChildProcess m_child;
+};
+
+HRESULT OpenAndQuery(const std::wstring& strExclprobe)
+{
+    CHostSession session;
+    HRESULT hr = session.Open(strExclprobe.c_str());
+    if (FAILED(hr))
+        return hr;
+    HRESULT hrResult = E_FAIL;
+    BOOL fOn = TRUE;
+    hr = session.Query(L"Office LAN", &hrResult, &fOn);
+    return FAILED(hr) ? hr : SUCCEEDED(hrResult) && !fOn ? S_OK : E_UNEXPECTED;
+}
+} // namespace
+
+// Every account may query: whatever another process does to the turn's name
+// (made first with a DACL of its own, or held, or taken by an object of
+// another kind, which no mutex can be made or opened as), a query is served,
+// in far less than its start bound. Where the platform has private
+// namespaces the name is not even the turn's.
+TEST(ExclhostQueryTest, AQueryIsServedWhateverHoldsTheTurnsName)
+{
+    CHostFolder host;
+    host.SetLists({L"Office LAN"}, {}, {});
+    const std::wstring strGlobalName = std::wstring(L"Global\\") + QueryStartLock::kName;
+    const char* const apszModes[] = {"squat-mutex", "hold-mutex", "squat-event"};
+    for (const char* pszMode : apszModes)
+    {
+        SCOPED_TRACE(pszMode);
+        CLockHolderRun squatter;
+        ASSERT_TRUE(squatter.Start(std::wstring(pszMode, pszMode + strlen(pszMode)) + L" " + strGlobalName))
+            << "the squatter did not take the name";
+        const ULONGLONG ullStart = ::GetTickCount64();
+        EXPECT_EQ(OpenAndQuery(host.Exclprobe()), S_OK);
+        EXPECT_LT(::GetTickCount64() - ullStart, QueryStartLock::kWaitMs + 5000ull);
+    }
+}
+
+// A session that died holding the turn leaves it abandoned: the next one
+// takes it over at once rather than waiting out its bound.
+TEST(ExclhostQueryTest, AnAbandonedTurnIsTakenOver)
+{
+    CHostFolder host;
+    host.SetLists({L"Office LAN"}, {}, {});
+    // Kept open here, so that the mutex, abandoned, outlives its holder.
+    ExclFw::CMutexLock keep;
+    ASSERT_EQ(keep.Open(QueryStartLock::kMutex), S_OK);
+    CLockHolderRun holder;
+    holder.Start(L"abandon-turn");
+    ASSERT_EQ(holder.Child().Wait(10000), kHolderEndedAsPlanned) << "the holder did not end holding the turn";
+    {
+        CQueryStartLock turn;
+        const ULONGLONG ullStart = ::GetTickCount64();
+        EXPECT_EQ(turn.Acquire(QueryStartLock::kWaitMs), S_OK);
+        EXPECT_TRUE(turn.IsHeld()) << "the abandoned turn was not taken over";
+        EXPECT_LT(::GetTickCount64() - ullStart, 1000u);
+    }
+    EXPECT_EQ(OpenAndQuery(host.Exclprobe()), S_OK);
+}
+
+// While a session waits for a busy pipe it does not hold the turn: other
+// sessions may look and start meanwhile, and the waiting one opens as soon
+// as the client before it has left.
+TEST(ExclhostQueryTest, ASessionWaitingOnABusyPipeLeavesTheTurnFree)
+{
+    CHostFolder host;
+    host.SetLists({L"Office LAN"}, {}, {});
+    CHostSession first;
+    ASSERT_EQ(first.Open(host.Exclprobe().c_str()), S_OK);
+    auto second = std::async(std::launch::async, [&] {
+        CHostSession session;
+        const HRESULT hr = session.Open(host.Exclprobe().c_str(), kDefault, 30000);
+        return std::make_pair(hr, ::GetTickCount64());
+    });
+    ASSERT_EQ(second.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout)
+        << "the second session did not wait for the first client";
+    {
+        CQueryStartLock turn;
+        EXPECT_EQ(turn.Acquire(1000), S_OK);
+        EXPECT_TRUE(turn.IsHeld()) << "the waiting session kept the turn";
+    }
+    const ULONGLONG ullLeft = ::GetTickCount64();
+    EXPECT_EQ(first.Close(), S_OK);
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "still waiting";
+    const auto opened = second.get();
+    EXPECT_EQ(opened.first, S_OK);
+    EXPECT_LT(opened.second - ullLeft, 3000u) << "opened long after the first client left";
+}
+
+// A session that opened says, in the error info, when its turn was the
+// "Global\" name of a platform without private namespaces, which any
+// account could have made first; elsewhere the detail is empty.
+TEST(ExclhostQueryTest, AnOpenSaysWhenItsTurnIsAGlobalName)
+{
+    CHostFolder host;
+    host.SetLists({L"Office LAN"}, {}, {});
+    ExclFw::CMutexLock probe;
+    ASSERT_EQ(probe.Open(QueryStartLock::kMutex), S_OK);
+    CHostSession session;
+    ASSERT_EQ(session.Open(host.Exclprobe().c_str()), S_OK);
+    EXCLHOST_ERROR_INFO info = {};
+    info.cbSize = sizeof(info);
+    ASSERT_EQ(ExclHostGetLastErrorInfo(&info), S_OK);
+    EXPECT_EQ(info.hrResult, S_OK);
+    const std::wstring strDetail = info.szDetail;
+    if (probe.IsFallback())
+        EXPECT_NE(strDetail.find(L"Global\\ExclHostQueryServerStart"), std::wstring::npos) << Utf8(strDetail);
+    else
+        EXPECT_EQ(strDetail, L"");
 }

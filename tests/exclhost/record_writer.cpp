@@ -12,6 +12,7 @@
 
 #include "AdapterRecord.h"
 #include "RecordFixture.h"
+#include "RecordLock.h"
 #include "UniqueHandle.h"
 
 using namespace ExclHostImpl; // the library's internals, under test

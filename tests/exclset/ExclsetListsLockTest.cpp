@@ -80,16 +80,12 @@ TEST(ExclsetListsLockTest, AnAbandonedLockIsTakenOver)
     run.SetState(NothingListed());
     // Made as a run makes it; the thread ends holding it, which abandons it.
     // The handle kept here keeps the mutex, abandoned, after the thread.
-    CUniqueLocalSecurityDescriptor descriptor;
-    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(ListsLock::kSecurity, SDDL_REVISION_1,
-                                                                       descriptor.Put(), nullptr));
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), descriptor.Get(), FALSE};
-    CUniqueHandle hKeep(::CreateMutexW(&sa, FALSE, ListsLock::kName));
-    ASSERT_TRUE(hKeep) << ::GetLastError();
+    ExclFw::CMutexLock keep;
+    ASSERT_EQ(keep.Open(ListsLock::kMutex), S_OK);
     CUniqueHandle hThread(::CreateThread(
         nullptr, 0,
         [](LPVOID pvMutex) -> DWORD { return ::WaitForSingleObject(static_cast<HANDLE>(pvMutex), 10000); },
-        hKeep.Get(), 0, nullptr));
+        keep.Handle(), 0, nullptr));
     ASSERT_TRUE(hThread) << ::GetLastError();
     ASSERT_EQ(::WaitForSingleObject(hThread.Get(), 20000), WAIT_OBJECT_0);
     DWORD dwTaken = WAIT_FAILED;
@@ -108,23 +104,24 @@ TEST(ExclsetListsLockTest, OnlySystemAndAdministratorsMayHoldTheLock)
 {
     CExclsetRun run;
     run.SetState(NothingListed());
-    CUniqueHandle hMutex;
+    ExclFw::CMutexLock opened;
     // The run is held up in its walk, holding the lock it created.
     CStandinHold hold(run.Standin());
     ASSERT_TRUE(run.StartSet(L"N", false));
     const ULONGLONG ullEnd = ::GetTickCount64() + 20000;
-    while (!hMutex && ::GetTickCount64() < ullEnd)
+    // Opened where the run's lock is, asking only to read its descriptor.
+    const ExclFw::CMutexName existing = {ListsLock::kName, ListsLock::kSecurity, READ_CONTROL};
+    while (!opened.Handle() && ::GetTickCount64() < ullEnd)
     {
-        hMutex.Reset(::OpenMutexW(READ_CONTROL, FALSE, ListsLock::kName));
-        if (!hMutex)
+        if (FAILED(opened.Open(existing, false)))
             ::Sleep(20);
     }
     hold.Release();
     EXPECT_EQ(run.FinishSet(), 0u);
-    ASSERT_TRUE(hMutex) << "no run created the lists lock";
+    ASSERT_TRUE(opened.Handle()) << "no run created the lists lock";
     PACL pDacl = nullptr;
     CUniqueLocalSecurityDescriptor descriptor;
-    ASSERT_EQ(::GetSecurityInfo(hMutex.Get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &pDacl,
+    ASSERT_EQ(::GetSecurityInfo(opened.Handle(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &pDacl,
                                 nullptr, descriptor.Put()),
               static_cast<DWORD>(ERROR_SUCCESS));
     ASSERT_NE(pDacl, nullptr) << "a null DACL admits everyone";

@@ -2,6 +2,12 @@
 
 #include <vector>
 
+namespace
+{
+// How often a start that fails with ERROR_INTERNAL_ERROR is made.
+constexpr int kInternalErrorTries = 3;
+} // namespace
+
 bool CreateChild(const std::wstring& strImage, const std::wstring& strCommandLine, const std::wstring& strCurrentDir,
                  DWORD dwFlags, BOOL fInheritHandles, STARTUPINFOW* psi, PROCESS_INFORMATION* ppi)
 {
@@ -11,9 +17,21 @@ bool CreateChild(const std::wstring& strImage, const std::wstring& strCommandLin
     // Wine reports a child that died in its own start-up as ERROR_INTERNAL_ERROR.
     // The known cause, a randomised address space that leaves the shared user
     // data page's address taken, is removed by scripts/wine-session and
-    // scripts/wine-run; any such failure left is a fault to see, not to retry.
-    return ::CreateProcessW(strImage.c_str(), commandLine.data(), nullptr, nullptr, fInheritHandles, dwFlags,
-                            nullptr, strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(), psi, ppi) != FALSE;
+    // scripts/wine-run; under load one start in some thousands still fails so,
+    // with nothing of the child run. The product reports it as it is; a test
+    // starts again, a few times, so that the suite does not fail on it. Any
+    // other failure is the test's answer.
+    for (int iTry = 1;; ++iTry)
+    {
+        if (::CreateProcessW(strImage.c_str(), commandLine.data(), nullptr, nullptr, fInheritHandles, dwFlags,
+                             nullptr, strCurrentDir.empty() ? nullptr : strCurrentDir.c_str(), psi, ppi))
+            return true;
+        if (::GetLastError() != ERROR_INTERNAL_ERROR || iTry == kInternalErrorTries)
+            return false;
+        // The copy may have been written into: the next try gets it afresh.
+        commandLine.assign(strCommandLine.begin(), strCommandLine.end());
+        commandLine.push_back(L'\0');
+    }
 }
 
 bool CChildProcess::Start(const std::wstring& strImage, const std::wstring& strCommandLine,

@@ -10,6 +10,7 @@
 
 #include "LastErrorResult.h"
 #include "ListsLock.h"
+#include "MutexLock.h"
 #include "OtherAccount.h"
 #include "Platform.h"
 #include "UniqueHandle.h"
@@ -35,8 +36,10 @@ TEST(ExclsetListsLockAccountsTest, AnotherAccountCannotOpenOrHoldTheListsLock)
     {
         CImpersonation impersonation(hToken.Get());
         ASSERT_TRUE(impersonation.IsActive()) << "ImpersonateLoggedOnUser failed, error " << ::GetLastError();
-        CUniqueHandle hOpened(::OpenMutexW(SYNCHRONIZE, FALSE, ListsLock::kName));
-        dwOpenError = hOpened ? ERROR_SUCCESS : ::GetLastError();
+        // Where the run's lock is, asking only to wait for it.
+        const ExclFw::CMutexName existing = {ListsLock::kName, ListsLock::kSecurity, SYNCHRONIZE};
+        ExclFw::CMutexLock opened;
+        dwOpenError = Win32ErrorOf(opened.Open(existing, false));
         CListsLock other;
         dwCreateError = Win32ErrorOf(other.Acquire(0));
     }
