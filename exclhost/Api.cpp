@@ -185,7 +185,7 @@ HRESULT SetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAd
     if (!pszExclsetPath || !*pszExclsetPath || (!pszAdapterGuid && !pszConnection) ||
         (pszAdapterGuid && !*pszAdapterGuid) || !TakeSetOptions(pOptions, &params) || (params.fWhatIf && !fReport))
     {
-        SetReport::MarkUnknown(E_INVALIDARG, &outcome.result);
+        outcome.result.hrReport = E_INVALIDARG;
         if (pResult)
             PutResult(outcome, pResult);
         return Recorded(E_INVALIDARG);
@@ -193,13 +193,14 @@ HRESULT SetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAd
     HRESULT hr = E_UNEXPECTED;
     try
     {
-        hr = RecordedSet::Run(pszExclsetPath, pszConnection, pszAdapterGuid, fFirewallOn != FALSE, fReport, params,
-                              &outcome);
+        hr = RecordedSet::SetWithRecord(pszExclsetPath, pszConnection, pszAdapterGuid, fFirewallOn != FALSE, fReport,
+                                        params, &outcome);
     }
     catch (const std::bad_alloc&)
     {
         hr = E_OUTOFMEMORY;
-        SetReport::MarkUnknown(hr, &outcome.result);
+        outcome.result = CRecordedSetOutcome().result;
+        outcome.result.hrReport = hr;
     }
     if (pResult)
         PutResult(outcome, pResult);
@@ -352,7 +353,7 @@ extern "C" HRESULT WINAPI ExclHostReconcile(LPCWSTR pszExclsetPath, const EXCLHO
     {
         std::vector<EXCLHOST_RECONCILE_STEP> steps;
         HRESULT hrRecord = S_FALSE;
-        hr = ReconcileRun::Run(pszExclsetPath, params, &steps, &hrRecord);
+        hr = ReconcileRun::ReconcileWithAdapters(pszExclsetPath, params, &steps, &hrRecord);
         if (SUCCEEDED(hr))
         {
             const HRESULT hrPack = ReconcileRun::Pack(steps, hrRecord, ppResult);

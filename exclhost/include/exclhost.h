@@ -72,7 +72,7 @@ extern "C" {
 /* A host built against major version M works with a DLL of major version M
  * and a minor version at least its header's: compare with ExclHostGetVersion. */
 #define EXCLHOST_VERSION_MAJOR 1
-#define EXCLHOST_VERSION_MINOR 2
+#define EXCLHOST_VERSION_MINOR 3
 #define EXCLHOST_VERSION ((EXCLHOST_VERSION_MAJOR << 16) | EXCLHOST_VERSION_MINOR)
 
 /* The version of the library that runs, as EXCLHOST_VERSION gives it:
@@ -175,6 +175,16 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * the record of it could not be written; the result's hrRecord says why. A
  * later reconcile does not know this exclusion. */
 #define EXCLHOST_S_NOT_RECORDED           ((HRESULT)0x20040219L)
+/* 1.3: the record could not be written ahead of a list change (its file
+ * could not be replaced: another process may hold it open). The set, or the
+ * reconcile's step, was refused before anything was written to the lists;
+ * the result's hrRecord says why. */
+#define EXCLHOST_E_RECORD_NOT_WRITTEN     ((HRESULT)0xA004021CL)
+/* 1.3, a success: a reconcile (or one step of it) did its work in every
+ * current profile, but a profile that is not current still holds a
+ * recorded name that is to go; the record keeps it, and a later reconcile,
+ * run when that profile is current, finishes it. */
+#define EXCLHOST_S_PENDING                ((HRESULT)0x2004021CL)
 
 /* ---- Failure details ------------------------------------------------------ */
 
