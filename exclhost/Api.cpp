@@ -17,6 +17,7 @@
 #include "PolicyRead.h"
 #include "QuerySession.h"
 #include "ReconcileRun.h"
+#include "RecordBlock.h"
 #include "RecordedSet.h"
 #include "SetRun.h"
 #include "exclhost.h"
@@ -373,4 +374,34 @@ extern "C" HRESULT WINAPI ExclHostReconcile(LPCWSTR pszExclsetPath, const EXCLHO
 extern "C" void WINAPI ExclHostFreeReconcile(EXCLHOST_RECONCILE_RESULT* pResult)
 {
     ReconcileRun::FreeBlock(pResult);
+}
+
+extern "C" HRESULT WINAPI ExclHostReadRecord(EXCLHOST_RECORD** ppRecord)
+{
+    if (!ppRecord)
+        return Recorded(E_INVALIDARG);
+    *ppRecord = nullptr;
+    HRESULT hr = E_UNEXPECTED;
+    try
+    {
+        std::wstring strPath;
+        std::vector<CAdapterRecord> records;
+        hr = AdapterRecord::Path(&strPath);
+        if (SUCCEEDED(hr))
+            hr = AdapterRecord::Load(strPath, &records);
+        if (SUCCEEDED(hr))
+            hr = RecordBlock::Pack(records, ppRecord);
+    }
+    catch (const std::bad_alloc&)
+    {
+        hr = E_OUTOFMEMORY;
+    }
+    if (IsRecordRefusal(hr))
+        return hr;
+    return Recorded(hr);
+}
+
+extern "C" void WINAPI ExclHostFreeRecord(EXCLHOST_RECORD* pRecord)
+{
+    RecordBlock::Free(pRecord);
 }

@@ -21,7 +21,7 @@
  * Failure details. Each function that acts (ExclHostCheckName,
  * ExclHostSetFirewall, ExclHostSetFirewallForAdapter, ExclHostOpenSession,
  * ExclHostQuery, ExclHostCloseSession, ExclHostReadPolicy,
- * ExclHostListConnections, ExclHostReconcile) records the outcome of the call
+ * ExclHostListConnections, ExclHostReconcile, ExclHostReadRecord) records the outcome of the call
  * on the thread that made it, success or failure; ExclHostGetLastErrorInfo
  * hands out the calling thread's record. The helpers (ExclHostGetVersion,
  * ExclHostFormatError, ExclHostGetLastErrorInfo, the Free functions) leave it
@@ -538,6 +538,45 @@ EXCLHOST_API HRESULT WINAPI ExclHostReconcile(_In_z_ LPCWSTR pszExclsetPath,
 
 /* Frees what ExclHostReconcile handed out (NULL is allowed). */
 EXCLHOST_API void WINAPI ExclHostFreeReconcile(_In_opt_ EXCLHOST_RECONCILE_RESULT* pResult);
+
+/* ---- Record (1.3) ----------------------------------------------------- */
+
+/* One line of the record of what was set (see ExclHostSetFirewall): an
+ * adapter, a name a set of ours made for it, and per profile what the lists
+ * hold because of it. */
+typedef struct EXCLHOST_RECORD_ENTRY
+{
+    WCHAR szAdapterGuid[40]; /* "{...}", as the set found it */
+    WCHAR szName[256];       /* the connection name that was set */
+    LONG lProfilesHeld;      /* the profiles whose list holds the name because a set of ours put it there;
+                                where the adapter is gone or renamed, what a reconcile is still to take out */
+    LONG lProfilesAdding;    /* in flight: a set or reconcile wrote ahead that it may put the name into these,
+                                and its outcome was not written; the next one settles them from the lists */
+    LONG lProfilesRemoving;  /* in flight: likewise, taking it out of these (held ones) */
+    FILETIME ftSet;          /* when it was set (UTC) */
+    WCHAR szTool[260];       /* the program that set it (its file name) */
+} EXCLHOST_RECORD_ENTRY;
+
+/* One block: free it with ExclHostFreeRecord. */
+typedef struct EXCLHOST_RECORD
+{
+    DWORD cbSize;  /* sizeof(EXCLHOST_RECORD) as the running library knows it */
+    DWORD cbEntry; /* sizeof(EXCLHOST_RECORD_ENTRY) as the running library knows it: the step from one entry to
+                      the next; a later version may grow the entry, and a host reads only the fields it knows */
+    DWORD cEntries;
+    const EXCLHOST_RECORD_ENTRY* pEntries; /* in the record's order; NULL when there is none */
+} EXCLHOST_RECORD;
+
+/* Reads the machine's record of what was set as it is now, without its
+ * lock (a save replaces the file whole, so a read sees one record whole) and
+ * writing nothing. S_OK (an absent record is one of no entries); else
+ * EXCLHOST_E_RECORD_DAMAGED (the error info says which line and why),
+ * EXCLHOST_E_RECORD_NOT_PROTECTED or the read's failure, and *ppRecord is
+ * NULL. */
+EXCLHOST_API HRESULT WINAPI ExclHostReadRecord(_Outptr_result_nullonfailure_ EXCLHOST_RECORD** ppRecord);
+
+/* Frees what ExclHostReadRecord handed out (NULL is allowed). */
+EXCLHOST_API void WINAPI ExclHostFreeRecord(_In_opt_ EXCLHOST_RECORD* pRecord);
 
 #ifdef __cplusplus
 }
