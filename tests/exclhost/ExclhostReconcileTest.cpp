@@ -416,7 +416,10 @@ TEST(ExclhostReconcileTest, ProfileNotCurrentIsPendingUntilItIs)
     // exclctl: 20, and the pending steps said in text and JSON.
     const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json reconcile"), 20);
     EXPECT_EQ(json["error"]["reason"].strText, "reconcilePending");
-    EXPECT_EQ(json["records"].items.at(0)["pending"].strText, "true");
+    EXPECT_TRUE(json["records"].items.at(0)["pending"].fValue);
+    ASSERT_EQ(json["records"].items.at(0)["pendingProfiles"].items.size(), 2u);
+    EXPECT_EQ(json["records"].items.at(0)["pendingProfiles"].items[0].strText, "private");
+    EXPECT_EQ(json["records"].items.at(0)["pendingProfiles"].items[1].strText, "domain");
     const CCaptured text = RunCaptured(host.Exclctl(), L"reconcile");
     EXPECT_EQ(text.dwExit, 20u);
     EXPECT_NE(text.strOut.find("pending"), std::string::npos) << text.strOut;
@@ -447,6 +450,50 @@ TEST(ExclhostReconcileTest, RemovalTouchesOnlyTheProfilesTheRecordHolds)
     EXPECT_EQ(host.Names(Contract::kDomain), std::vector<std::wstring>{});
     EXPECT_TRUE(Records(host).empty());
 }
+
+// connections calls recorded only what the record holds in that profile:
+// the entry made by hand in public is no one's, the ones the set put into
+// private and domain are the record's, read through ExclHostReadRecord.
+TEST(ExclhostReconcileTest, ConnectionsCallsRecordedOnlyWhatTheRecordHolds)
+{
+    CHostFolder host;
+    host.SetLists({L"lan0"}, {L"lan0"}, {L"lan0"});
+    SetCurrent(host, kAll);
+    CAdapterRecord inFlight = Record(kOtherGoneAdapter, L"lan1", Contract::kPublic);
+    inFlight.lProfilesRemoving = Contract::kPublic;
+    SaveRecords(host, {Record(kGoneAdapter, L"lan0", Contract::kPrivate | Contract::kDomain), inFlight});
+
+    EXCLHOST_RECORD* pRecord = nullptr;
+    ASSERT_EQ(ExclHostReadRecord(&pRecord), S_OK);
+    ASSERT_EQ(pRecord->cbSize, sizeof(EXCLHOST_RECORD));
+    ASSERT_EQ(pRecord->cbEntry, sizeof(EXCLHOST_RECORD_ENTRY));
+    ASSERT_EQ(pRecord->cEntries, 2u);
+    EXPECT_STREQ(pRecord->pEntries[0].szAdapterGuid, kGoneAdapter);
+    EXPECT_STREQ(pRecord->pEntries[0].szName, L"lan0");
+    EXPECT_EQ(pRecord->pEntries[0].lProfilesHeld, Contract::kPrivate | Contract::kDomain);
+    EXPECT_EQ(pRecord->pEntries[1].lProfilesRemoving, Contract::kPublic);
+    EXPECT_STREQ(pRecord->pEntries[1].szTool, L"host.exe");
+    EXPECT_EQ(pRecord->pEntries[1].ftSet.dwLowDateTime, static_cast<DWORD>(133000000000000000ull));
+    ExclHostFreeRecord(pRecord);
+
+    const CJsonValue json = CheckJsonRun(RunCaptured(host.Exclctl(), L"--json connections"), 0);
+    size_t cSeen = 0;
+    for (const auto& entry : json["listEntries"].items)
+    {
+        if (entry["connection"].strText != "lan0")
+            continue;
+        ++cSeen;
+        EXPECT_EQ(entry["recorded"].fValue, entry["profile"].strText != "public") << entry["profile"].strText;
+    }
+    EXPECT_EQ(cSeen, 3u);
+
+    // A damaged record is refused, and nothing handed out.
+    ASSERT_TRUE(WriteBytes(host.RecordFile(), "exclfw adapter record 2\nnot a line\n"));
+    pRecord = nullptr;
+    EXPECT_EQ(ExclHostReadRecord(&pRecord), EXCLHOST_E_RECORD_DAMAGED);
+    EXPECT_EQ(pRecord, nullptr);
+}
+
 
 // A name another record still holds stays in the lists where that record
 // holds it; the gone adapter's record lets go of it.
