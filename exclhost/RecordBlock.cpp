@@ -8,6 +8,10 @@ namespace ExclHostImpl
 {
 namespace RecordBlock
 {
+// The sizes the integration guide's .NET declarations give.
+static_assert(sizeof(EXCLHOST_RECORD_ENTRY) == 1132, "the guide's EXCLHOST_RECORD_ENTRY");
+static_assert(sizeof(EXCLHOST_RECORD) == 24, "the guide's EXCLHOST_RECORD");
+
 namespace
 {
 template <size_t N> void PutText(const std::wstring& str, WCHAR (&sz)[N])
