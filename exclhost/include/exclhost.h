@@ -339,8 +339,12 @@ typedef struct EXCLHOST_SET_RESULT
  * name; an on takes the profiles it cleared out of every record of that name.
  * For this a set reads the lists as for its report whenever the record needs
  * them, whatever the result's size. A damaged record stops the set before
- * anything is written (EXCLHOST_E_RECORD_DAMAGED); a set that was made but
- * whose record could not be written gives EXCLHOST_S_NOT_RECORDED. */
+ * anything is written (EXCLHOST_E_RECORD_DAMAGED). (1.3) The record is
+ * written ahead of the run with what it may do, and a write ahead that
+ * fails stops the set with nothing written (EXCLHOST_E_RECORD_NOT_WRITTEN);
+ * a set that was made but whose outcome could not be written gives
+ * EXCLHOST_S_NOT_RECORDED, its record saying "in flight" until the next set
+ * or reconcile settles it from the lists. */
 EXCLHOST_API HRESULT WINAPI ExclHostSetFirewall(_In_z_ LPCWSTR pszExclsetPath, _In_z_ LPCWSTR pszConnection,
                                                 _In_ BOOL fFirewallOn, _In_opt_ const EXCLHOST_SET_OPTIONS* pOptions,
                                                 _Inout_opt_ EXCLHOST_SET_RESULT* pResult);
@@ -501,35 +505,43 @@ typedef struct EXCLHOST_RECONCILE_STEP
 {
     DWORD dwAction;          /* EXCLHOST_RECONCILE_ */
     HRESULT hrStep;          /* S_OK when every set of the step succeeded (or, for a what-if, its
-                                lists were read); else the first set's failure */
+                                lists were read); (1.3) EXCLHOST_S_PENDING when a profile of the record
+                                was not current; else the first set's failure (EXCLHOST_E_RECORD_NOT_WRITTEN:
+                                its write ahead failed, nothing was changed) */
     WCHAR szAdapterGuid[40]; /* the record's adapter */
     WCHAR szName[256];       /* the name the record held */
     WCHAR szNewName[256];    /* RENAME: the adapter's name now; REMOVE_TAKEN: "" */
     WCHAR szOtherAdapterGuid[40]; /* REMOVE_TAKEN: the adapter that has the name now (the warning) */
-    EXCLHOST_PROFILE_CHANGE aRemoved[3]; /* the old name's removal, per profile; CHANGE_UNKNOWN for KEEP */
-    EXCLHOST_PROFILE_CHANGE aAdded[3];   /* RENAME: the new name's addition; else CHANGE_UNKNOWN */
+    EXCLHOST_PROFILE_CHANGE aRemoved[3]; /* the old name's removal, per profile; CHANGE_UNKNOWN for KEEP and
+                                            for a profile the record does not hold; (1.3) CHANGE_NOT_CURRENT
+                                            with hrStep EXCLHOST_S_PENDING: still to do there */
+    EXCLHOST_PROFILE_CHANGE aAdded[3];   /* RENAME: the new name's addition (made first); else CHANGE_UNKNOWN */
 } EXCLHOST_RECONCILE_STEP;
 
 /* One block: free it with ExclHostFreeReconcile. */
 typedef struct EXCLHOST_RECONCILE_RESULT
 {
     DWORD cbSize;            /* sizeof(EXCLHOST_RECONCILE_RESULT) as the running library knows it */
-    HRESULT hrRecord;        /* the record's save after the steps: S_OK, S_FALSE when nothing changed
-                                (or a what-if), else why it failed */
+    HRESULT hrRecord;        /* the record's saves around the steps: S_OK, S_FALSE when nothing changed
+                                (or a what-if), else the first failure */
     DWORD cSteps;
     const EXCLHOST_RECONCILE_STEP* pSteps; /* one per record, in the record's order */
 } EXCLHOST_RECONCILE_RESULT;
 
 /* Brings the lists after the adapters: for each record (see
- * ExclHostSetFirewall), by its adapter's state now. Every change is a set by
- * name through the exclset at pszExclsetPath, so a name goes out of, or into,
- * every current profile's list. List entries whose name no record holds are
- * never touched; nor is a name that another record still holds. pOptions as for a set (EXCLHOST_SET_WHAT_IF: change
+ * ExclHostSetFirewall), by its adapter's state now. Every change is one run
+ * of the exclset at pszExclsetPath with a profile mask (1.3): a name goes out
+ * of, or into, only the current profiles where the record holds it, a
+ * rename's new name in before the old one goes out, and the record is
+ * written ahead of and after each change. List entries whose name no record
+ * holds in that profile are never touched; nor is a name in a profile where
+ * another record still holds it. pOptions as for a set (EXCLHOST_SET_WHAT_IF: change
  * nothing, write nothing, say what would be done; its timeouts bound each
- * set). The record's lock is held from its load to its save. S_OK when every
- * step succeeded and the record was saved; S_FALSE when a step failed (the
- * others still ran: see each hrStep) or the record could not be saved
- * (hrRecord); a failure before any step (EXCLHOST_E_RECORD_DAMAGED, the
+ * set). The record's lock is held from its load to its last save. S_OK when
+ * every step succeeded and the record was saved; S_FALSE when a step failed
+ * (the others still ran: see each hrStep) or the record could not be saved
+ * (hrRecord); (1.3) EXCLHOST_S_PENDING when nothing failed but a profile that
+ * is not current still holds a name that is to go (those steps' hrStep); a failure before any step (EXCLHOST_E_RECORD_DAMAGED, the
  * record's lock, the connections or the lists not read) leaves *ppResult
  * NULL. The record file is replaced whole or not at all. */
 EXCLHOST_API HRESULT WINAPI ExclHostReconcile(_In_z_ LPCWSTR pszExclsetPath,
