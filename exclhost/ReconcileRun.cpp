@@ -41,7 +41,8 @@ HRESULT WhatIfChange(const CRecordChange& change, const CSetParameters& params,
                      EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROFILE_COUNT], LONG* plPresent)
 {
     EXCLHOST_SET_RESULT report = EXCLHOST_SET_RESULT_INIT;
-    const HRESULT hr = change.lWithin == 0 ? S_OK : WhatIfSet(change.strName, !change.fAdd, change.lWithin, params, &report);
+    const HRESULT hr =
+        change.lWithin == 0 ? S_OK : WhatIfSet(change.strName, !change.fAdd, change.lWithin, params, &report);
     for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
         aChanges[i] = report.aProfiles[i];
     *plPresent = change.lWithin; // as if every addition is made
@@ -142,17 +143,22 @@ HRESULT ReconcileWithAdapters(LPCWSTR pszExclsetPath, const CSetParameters& para
             // the record had it off, and the record says what the lists hold.
             LONG lPresent = kAllProfiles;
             if (FAILED(hrLock))
+            {
                 out.hrStep = hrLock;
+            }
             else if (step.action == EReconcileAction::Rename)
-                out.hrStep = params.fWhatIf ? WhatIfChange(ReconcilePlan::AdditionOf(step), params, out.aAdded, &lPresent)
-                                            : MakeChange(folder, ReconcilePlan::AdditionOf(step), &held, out.aAdded,
-                                                         &lPresent, phrRecord);
-            LONG lIgnored = 0;
+            {
+                const CRecordChange addition = ReconcilePlan::AdditionOf(step);
+                out.hrStep = params.fWhatIf ? WhatIfChange(addition, params, out.aAdded, &lPresent)
+                                            : MakeChange(folder, addition, &held, out.aAdded, &lPresent, phrRecord);
+            }
             if (SUCCEEDED(out.hrStep))
-                out.hrStep = params.fWhatIf
-                                 ? WhatIfChange(ReconcilePlan::RemovalOf(step, lPresent), params, out.aRemoved, &lIgnored)
-                                 : MakeChange(folder, ReconcilePlan::RemovalOf(step, lPresent), &held, out.aRemoved,
-                                              &lIgnored, phrRecord);
+            {
+                const CRecordChange removal = ReconcilePlan::RemovalOf(step, lPresent);
+                LONG lIgnored = 0;
+                out.hrStep = params.fWhatIf ? WhatIfChange(removal, params, out.aRemoved, &lIgnored)
+                                            : MakeChange(folder, removal, &held, out.aRemoved, &lIgnored, phrRecord);
+            }
             // A profile that was not current keeps the old name, and the
             // record its claim there: the next reconcile finishes it.
             LONG lStillHeld = 0;

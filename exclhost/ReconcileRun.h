@@ -15,8 +15,8 @@ namespace ReconcileRun
 {
 //! What ExclHostReconcile documents; *pSteps and *phrRecord are its result's
 //! (pSteps empty on a failure before any step).
-HRESULT ReconcileWithAdapters(LPCWSTR pszExclsetPath, const CSetParameters& params, std::vector<EXCLHOST_RECONCILE_STEP>* pSteps,
-            HRESULT* phrRecord);
+HRESULT ReconcileWithAdapters(LPCWSTR pszExclsetPath, const CSetParameters& params,
+                              std::vector<EXCLHOST_RECONCILE_STEP>* pSteps, HRESULT* phrRecord);
 
 //! One block holding the result and its steps; E_OUTOFMEMORY (*ppResult NULL).
 HRESULT Pack(const std::vector<EXCLHOST_RECONCILE_STEP>& steps, HRESULT hrRecord,
