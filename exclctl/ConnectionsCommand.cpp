@@ -142,8 +142,9 @@ std::wstring RecordedEntriesText(const CConnectionsOutcome& outcome)
             fAny = true;
             str += std::wstring(L"  ") + profile.pszName + L": " + Quoted(entry.strName) + L": ";
             const CRecordState state = RecordOf(outcome, entry.strName, profile.lType);
-            str += state.pEntry ? std::wstring(L"recorded for ") + state.pEntry->szAdapterGuid + L", " + StateText(state)
-                                : std::wstring(L"not recorded (reconcile leaves it)");
+            str += state.pEntry
+                       ? std::wstring(L"recorded for ") + state.pEntry->szAdapterGuid + L", " + StateText(state)
+                       : std::wstring(L"not recorded (reconcile leaves it)");
             str += L"\n";
         }
     }

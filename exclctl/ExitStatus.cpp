@@ -38,7 +38,8 @@ const CExitStatusRow kExitStatuses[17] = {
      L"lists do not decide (Group Policy overrides them, inbound is blocked); whether it is as asked is unknown"},
     {kExitReconcilePending, L"reconcilePending",
      L"reconcile pending: every step was made in the current profiles, but a profile that is not current still holds "
-     L"a recorded name that is to go; the record keeps it, and a reconcile run when that profile is current finishes it"},
+     L"a recorded name that is to go; the record keeps it, and a reconcile run when that profile is current "
+     L"finishes it"},
 };
 
 const CExitStatusRow& ExitStatusRow(EExitStatus status)

@@ -171,7 +171,8 @@ std::wstring OutcomeText(const CReconcileOutcome& outcome, const CFailure& /*fai
             str += L"    failed: " + CodeText(step.hrStep) + L"\n";
         if (step.hrStep == EXCLHOST_S_PENDING)
             str += L"    pending: " + ProfileWords(PendingProfiles(step)) +
-                   L" not current; the record keeps the old name there, and a reconcile when it is current finishes it\n";
+                   L" not current; the record keeps the old name there, and a reconcile when it is current "
+                   L"finishes it\n";
     }
     return str;
 }
