@@ -56,6 +56,129 @@ void AskServer(const CCommand& cmd, std::vector<CConnectionView>* pConnections, 
         connection.fFirewallOn = asked[i].fFirewallOn;
     }
 }
+
+// The record, its entries copied out of the library's block.
+void ReadRecord(CConnectionsOutcome* pOutcome, CFailure* pFailure)
+{
+    EXCLHOST_RECORD* pRecord = nullptr;
+    const HRESULT hr = ExclHostReadRecord(&pRecord);
+    if (FAILED(hr))
+    {
+        pFailure->Record(hr == EXCLHOST_E_RECORD_DAMAGED ? kExitRecordDamaged : kExitConnectionsFailed, hr,
+                         L"cannot read the record of what was set");
+        return;
+    }
+    // The block's own step between entries: a later library may grow them.
+    const BYTE* pbEntry = reinterpret_cast<const BYTE*>(pRecord->pEntries);
+    for (DWORD i = 0; i < pRecord->cEntries; ++i, pbEntry += pRecord->cbEntry)
+        pOutcome->records.push_back(*reinterpret_cast<const EXCLHOST_RECORD_ENTRY*>(pbEntry));
+    ExclHostFreeRecord(pRecord);
+}
+
+// What the record's entry means now, as a reconcile would see it.
+struct CRecordState
+{
+    const EXCLHOST_RECORD_ENTRY* pEntry = nullptr;
+    const CConnectionView* pAdapter = nullptr; //!< the entry's adapter, when the machine has it
+    const CConnectionView* pOther = nullptr;   //!< another adapter that has the name, when the entry's is gone
+};
+
+// The record entry that holds a list entry's name in that profile, or none:
+// an entry made by hand in a profile the record does not hold is no one's.
+CRecordState RecordOf(const CConnectionsOutcome& outcome, const std::wstring& strName, long lProfile)
+{
+    CRecordState state;
+    // The names come from the lists and the record, both written by exclset
+    // from one name: the same text.
+    for (const auto& entry : outcome.records)
+    {
+        if (strName == entry.szName && (entry.lProfilesHeld & lProfile) != 0)
+        {
+            state.pEntry = &entry;
+            break;
+        }
+    }
+    if (!state.pEntry)
+        return state;
+    for (const auto& connection : outcome.connections)
+    {
+        if (::CompareStringOrdinal(connection.strAdapterGuid.c_str(), -1, state.pEntry->szAdapterGuid, -1, TRUE) ==
+            CSTR_EQUAL)
+            state.pAdapter = &connection;
+        else if (connection.strName == strName)
+            state.pOther = &connection;
+    }
+    return state;
+}
+
+const wchar_t* ActionWord(const CRecordState& state)
+{
+    if (state.pAdapter)
+        return state.pAdapter->strName == state.pEntry->szName ? L"keep" : L"rename";
+    return state.pOther ? L"removeTaken" : L"remove";
+}
+
+std::wstring StateText(const CRecordState& state)
+{
+    if (state.pAdapter && state.pAdapter->strName == state.pEntry->szName)
+        return L"the adapter still has the name";
+    if (state.pAdapter)
+        return L"the adapter is now named " + Quoted(state.pAdapter->strName);
+    if (state.pOther)
+        return L"the adapter is gone, and the name is now adapter " + state.pOther->strAdapterGuid + L"'s";
+    return L"the adapter is gone";
+}
+
+std::wstring RecordedEntriesText(const CConnectionsOutcome& outcome)
+{
+    if (FAILED(outcome.policy.hr))
+        return std::wstring();
+    std::wstring str = L"list entries and the record:\n";
+    bool fAny = false;
+    for (const auto& profile : outcome.policy.profiles)
+    {
+        for (const auto& entry : profile.entries)
+        {
+            if (!entry.IsName())
+                continue;
+            fAny = true;
+            str += std::wstring(L"  ") + profile.pszName + L": " + Quoted(entry.strName) + L": ";
+            const CRecordState state = RecordOf(outcome, entry.strName, profile.lType);
+            str += state.pEntry
+                       ? std::wstring(L"recorded for ") + state.pEntry->szAdapterGuid + L", " + StateText(state)
+                       : std::wstring(L"not recorded (reconcile leaves it)");
+            str += L"\n";
+        }
+    }
+    return fAny ? str : L"list entries and the record: none\n";
+}
+
+std::wstring RecordedEntriesJson(const CConnectionsOutcome& outcome)
+{
+    CJsonArray entries;
+    if (FAILED(outcome.policy.hr))
+        return entries.Text();
+    for (const auto& profile : outcome.policy.profiles)
+    {
+        for (const auto& entry : profile.entries)
+        {
+            if (!entry.IsName())
+                continue;
+            CJsonObject json;
+            json.String(L"profile", profile.pszName).String(L"connection", entry.strName);
+            const CRecordState state = RecordOf(outcome, entry.strName, profile.lType);
+            json.Bool(L"recorded", state.pEntry != nullptr);
+            if (state.pEntry)
+                json.String(L"adapter", state.pEntry->szAdapterGuid)
+                    .Bool(L"adapterHasName", state.pAdapter && state.pAdapter->strName == state.pEntry->szName)
+                    .String(L"action", ActionWord(state));
+            else
+                json.Null(L"adapter").Null(L"adapterHasName").Null(L"action");
+            entries.Raw(json.Text());
+        }
+    }
+    return entries.Text();
+}
 } // namespace
 
 CResult RunConnectionsCommand(const CCommand& cmd)
@@ -83,7 +206,7 @@ CResult RunConnectionsCommand(const CCommand& cmd)
     if (!RecordPolicyReadFailure(outcome.policy, kExitConnectionsFailed, &result.failure))
         return result;
     outcome.stale = FindStale(outcome.policy, connections);
-    ReadRecordForConnections(cmd, &outcome, &result.failure);
+    ReadRecord(&outcome, &result.failure);
     AskServer(cmd, &outcome.connections, &result.failure);
     return result;
 }

@@ -43,9 +43,9 @@ struct CConnectionsOutcome : COutcome
     std::vector<CConnectionView> connections; //!< in the platform's order
     CPolicyView policy;
     std::vector<CStaleEntry> stale;           //!< per profile in the walk order, in each list's order
-    //! The record, one step per record of a reconcile's what-if: the adapter
-    //! and name of each, and whether the adapter still has the name.
-    std::vector<EXCLHOST_RECONCILE_STEP> records;
+    //! The record as the library reads it (ExclHostReadRecord): per entry
+    //! its adapter, name and the profiles it holds the name in.
+    std::vector<EXCLHOST_RECORD_ENTRY> records;
 };
 
 CResult RunConnectionsCommand(const CCommand& cmd);

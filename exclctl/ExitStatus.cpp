@@ -1,6 +1,6 @@
 #include "ExitStatus.h"
 
-const CExitStatusRow kExitStatuses[16] = {
+const CExitStatusRow kExitStatuses[17] = {
     {kExitDone, L"done", L"done"},
     {kExitNotAsAsked, L"notAsAsked",
      L"check only: the connection's firewall is not as asked in some current profile (a detection rule's "
@@ -39,6 +39,10 @@ const CExitStatusRow kExitStatuses[16] = {
      L"check: no profile is current, or the firewall policy, a current profile's list or the modify state could "
      L"not be read, or the local lists do not decide (Group Policy overrides them, inbound is blocked); whether it "
      L"is as asked is unknown"},
+    {kExitReconcilePending, L"reconcilePending",
+     L"reconcile pending: every step was made in the current profiles, but a profile that is not current still holds "
+     L"a recorded name that is to go; the record keeps it, and a reconcile run when that profile is current "
+     L"finishes it"},
 };
 
 const CExitStatusRow& ExitStatusRow(EExitStatus status)

@@ -28,6 +28,7 @@ enum EExitStatus
     kExitReconcileFailed = 17,
     kExitRecordDamaged = 18,
     kExitCheckFailed = 19,
+    kExitReconcilePending = 20,
 };
 
 struct CExitStatusRow
@@ -38,7 +39,7 @@ struct CExitStatusRow
 };
 
 //! Every status, ascending.
-extern const CExitStatusRow kExitStatuses[16];
+extern const CExitStatusRow kExitStatuses[17];
 
 //! The row of a status (every EExitStatus has one).
 const CExitStatusRow& ExitStatusRow(EExitStatus status);

@@ -62,22 +62,13 @@ CResult RunReconcileCommand(const CCommand& cmd)
     }
     if (FAILED(outcome.hrRecord))
         result.failure.Record(kExitReconcileFailed, outcome.hrRecord, L"the record could not be saved");
+    // Only once nothing failed: a failure is the more urgent word.
+    if (hr == EXCLHOST_S_PENDING)
+        result.failure.Record(kExitReconcilePending, hr,
+                              L"a profile that is not current still holds a recorded name; reconcile again when it is "
+                              L"current");
     return result;
 }
-
-void ReadRecordForConnections(const CCommand& cmd, CConnectionsOutcome* pOutcome, CFailure* pFailure)
-{
-    std::wstring strExclset;
-    if (!ProgramPath(cmd.strExclset, L"exclset.exe", &strExclset, pFailure))
-        return;
-    // A what-if reads the record, the adapters and the lists, and writes nothing.
-    HRESULT hrRecord = S_FALSE;
-    const HRESULT hr = Reconcile(strExclset, true, &pOutcome->records, &hrRecord);
-    if (FAILED(hr))
-        pFailure->Record(hr == EXCLHOST_E_RECORD_DAMAGED ? kExitRecordDamaged : kExitConnectionsFailed, hr,
-                         L"cannot read the record of what was set");
-}
-
 
 namespace
 {
@@ -121,17 +112,21 @@ std::wstring ChangesText(const EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROF
     return str;
 }
 
-// The record step that holds a list entry's name, or null.
-const EXCLHOST_RECONCILE_STEP* RecordOf(const CConnectionsOutcome& outcome, const std::wstring& strName)
+// The profiles a step could not reach yet: those of its changes that were not current.
+LONG PendingProfiles(const EXCLHOST_RECONCILE_STEP& step)
 {
-    // The names come from the lists and the record, both written by exclset
-    // from one name: the same text.
-    for (const auto& step : outcome.records)
+    if (step.hrStep != EXCLHOST_S_PENDING)
+        return 0;
+    LONG lProfiles = 0;
+    for (const auto* paChanges : {&step.aRemoved, &step.aAdded})
     {
-        if (strName == step.szName)
-            return &step;
+        for (const auto& change : *paChanges)
+        {
+            if (change.dwChange == EXCLHOST_CHANGE_NOT_CURRENT)
+                lProfiles |= change.lProfileType;
+        }
     }
-    return nullptr;
+    return lProfiles;
 }
 
 // What a taken name's removal leaves: said as the step went, not as it was meant.
@@ -143,6 +138,18 @@ std::wstring TakenText(const CReconcileOutcome& outcome, const EXCLHOST_RECONCIL
         return L"is taken out, so the firewall is on for it";
     return L"was to be taken out, but the step failed: the firewall may still be off for it";
 }
+
+std::wstring ProfileWords(LONG lProfiles)
+{
+    std::wstring str;
+    for (const LONG lType : {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE, EXCLHOST_PROFILE_DOMAIN})
+    {
+        if (lProfiles & lType)
+            str += (str.empty() ? L"" : L", ") + std::wstring(ProfileWord(lType));
+    }
+    return str;
+}
+
 } // namespace
 
 std::wstring ReconcileText(const COutcome& outcomeMade, const CFailure& /*failure*/)
@@ -165,6 +172,10 @@ std::wstring ReconcileText(const COutcome& outcomeMade, const CFailure& /*failur
         str += ChangesText(step.aAdded, L"new name", outcome.fWhatIf);
         if (FAILED(step.hrStep))
             str += L"    failed: " + CodeText(step.hrStep) + L"\n";
+        if (step.hrStep == EXCLHOST_S_PENDING)
+            str += L"    pending: " + ProfileWords(PendingProfiles(step)) +
+                   L" not current; the record keeps the old name there, and a reconcile when it is current "
+                   L"finishes it\n";
     }
     return str;
 }
@@ -187,60 +198,19 @@ void AddReconcileJson(const COutcome& outcomeMade, CJsonObject* pJson)
             json.String(L"takenBy", step.szOtherAdapterGuid);
         else
             json.Null(L"takenBy");
+        CJsonArray pending;
+        const LONG lPending = PendingProfiles(step);
+        for (const LONG lType : {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE, EXCLHOST_PROFILE_DOMAIN})
+        {
+            if (lPending & lType)
+                pending.Raw(Quoted(ProfileWord(lType)));
+        }
         json.String(L"hr", HexCode(step.hrStep))
+            .Bool(L"pending", step.hrStep == EXCLHOST_S_PENDING)
+            .Raw(L"pendingProfiles", pending.Text())
             .Raw(L"removed", ProfileChangesJson(step.aRemoved))
             .Raw(L"added", ProfileChangesJson(step.aAdded));
         steps.Raw(json.Text());
     }
     pJson->Bool(L"whatIf", outcome.fWhatIf).Raw(L"records", steps.Text()).String(L"hrRecord", HexCode(outcome.hrRecord));
-}
-
-std::wstring RecordedEntriesText(const CConnectionsOutcome& outcome)
-{
-    if (FAILED(outcome.policy.hr))
-        return std::wstring();
-    std::wstring str = L"list entries and the record:\n";
-    bool fAny = false;
-    for (const auto& profile : outcome.policy.profiles)
-    {
-        for (const auto& entry : profile.entries)
-        {
-            if (!entry.IsName())
-                continue;
-            fAny = true;
-            str += std::wstring(L"  ") + profile.pszName + L": " + Quoted(entry.strName) + L": ";
-            const EXCLHOST_RECONCILE_STEP* pStep = RecordOf(outcome, entry.strName);
-            str += pStep ? std::wstring(L"recorded for ") + pStep->szAdapterGuid + L", " + StateText(*pStep)
-                         : std::wstring(L"not recorded (reconcile leaves it)");
-            str += L"\n";
-        }
-    }
-    return fAny ? str : L"list entries and the record: none\n";
-}
-
-std::wstring RecordedEntriesJson(const CConnectionsOutcome& outcome)
-{
-    CJsonArray entries;
-    if (FAILED(outcome.policy.hr))
-        return entries.Text();
-    for (const auto& profile : outcome.policy.profiles)
-    {
-        for (const auto& entry : profile.entries)
-        {
-            if (!entry.IsName())
-                continue;
-            CJsonObject json;
-            json.String(L"profile", profile.pszName).String(L"connection", entry.strName);
-            const EXCLHOST_RECONCILE_STEP* pStep = RecordOf(outcome, entry.strName);
-            json.Bool(L"recorded", pStep != nullptr);
-            if (pStep)
-                json.String(L"adapter", pStep->szAdapterGuid)
-                    .Bool(L"adapterHasName", pStep->dwAction == EXCLHOST_RECONCILE_KEEP)
-                    .String(L"action", ActionWord(pStep->dwAction));
-            else
-                json.Null(L"adapter").Null(L"adapterHasName").Null(L"action");
-            entries.Raw(json.Text());
-        }
-    }
-    return entries.Text();
 }

@@ -1,6 +1,5 @@
 #pragma once
-// exclctl reconcile, and the record as connections shows it: the runner and
-// both renderings in one place.
+// exclctl reconcile: the runner and both renderings in one place.
 
 #include <windows.h>
 
@@ -13,7 +12,6 @@
 
 class CJsonObject;
 struct CCommand;
-struct CConnectionsOutcome;
 
 struct CReconcileOutcome : COutcome
 {
@@ -26,12 +24,3 @@ struct CReconcileOutcome : COutcome
 CResult RunReconcileCommand(const CCommand& cmd);
 std::wstring ReconcileText(const COutcome& outcome, const CFailure& failure);
 void AddReconcileJson(const COutcome& outcome, CJsonObject* pJson);
-
-//! The record read as a reconcile's what-if would go over it, into
-//! pOutcome->records; a failure is recorded unless one is there.
-void ReadRecordForConnections(const CCommand& cmd, CConnectionsOutcome* pOutcome, CFailure* pFailure);
-
-//! Each list entry of a connections outcome: recorded or not, and for which
-//! adapter, and whether that adapter still has the name.
-std::wstring RecordedEntriesText(const CConnectionsOutcome& outcome);
-std::wstring RecordedEntriesJson(const CConnectionsOutcome& outcome);

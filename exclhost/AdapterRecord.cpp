@@ -138,6 +138,15 @@ HRESULT WriteTemp(const std::wstring& strTemp, const std::string& strText)
 }
 } // namespace
 
+bool Equal(const std::vector<CAdapterRecord>& a, const std::vector<CAdapterRecord>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CAdapterRecord& x, const CAdapterRecord& y) {
+        return x.strAdapterGuid == y.strAdapterGuid && x.strName == y.strName && x.lProfilesAdded == y.lProfilesAdded &&
+               x.lProfilesAdding == y.lProfilesAdding && x.lProfilesRemoving == y.lProfilesRemoving &&
+               x.ullTimeSet == y.ullTimeSet && x.strTool == y.strTool;
+    });
+}
+
 HRESULT Path(std::wstring* pstrPath)
 {
     return RecordFolder::RecordPath(pstrPath);

@@ -1,5 +1,8 @@
 #include "AdapterRecordText.h"
 
+#include <algorithm>
+
+#include "NameRules.h"
 #include "ProfileTypes.h"
 #include "exclhost.h"
 
@@ -7,12 +10,14 @@ namespace ExclHostImpl
 {
 namespace AdapterRecordText
 {
-const char kFirstLine[] = "exclfw adapter record 1";
+const char kFirstLine[] = "exclfw adapter record 2";
 
 namespace
 {
 constexpr char kVersionPrefix[] = "exclfw adapter record ";
-constexpr size_t kFieldCount = 5;
+constexpr char kFirstLineV1[] = "exclfw adapter record 1";
+constexpr size_t kFieldCountV1 = 5;
+constexpr size_t kFieldCount = 7;
 constexpr size_t kGuidLength = 38;
 
 bool IsHighSurrogate(wchar_t ch)
@@ -265,37 +270,111 @@ std::vector<std::string> SplitFields(const std::string& strLine)
     }
 }
 
+// A name as a set takes it: the writer records only names a set was made
+// for. One that the ANSI code page of now cannot hold was set under another
+// (a machine whose code page changed): its length is then bound in units,
+// each of which is at least a byte, so that the record stays readable.
+bool IsSetName(const std::wstring& strName)
+{
+    if (strName.find(L'\0') != std::wstring::npos)
+        return false;
+    std::string strAnsi;
+    const HRESULT hr = NameRules::ForSet(strName.c_str(), &strAnsi);
+    return SUCCEEDED(hr) || (hr == EXCLHOST_E_NAME_NOT_REPRESENTABLE && strName.size() <= NameRules::kMaxSetBytes);
+}
+
+bool HasControl(const std::wstring& str)
+{
+    return std::any_of(str.begin(), str.end(), IsControl);
+}
+
 const wchar_t* RecordFault(const CAdapterRecord& record)
 {
     if (!IsGuidForm(record.strAdapterGuid))
         return L"an adapter GUID not of the form {8-4-4-4-12}";
     if (record.strName.empty())
         return L"an empty name";
-    if (record.lProfilesAdded < 0 || record.lProfilesAdded > kAllProfiles)
-        return L"profiles outside 0..7";
+    if (!IsSetName(record.strName))
+        return L"a name that no set takes";
+    if (HasControl(record.strTool))
+        return L"a tool name with a control character";
+    const LONG lHeld = record.lProfilesAdded;
+    const LONG lAdding = record.lProfilesAdding;
+    const LONG lRemoving = record.lProfilesRemoving;
+    for (const LONG l : {lHeld, lAdding, lRemoving})
+    {
+        if (l < 0 || l > kAllProfiles)
+            return L"profiles outside 0..7";
+    }
+    if ((lHeld | lAdding | lRemoving) == 0)
+        return L"no profile";
+    if ((lRemoving & ~lHeld) != 0 || (lAdding & lHeld) != 0)
+        return L"profiles in flight that do not fit those held";
     return nullptr;
 }
 
-const wchar_t* ParseLine(const std::string& strLine, CAdapterRecord* pRecord)
+// The key no two lines share: the adapter (its GUID in one case) and the name.
+std::wstring RecordKey(const CAdapterRecord& record)
+{
+    std::wstring str = record.strAdapterGuid;
+    std::transform(str.begin(), str.end(), str.begin(),
+                   [](wchar_t ch) { return ch >= L'a' && ch <= L'f' ? static_cast<wchar_t>(ch - 0x20) : ch; });
+    return str + L'\t' + record.strName;
+}
+
+// The number of the first record that repeats an earlier one's key, or 0.
+size_t FirstRepeat(const std::vector<CAdapterRecord>& records)
+{
+    std::vector<std::pair<std::wstring, size_t>> keys;
+    keys.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        keys.emplace_back(RecordKey(records[i]), i + 1);
+    std::sort(keys.begin(), keys.end());
+    size_t iRepeat = 0;
+    for (size_t i = 1; i < keys.size(); ++i)
+    {
+        if (keys[i].first == keys[i - 1].first && (iRepeat == 0 || keys[i].second < iRepeat))
+            iRepeat = keys[i].second;
+    }
+    return iRepeat;
+}
+
+const wchar_t* ParseProfiles(const std::string& strField, LONG* pl)
+{
+    ULONGLONG ull = 0;
+    if (!ParseNumber(strField, kAllProfiles, &ull))
+        return L"profiles that are not a number 0..7";
+    *pl = static_cast<LONG>(ull);
+    return nullptr;
+}
+
+// A line of version 1 (five fields) or 2 (seven).
+const wchar_t* ParseLine(const std::string& strLine, bool fVersion1, CAdapterRecord* pRecord)
 {
     const std::vector<std::string> fields = SplitFields(strLine);
-    if (fields.size() != kFieldCount)
-        return L"not five tab-separated fields";
+    if (fields.size() != (fVersion1 ? kFieldCountV1 : kFieldCount))
+        return fVersion1 ? L"not five tab-separated fields" : L"not seven tab-separated fields";
     CAdapterRecord record;
-    if (Unescape(fields[0], &record.strAdapterGuid) || !IsGuidForm(record.strAdapterGuid))
+    size_t iField = 0;
+    if (Unescape(fields[iField++], &record.strAdapterGuid) || !IsGuidForm(record.strAdapterGuid))
         return L"an adapter GUID not of the form {8-4-4-4-12}";
-    ULONGLONG ull = 0;
-    if (!ParseNumber(fields[1], kAllProfiles, &ull))
-        return L"profiles that are not a number 0..7";
-    record.lProfilesAdded = static_cast<LONG>(ull);
-    if (!ParseNumber(fields[2], ~0ull, &record.ullTimeSet))
+    if (const wchar_t* pszFault = ParseProfiles(fields[iField++], &record.lProfilesAdded))
+        return pszFault;
+    if (!fVersion1)
+    {
+        if (const wchar_t* pszFault = ParseProfiles(fields[iField++], &record.lProfilesAdding))
+            return pszFault;
+        if (const wchar_t* pszFault = ParseProfiles(fields[iField++], &record.lProfilesRemoving))
+            return pszFault;
+    }
+    if (!ParseNumber(fields[iField++], ~0ull, &record.ullTimeSet))
         return L"a time that is not a decimal number";
-    if (const wchar_t* pszFault = Unescape(fields[3], &record.strTool))
+    if (const wchar_t* pszFault = Unescape(fields[iField++], &record.strTool))
         return pszFault;
-    if (const wchar_t* pszFault = Unescape(fields[4], &record.strName))
+    if (const wchar_t* pszFault = Unescape(fields[iField++], &record.strName))
         return pszFault;
-    if (record.strName.empty())
-        return L"an empty name";
+    if (const wchar_t* pszFault = RecordFault(record))
+        return pszFault;
     *pRecord = std::move(record);
     return nullptr;
 }
@@ -314,11 +393,17 @@ HRESULT Format(const std::vector<CAdapterRecord>& records, std::string* pstrText
             return E_INVALIDARG;
         }
         AppendEscaped(record.strAdapterGuid, &strText);
-        strText += '\t' + std::to_string(record.lProfilesAdded) + '\t' + std::to_string(record.ullTimeSet) + '\t';
+        strText += '\t' + std::to_string(record.lProfilesAdded) + '\t' + std::to_string(record.lProfilesAdding) +
+                   '\t' + std::to_string(record.lProfilesRemoving) + '\t' + std::to_string(record.ullTimeSet) + '\t';
         AppendEscaped(record.strTool, &strText);
         strText += '\t';
         AppendEscaped(record.strName, &strText);
         strText += '\n';
+    }
+    if (const size_t iRepeat = FirstRepeat(records))
+    {
+        *pstrWhy = L"record " + std::to_wstring(iRepeat) + L": the adapter and name of an earlier record";
+        return E_INVALIDARG;
     }
     *pstrText = std::move(strText);
     return S_OK;
@@ -330,6 +415,7 @@ HRESULT Parse(const std::string& strText, std::vector<CAdapterRecord>* pRecords,
     std::vector<CAdapterRecord> records;
     size_t iLine = 0;
     size_t iStart = 0;
+    bool fVersion1 = false;
     while (iStart < strText.size())
     {
         ++iLine;
@@ -340,11 +426,12 @@ HRESULT Parse(const std::string& strText, std::vector<CAdapterRecord>* pRecords,
             *pstrWhy = L"line " + std::to_wstring(iLine) + L": cut off (no line end)";
             return EXCLHOST_E_RECORD_DAMAGED;
         }
-        const std::string strLine = strText.substr(iStart, iEnd - iStart);
+        const std::string strLine(strText, iStart, iEnd - iStart);
         iStart = iEnd + 1;
         if (iLine == 1)
         {
-            if (strLine == kFirstLine)
+            fVersion1 = strLine == kFirstLineV1;
+            if (fVersion1 || strLine == kFirstLine)
                 continue;
             const bool fOtherVersion = strLine.compare(0, sizeof(kVersionPrefix) - 1, kVersionPrefix) == 0;
             *pstrWhy = fOtherVersion ? L"line 1: a version of the record that this library does not know"
@@ -352,7 +439,7 @@ HRESULT Parse(const std::string& strText, std::vector<CAdapterRecord>* pRecords,
             return EXCLHOST_E_RECORD_DAMAGED;
         }
         CAdapterRecord record;
-        if (const wchar_t* pszFault = ParseLine(strLine, &record))
+        if (const wchar_t* pszFault = ParseLine(strLine, fVersion1, &record))
         {
             *pstrWhy = L"line " + std::to_wstring(iLine) + L": " + pszFault;
             return EXCLHOST_E_RECORD_DAMAGED;
@@ -362,6 +449,11 @@ HRESULT Parse(const std::string& strText, std::vector<CAdapterRecord>* pRecords,
     if (iLine == 0)
     {
         *pstrWhy = L"line 1: the file is empty";
+        return EXCLHOST_E_RECORD_DAMAGED;
+    }
+    if (const size_t iRepeat = FirstRepeat(records))
+    {
+        *pstrWhy = L"line " + std::to_wstring(iRepeat + 1) + L": the adapter and name of an earlier line";
         return EXCLHOST_E_RECORD_DAMAGED;
     }
     *pRecords = std::move(records);

@@ -17,6 +17,7 @@
 #include "PolicyRead.h"
 #include "QuerySession.h"
 #include "ReconcileRun.h"
+#include "RecordBlock.h"
 #include "RecordedSet.h"
 #include "SetRun.h"
 #include "exclhost.h"
@@ -189,13 +190,13 @@ HRESULT SetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAd
     if (!pszExclsetPath || !*pszExclsetPath || (!pszAdapterGuid && !pszConnection) ||
         (pszAdapterGuid && !*pszAdapterGuid) || !TakeSetOptions(pOptions, &params) || (params.fWhatIf && !fReport))
     {
-        SetReport::MarkUnknown(E_INVALIDARG, &outcome.result);
+        outcome.result.hrReport = E_INVALIDARG;
         if (pResult)
             PutResult(outcome, pResult);
         return Recorded(E_INVALIDARG);
     }
-    const HRESULT hr = RecordedSet::Run(pszExclsetPath, pszConnection, pszAdapterGuid, fFirewallOn != FALSE, fReport,
-                                        params, &outcome);
+    const HRESULT hr = RecordedSet::SetWithRecord(pszExclsetPath, pszConnection, pszAdapterGuid, fFirewallOn != FALSE,
+                                                  fReport, params, &outcome);
     if (pResult)
         PutResult(outcome, pResult);
     if (IsRecordRefusal(hr))
@@ -212,7 +213,7 @@ auto PutSetFault(EXCLHOST_SET_RESULT* pResult)
         if (!pResult || !IsKnownResultSize(pResult->cbSize))
             return;
         CRecordedSetOutcome outcome;
-        SetReport::MarkUnknown(hr, &outcome.result);
+        outcome.result.hrReport = hr;
         PutResult(outcome, pResult);
     };
 }
@@ -369,7 +370,7 @@ try
         return Recorded(E_INVALIDARG);
     std::vector<EXCLHOST_RECONCILE_STEP> steps;
     HRESULT hrRecord = S_FALSE;
-    HRESULT hr = ReconcileRun::Run(pszExclsetPath, params, &steps, &hrRecord);
+    HRESULT hr = ReconcileRun::ReconcileWithAdapters(pszExclsetPath, params, &steps, &hrRecord);
     if (SUCCEEDED(hr))
     {
         const HRESULT hrPack = ReconcileRun::Pack(steps, hrRecord, ppResult);
@@ -386,5 +387,31 @@ extern "C" void WINAPI ExclHostFreeReconcile(EXCLHOST_RECONCILE_RESULT* pResult)
 try
 {
     ReconcileRun::FreeBlock(pResult);
+}
+EXCLHOST_CATCH_RETURN_VALUE()
+
+extern "C" HRESULT WINAPI ExclHostReadRecord(EXCLHOST_RECORD** ppRecord)
+try
+{
+    if (!ppRecord)
+        return Recorded(E_INVALIDARG);
+    *ppRecord = nullptr;
+    std::wstring strPath;
+    std::vector<CAdapterRecord> records;
+    HRESULT hr = AdapterRecord::Path(&strPath);
+    if (SUCCEEDED(hr))
+        hr = AdapterRecord::Load(strPath, &records);
+    if (SUCCEEDED(hr))
+        hr = RecordBlock::Pack(records, ppRecord);
+    if (IsRecordRefusal(hr))
+        return hr;
+    return Recorded(hr);
+}
+EXCLHOST_CATCH_RETURN()
+
+extern "C" void WINAPI ExclHostFreeRecord(EXCLHOST_RECORD* pRecord)
+try
+{
+    RecordBlock::Free(pRecord);
 }
 EXCLHOST_CATCH_RETURN_VALUE()

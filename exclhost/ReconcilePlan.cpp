@@ -1,6 +1,7 @@
 #include "ReconcilePlan.h"
 
 #include "ExclusionList.h"
+#include "ProfileTypes.h"
 
 namespace ExclHostImpl
 {
@@ -90,22 +91,116 @@ const std::wstring* NameAfter(const CReconcileStep& step)
     }
 }
 
-// Whether a record that stays still holds strName after the plan.
-HRESULT StillHeld(const std::vector<CReconcileStep>& steps, const std::wstring& strName, bool* pfHeld)
+// The profiles where a record that stays holds strName after the plan, the
+// step at iSelf aside.
+HRESULT HeldByOthers(const std::vector<CReconcileStep>& steps, size_t iSelf, const std::wstring& strName,
+                     LONG* plHeld)
 {
-    *pfHeld = false;
-    for (const CReconcileStep& step : steps)
+    *plHeld = 0;
+    for (size_t i = 0; i < steps.size(); ++i)
     {
-        const std::wstring* pstrAfter = NameAfter(step);
-        if (!pstrAfter)
+        const std::wstring* pstrAfter = NameAfter(steps[i]);
+        if (!pstrAfter || i == iSelf)
             continue;
-        const HRESULT hr = SameName(strName, *pstrAfter, pfHeld);
-        if (FAILED(hr) || *pfHeld)
+        bool fSame = false;
+        const HRESULT hr = SameName(strName, *pstrAfter, &fSame);
+        if (FAILED(hr))
             return hr;
+        if (fSame)
+            *plHeld |= steps[i].record.lProfilesAdded;
     }
     return S_OK;
 }
+
+// Whether the record is the change's: its adapter's (any, for a change of
+// every record of the name) and its name.
+HRESULT IsChangesRecord(const CAdapterRecord& record, const CRecordChange& change, bool* pf)
+{
+    *pf = false;
+    if (!change.strAdapterGuid.empty() && !SameGuid(record.strAdapterGuid, change.strAdapterGuid))
+        return S_OK;
+    return SameName(record.strName, change.strName, pf);
+}
 } // namespace
+
+HRESULT StillHeld(const std::vector<CAdapterRecord>& records, const CReconcileStep& step, LONG* plHeld)
+{
+    *plHeld = 0;
+    const CRecordChange old = RemovalOf(step, kAllProfiles);
+    for (const CAdapterRecord& record : records)
+    {
+        bool fMine = false;
+        const HRESULT hr = IsChangesRecord(record, old, &fMine);
+        if (FAILED(hr))
+            return hr;
+        if (fMine)
+            *plHeld |= record.lProfilesAdded;
+    }
+    return S_OK;
+}
+
+bool AnyInFlight(const std::vector<CAdapterRecord>& records)
+{
+    for (const CAdapterRecord& record : records)
+    {
+        if ((record.lProfilesAdding | record.lProfilesRemoving) != 0)
+            return true;
+    }
+    return false;
+}
+
+HRESULT NotListedIn(const CPolicySnapshot& lists, const std::wstring& strName, LONG* plNotListed)
+{
+    *plNotListed = 0;
+    for (const CListSnapshot& list : lists.lists)
+    {
+        if (FAILED(list.hrList))
+            continue;
+        bool fListed = false;
+        for (const CEntrySnapshot& entry : list.entries)
+        {
+            if (entry.wVarType != VT_BSTR)
+                continue;
+            const HRESULT hr = SameName(strName, entry.strName, &fListed);
+            if (FAILED(hr))
+                return hr;
+            if (fListed)
+                break;
+        }
+        if (!fListed)
+            *plNotListed |= list.lProfileType;
+    }
+    return S_OK;
+}
+
+HRESULT Settle(const std::vector<CAdapterRecord>& records, const CPolicySnapshot& lists,
+               std::vector<CAdapterRecord>* pAfter)
+{
+    std::vector<CAdapterRecord> after;
+    for (const CAdapterRecord& kept : records)
+    {
+        CAdapterRecord record = kept;
+        const LONG lInFlight = record.lProfilesAdding | record.lProfilesRemoving;
+        if (lInFlight != 0)
+        {
+            LONG lRead = 0;
+            for (const CListSnapshot& list : lists.lists)
+                lRead |= SUCCEEDED(list.hrList) ? list.lProfileType : 0;
+            LONG lNotListed = 0;
+            const HRESULT hr = NotListedIn(lists, record.strName, &lNotListed);
+            if (FAILED(hr))
+                return hr;
+            const LONG lSettled = lInFlight & lRead;
+            record.lProfilesAdded = (record.lProfilesAdded & ~lSettled) | (lSettled & ~lNotListed);
+            record.lProfilesAdding &= ~lSettled;
+            record.lProfilesRemoving &= ~lSettled;
+        }
+        if ((record.lProfilesAdded | record.lProfilesAdding | record.lProfilesRemoving) != 0)
+            after.push_back(std::move(record));
+    }
+    *pAfter = std::move(after);
+    return S_OK;
+}
 
 HRESULT Make(const std::vector<CAdapterRecord>& records, const std::vector<CAdapterNow>& adapters,
              std::vector<CReconcileStep>* pSteps)
@@ -119,15 +214,105 @@ HRESULT Make(const std::vector<CAdapterRecord>& records, const std::vector<CAdap
             return hr;
     }
     // Only once every step is decided is it known which names stay wanted.
-    for (CReconcileStep& step : steps)
+    for (size_t i = 0; i < steps.size(); ++i)
     {
+        CReconcileStep& step = steps[i];
         if (step.action == EReconcileAction::Keep)
             continue;
-        const HRESULT hr = StillHeld(steps, step.record.strName, &step.fNameStays);
+        const HRESULT hr = HeldByOthers(steps, i, step.record.strName, &step.lNameStaysIn);
         if (FAILED(hr))
             return hr;
+        step.fNameStays = step.lNameStaysIn != 0;
     }
     *pSteps = std::move(steps);
+    return S_OK;
+}
+
+CRecordChange AdditionOf(const CReconcileStep& step)
+{
+    CRecordChange change;
+    change.strAdapterGuid = step.record.strAdapterGuid;
+    change.strName = step.strNewName;
+    change.fAdd = true;
+    change.lWithin = step.record.lProfilesAdded;
+    return change;
+}
+
+CRecordChange RemovalOf(const CReconcileStep& step, LONG lPresent)
+{
+    CRecordChange change;
+    change.strAdapterGuid = step.record.strAdapterGuid;
+    change.strName = step.record.strName;
+    change.lWithin = step.record.lProfilesAdded & lPresent & ~step.lNameStaysIn;
+    change.lLetGo = step.record.lProfilesAdded & step.lNameStaysIn;
+    return change;
+}
+
+HRESULT Ahead(const std::vector<CAdapterRecord>& records, const CRecordChange& change, LONG lNotListed,
+              ULONGLONG ullTimeNow, const std::wstring& strTool, std::vector<CAdapterRecord>* pAfter)
+{
+    std::vector<CAdapterRecord> after = records;
+    bool fFound = false;
+    for (CAdapterRecord& record : after)
+    {
+        bool fMine = false;
+        const HRESULT hr = IsChangesRecord(record, change, &fMine);
+        if (FAILED(hr))
+            return hr;
+        if (!fMine)
+            continue;
+        fFound = true;
+        if (change.fAdd)
+        {
+            record.lProfilesAdding = change.lWithin & lNotListed & ~record.lProfilesAdded;
+            record.ullTimeSet = ullTimeNow;
+            record.strTool = strTool;
+        }
+        else
+        {
+            record.lProfilesRemoving = change.lWithin & record.lProfilesAdded;
+        }
+    }
+    const LONG lAdding = change.lWithin & lNotListed;
+    if (change.fAdd && !fFound && lAdding != 0)
+    {
+        CAdapterRecord record;
+        record.strAdapterGuid = change.strAdapterGuid;
+        record.strName = change.strName;
+        record.lProfilesAdding = lAdding;
+        record.ullTimeSet = ullTimeNow;
+        record.strTool = strTool;
+        after.push_back(std::move(record));
+    }
+    *pAfter = std::move(after);
+    return S_OK;
+}
+
+HRESULT After(const std::vector<CAdapterRecord>& records, const CRecordChange& change, LONG lDone,
+              std::vector<CAdapterRecord>* pAfter)
+{
+    std::vector<CAdapterRecord> after;
+    for (const CAdapterRecord& kept : records)
+    {
+        CAdapterRecord record = kept;
+        bool fMine = false;
+        const HRESULT hr = IsChangesRecord(record, change, &fMine);
+        if (FAILED(hr))
+            return hr;
+        if (fMine && change.fAdd)
+        {
+            record.lProfilesAdded |= lDone & change.lWithin;
+            record.lProfilesAdding = 0;
+        }
+        else if (fMine)
+        {
+            record.lProfilesAdded &= ~((lDone & change.lWithin) | change.lLetGo);
+            record.lProfilesRemoving = 0;
+        }
+        if ((record.lProfilesAdded | record.lProfilesAdding | record.lProfilesRemoving) != 0)
+            after.push_back(std::move(record));
+    }
+    *pAfter = std::move(after);
     return S_OK;
 }
 
@@ -136,24 +321,24 @@ std::vector<CAdapterRecord> RecordsAfter(const std::vector<CReconcileStep>& step
 {
     std::vector<CAdapterRecord> records;
     for (const CReconcileStep& step : steps)
+        records.push_back(step.record);
+    // Each change as the run makes it, every profile it may touch done.
+    for (const CReconcileStep& step : steps)
     {
-        if (!NameAfter(step))
+        if (step.action == EReconcileAction::Keep)
             continue;
-        CAdapterRecord record = step.record;
+        LONG lPresent = kAllProfiles;
         if (step.action == EReconcileAction::Rename)
         {
-            record.strName = step.strNewName;
-            record.ullTimeSet = ullTimeNow;
-            record.strTool = strTool;
+            const CRecordChange addition = AdditionOf(step);
+            if (FAILED(Ahead(records, addition, kAllProfiles, ullTimeNow, strTool, &records)) ||
+                FAILED(After(records, addition, addition.lWithin, &records)))
+                return {};
+            lPresent = addition.lWithin;
         }
-        // Two records of one adapter meet when it was set under two names and
-        // now has one of them: one record says it all. Names as strings here,
-        // since both came from the same adapter's name.
-        bool fRepeat = false;
-        for (const CAdapterRecord& kept : records)
-            fRepeat = fRepeat || (SameGuid(kept.strAdapterGuid, record.strAdapterGuid) && kept.strName == record.strName);
-        if (!fRepeat)
-            records.push_back(std::move(record));
+        const CRecordChange removal = RemovalOf(step, lPresent);
+        if (FAILED(After(records, removal, removal.lWithin, &records)))
+            return {};
     }
     return records;
 }

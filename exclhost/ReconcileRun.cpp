@@ -6,6 +6,7 @@
 
 #include "AdapterRecord.h"
 #include "Connections.h"
+#include "ProfileTypes.h"
 #include "ReconcilePlan.h"
 #include "RecordLock.h"
 #include "RecordedSet.h"
@@ -36,26 +37,54 @@ DWORD ActionCode(EReconcileAction action)
     return 0;
 }
 
-// One set by name of the step, its report into aChanges.
-HRESULT SetName(LPCWSTR pszExclsetPath, const std::wstring& strName, bool fFirewallOn, const CSetParameters& params,
-                EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROFILE_COUNT], LONG* plAdded)
+// A step's change as a what-if: what the change would do, nothing written.
+HRESULT WhatIfChange(const CRecordChange& change, const CSetParameters& params,
+                     EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROFILE_COUNT], LONG* plPresent)
 {
-    CSetOutputs out;
     EXCLHOST_SET_RESULT report = EXCLHOST_SET_RESULT_INIT;
-    const HRESULT hr = RunSet(pszExclsetPath, strName.c_str(), fFirewallOn, params, &out, &report);
+    const HRESULT hr =
+        change.lWithin == 0 ? S_OK : WhatIfSet(change.strName, !change.fAdd, change.lWithin, params, &report);
     for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
-    {
         aChanges[i] = report.aProfiles[i];
-        if (report.aProfiles[i].dwChange == EXCLHOST_CHANGE_ADDED)
-            *plAdded |= report.aProfiles[i].lProfileType;
-    }
+    *plPresent = change.lWithin; // as if every addition is made
     return hr;
 }
 
-void MarkUnknown(EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROFILE_COUNT])
+// The profiles where the report says the name is now listed, by this
+// change or before it.
+LONG ProfilesListed(const EXCLHOST_SET_RESULT& report)
 {
-    EXCLHOST_SET_RESULT none = EXCLHOST_SET_RESULT_INIT;
-    SetReport::MarkUnknown(S_OK, &none);
+    LONG lProfiles = 0;
+    for (const EXCLHOST_PROFILE_CHANGE& change : report.aProfiles)
+    {
+        if (change.dwChange == EXCLHOST_CHANGE_ADDED || change.dwChange == EXCLHOST_CHANGE_ALREADY_SO)
+            lProfiles |= change.lProfileType;
+    }
+    return lProfiles;
+}
+
+// A step's change made with the record; the record's first failure is kept.
+HRESULT MakeChange(const CSetFolder& folder, const CRecordChange& change, CHeldRecord* pHeld,
+                   EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROFILE_COUNT], LONG* plPresent, HRESULT* phrRecord)
+{
+    CSetOutputs out;
+    EXCLHOST_SET_RESULT report = EXCLHOST_SET_RESULT_INIT;
+    HRESULT hrRecord = S_FALSE;
+    const HRESULT hr = RecordedSet::Change(folder, change, pHeld, &out, &report, &hrRecord);
+    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
+        aChanges[i] = report.aProfiles[i];
+    *plPresent = SUCCEEDED(report.hrReport) ? ProfilesListed(report) : 0;
+    if (FAILED(hrRecord) && SUCCEEDED(*phrRecord))
+        *phrRecord = hrRecord;
+    else if (hrRecord == S_OK && *phrRecord == S_FALSE)
+        *phrRecord = S_OK;
+    return hr;
+}
+
+// A step's changes before any is made: none.
+void NoChanges(EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROFILE_COUNT])
+{
+    const EXCLHOST_SET_RESULT none = EXCLHOST_SET_RESULT_INIT;
     for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
         aChanges[i] = none.aProfiles[i];
 }
@@ -72,80 +101,84 @@ HRESULT AdaptersNow(std::vector<CAdapterNow>* pAdapters)
 }
 } // namespace
 
-HRESULT Run(LPCWSTR pszExclsetPath, const CSetParameters& params, std::vector<EXCLHOST_RECONCILE_STEP>* pSteps,
-            HRESULT* phrRecord)
+HRESULT ReconcileWithAdapters(LPCWSTR pszExclsetPath, const CSetParameters& params,
+                              std::vector<EXCLHOST_RECONCILE_STEP>* pSteps, HRESULT* phrRecord)
 {
     pSteps->clear();
     *phrRecord = S_FALSE;
-    // The record's lock from its load to its save: no set in between can
-    // make the plan wrong, and the steps' sets take the set's lock after it,
-    // as every set does.
-    std::wstring strPath;
-    AdapterRecord::CRecordLock recordLock;
-    std::vector<CAdapterRecord> records;
+    // The record's lock from its load to its last save: no set in between
+    // can make the plan wrong. Then the folder's lock, as every set takes
+    // them, held for every step.
+    CHeldRecord held;
     std::vector<CAdapterNow> adapters;
     std::vector<CReconcileStep> plan;
-    HRESULT hr = AdapterRecord::Path(&strPath);
-    if (SUCCEEDED(hr))
-        hr = recordLock.AcquireFor(strPath, params.dwLockTimeoutMs);
-    if (SUCCEEDED(hr))
-        hr = AdapterRecord::Load(strPath, &records);
+    HRESULT hr = RecordedSet::Hold(params.dwLockTimeoutMs, &held);
     if (SUCCEEDED(hr))
         hr = AdaptersNow(&adapters);
+    if (SUCCEEDED(hr) && !params.fWhatIf)
+        hr = RecordedSet::SettleInFlight(params.dwPolicyTimeoutMs, &held);
     if (SUCCEEDED(hr))
-        hr = ReconcilePlan::Make(records, adapters, &plan);
+        hr = ReconcilePlan::Make(held.records, adapters, &plan);
     if (FAILED(hr))
         return hr;
+    CSetFolder folder;
+    CSetOutputs lockOut;
+    const HRESULT hrLock = params.fWhatIf || plan.empty() ? S_OK : folder.Lock(pszExclsetPath, params, &lockOut);
 
     bool fAllDone = true;
-    std::vector<LONG> added(plan.size(), 0);
-    for (size_t i = 0; i < plan.size(); ++i)
+    bool fPending = false;
+    for (const CReconcileStep& step : plan)
     {
-        CReconcileStep& step = plan[i];
         EXCLHOST_RECONCILE_STEP out = {};
         out.dwAction = ActionCode(step.action);
         PutText(step.record.strAdapterGuid, out.szAdapterGuid);
         PutText(step.record.strName, out.szName);
         PutText(step.strNewName, out.szNewName);
         PutText(step.strOtherAdapterGuid, out.szOtherAdapterGuid);
-        MarkUnknown(out.aRemoved);
-        MarkUnknown(out.aAdded);
-        LONG lIgnored = 0;
-        if (step.action != EReconcileAction::Keep && !step.fNameStays)
-            out.hrStep = SetName(pszExclsetPath, step.record.strName, true, params, out.aRemoved, &lIgnored);
-        if (SUCCEEDED(out.hrStep) && step.action == EReconcileAction::Rename)
-            out.hrStep = SetName(pszExclsetPath, step.strNewName, false, params, out.aAdded, &added[i]);
-        // A step that failed leaves its record as it was, for the next reconcile.
-        if (FAILED(out.hrStep))
+        NoChanges(out.aRemoved);
+        NoChanges(out.aAdded);
+        if (step.action != EReconcileAction::Keep)
         {
-            fAllDone = false;
-            step.action = EReconcileAction::Keep;
+            // The new name in before the old one goes out, and only where it
+            // went in: at every point the adapter's firewall stays off where
+            // the record had it off, and the record says what the lists hold.
+            LONG lPresent = kAllProfiles;
+            if (FAILED(hrLock))
+            {
+                out.hrStep = hrLock;
+            }
+            else if (step.action == EReconcileAction::Rename)
+            {
+                const CRecordChange addition = ReconcilePlan::AdditionOf(step);
+                out.hrStep = params.fWhatIf ? WhatIfChange(addition, params, out.aAdded, &lPresent)
+                                            : MakeChange(folder, addition, &held, out.aAdded, &lPresent, phrRecord);
+            }
+            if (SUCCEEDED(out.hrStep))
+            {
+                const CRecordChange removal = ReconcilePlan::RemovalOf(step, lPresent);
+                LONG lIgnored = 0;
+                out.hrStep = params.fWhatIf ? WhatIfChange(removal, params, out.aRemoved, &lIgnored)
+                                            : MakeChange(folder, removal, &held, out.aRemoved, &lIgnored, phrRecord);
+            }
+            // A profile that was not current keeps the old name, and the
+            // record its claim there: the next reconcile finishes it.
+            LONG lStillHeld = 0;
+            if (SUCCEEDED(out.hrStep) && !params.fWhatIf)
+            {
+                hr = ReconcilePlan::StillHeld(held.records, step, &lStillHeld);
+                if (FAILED(hr))
+                    return hr;
+            }
+            if (lStillHeld != 0)
+                out.hrStep = EXCLHOST_S_PENDING;
+            fAllDone = fAllDone && SUCCEEDED(out.hrStep);
+            fPending = fPending || out.hrStep == EXCLHOST_S_PENDING;
         }
         pSteps->push_back(out);
     }
-    if (params.fWhatIf)
-        return fAllDone ? S_OK : S_FALSE;
-
-    bool fChanged = false;
-    for (const CReconcileStep& step : plan)
-        fChanged = fChanged || step.action != EReconcileAction::Keep;
-    if (fChanged)
-    {
-        std::vector<CAdapterRecord> after = ReconcilePlan::RecordsAfter(plan, RecordedSet::TimeNow(),
-                                                                        RecordedSet::ToolName());
-        // A rename's record holds the profiles where the new name went in too.
-        for (size_t i = 0; i < plan.size(); ++i)
-        {
-            for (CAdapterRecord& record : after)
-            {
-                if (plan[i].action == EReconcileAction::Rename && record.strAdapterGuid == plan[i].record.strAdapterGuid &&
-                    record.strName == plan[i].strNewName)
-                    record.lProfilesAdded |= added[i];
-            }
-        }
-        *phrRecord = AdapterRecord::Save(strPath, after);
-    }
-    return fAllDone && SUCCEEDED(*phrRecord) ? S_OK : S_FALSE;
+    if (!fAllDone || FAILED(*phrRecord))
+        return S_FALSE;
+    return fPending ? EXCLHOST_S_PENDING : S_OK;
 }
 
 HRESULT Pack(const std::vector<EXCLHOST_RECONCILE_STEP>& steps, HRESULT hrRecord,

@@ -5,6 +5,9 @@
 #include "AdapterRecord.h"
 #include "Connections.h"
 #include "ExclusionList.h"
+#include "NameRules.h"
+#include "PolicyRead.h"
+#include "ProfileTypes.h"
 #include "RecordLock.h"
 
 namespace ExclHostImpl
@@ -34,66 +37,31 @@ HRESULT HoldsName(const std::vector<CAdapterRecord>& records, const std::wstring
     return S_OK;
 }
 
-// The profiles whose list the report says now holds the name because this
-// set put it there (off), or no longer holds it (on).
-LONG ProfilesWith(const EXCLHOST_SET_RESULT& report, bool fFirewallOn)
+// The profiles where the report says the change made the lists as asked:
+// an addition's where it put the name (not those that held it already,
+// which no set of ours may claim), a removal's where the name is now out.
+LONG ProfilesDone(const EXCLHOST_SET_RESULT& report, bool fAdd)
 {
     LONG lProfiles = 0;
     for (const EXCLHOST_PROFILE_CHANGE& change : report.aProfiles)
     {
         const bool fGone = change.dwChange == EXCLHOST_CHANGE_REMOVED || change.dwChange == EXCLHOST_CHANGE_ALREADY_SO;
-        if (fFirewallOn ? fGone : change.dwChange == EXCLHOST_CHANGE_ADDED)
+        if (fAdd ? change.dwChange == EXCLHOST_CHANGE_ADDED : fGone)
             lProfiles |= change.lProfileType;
     }
     return lProfiles;
 }
 
-// The record after the set: an off for an adapter's name adds the profiles
-// it added to that adapter's record of the name; an on takes the profiles it
-// cleared out of every record of the name (one left with none is dropped).
-// *pfChanged says whether anything is to be saved.
-HRESULT Apply(const std::wstring& strName, const std::wstring& strAdapterGuid, bool fFirewallOn,
-              const EXCLHOST_SET_RESULT& report, std::vector<CAdapterRecord>* pRecords, bool* pfChanged)
+// Saves the record when it says something new; S_FALSE when it does not.
+HRESULT SaveIfChanged(CHeldRecord* pHeld, std::vector<CAdapterRecord>&& records)
 {
-    *pfChanged = false;
-    const LONG lProfiles = ProfilesWith(report, fFirewallOn);
-    HRESULT hr = S_OK;
-    std::vector<CAdapterRecord> kept;
-    LONG lHeld = 0;
-    for (CAdapterRecord& record : *pRecords)
-    {
-        const bool fSame = SameName(record.strName, strName, &hr);
-        if (FAILED(hr))
-            return hr;
-        if (fSame && fFirewallOn)
-        {
-            record.lProfilesAdded &= ~lProfiles;
-            *pfChanged = *pfChanged || lProfiles != 0;
-            if (record.lProfilesAdded == 0)
-                continue;
-        }
-        else if (fSame && record.strAdapterGuid == strAdapterGuid)
-        {
-            // One record per adapter and name: its profiles and the newest set.
-            lHeld |= record.lProfilesAdded;
-            *pfChanged = true;
-            continue;
-        }
-        kept.push_back(record);
-    }
-    if (!fFirewallOn && !strAdapterGuid.empty() && (lProfiles | lHeld) != 0)
-    {
-        CAdapterRecord record;
-        record.strAdapterGuid = strAdapterGuid;
-        record.strName = strName;
-        record.lProfilesAdded = lProfiles | lHeld;
-        record.ullTimeSet = TimeNow();
-        record.strTool = ToolName();
-        kept.push_back(record);
-        *pfChanged = true;
-    }
-    *pRecords = std::move(kept);
-    return S_OK;
+    if (AdapterRecord::Equal(records, pHeld->records))
+        return S_FALSE;
+    const HRESULT hr = AdapterRecord::Save(pHeld->strPath, records);
+    // What is held stays what the file says: a failed save leaves the old file.
+    if (SUCCEEDED(hr))
+        pHeld->records = std::move(records);
+    return hr;
 }
 
 // Under the set's lock: the name to set and the adapter it belongs to now.
@@ -148,66 +116,155 @@ ULONGLONG TimeNow()
     return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
-HRESULT Run(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAdapterGuid, bool fFirewallOn,
-            bool fReport, CSetParameters params, CRecordedSetOutcome* pOutcome)
+HRESULT Hold(DWORD dwLockTimeoutMs, CHeldRecord* pHeld)
+{
+    HRESULT hr = AdapterRecord::Path(&pHeld->strPath);
+    if (SUCCEEDED(hr))
+        hr = pHeld->lock.AcquireFor(pHeld->strPath, dwLockTimeoutMs);
+    if (SUCCEEDED(hr))
+        hr = AdapterRecord::Load(pHeld->strPath, &pHeld->records);
+    return hr;
+}
+
+HRESULT SettleInFlight(DWORD dwPolicyTimeoutMs, CHeldRecord* pHeld)
+{
+    if (!ReconcilePlan::AnyInFlight(pHeld->records))
+        return S_OK;
+    CPolicySnapshot lists;
+    if (FAILED(ReadPolicySnapshot(dwPolicyTimeoutMs, &lists)))
+        return S_OK; // still in flight: a later set settles them
+    std::vector<CAdapterRecord> settled;
+    HRESULT hr = ReconcilePlan::Settle(pHeld->records, lists, &settled);
+    if (SUCCEEDED(hr))
+        hr = SaveIfChanged(pHeld, std::move(settled));
+    return FAILED(hr) ? EXCLHOST_E_RECORD_NOT_WRITTEN : S_OK;
+}
+
+HRESULT Change(const CSetFolder& folder, const CRecordChange& change, CHeldRecord* pHeld, CSetOutputs* pOut,
+               EXCLHOST_SET_RESULT* pReport, HRESULT* phrRecord)
+{
+    *phrRecord = S_FALSE;
+    // Read before the write ahead, so that an addition is written ahead
+    // only where the name is not listed: one in flight that the lists then
+    // hold was ours.
+    const CListsBefore before = folder.ReadBefore();
+    LONG lNotListed = kAllProfiles;
+    HRESULT hr = before.Usable() ? ReconcilePlan::NotListedIn(before.snapshot, change.strName, &lNotListed) : S_OK;
+    if (FAILED(hr))
+        return hr;
+    // An addition whose lists were not read claims nothing: the record is
+    // left as it is, and the set says it was not recorded.
+    const bool fRecorded = before.Usable() || !change.fAdd;
+    if (fRecorded)
+    {
+        std::vector<CAdapterRecord> ahead;
+        hr = ReconcilePlan::Ahead(pHeld->records, change, lNotListed, TimeNow(), ToolName(), &ahead);
+        if (SUCCEEDED(hr))
+            hr = SaveIfChanged(pHeld, std::move(ahead));
+        if (FAILED(hr))
+        {
+            *phrRecord = hr;
+            pReport->hrReport = EXCLHOST_E_RECORD_NOT_WRITTEN;
+            return EXCLHOST_E_RECORD_NOT_WRITTEN;
+        }
+    }
+    const HRESULT hrSet = change.lWithin == 0
+                              ? S_OK // no profile to touch: exclset's mask is never 0
+                              : folder.Run(change.strName, !change.fAdd, change.lWithin, before, pOut, pReport);
+    const bool fNotRun = change.lWithin == 0 || pOut->dwExitCode == EXCLHOST_EXIT_CODE_NOT_RUN;
+    if (!fRecorded)
+    {
+        *phrRecord = pReport->hrReport;
+        return hrSet;
+    }
+    // An outcome the report does not tell stays in flight, for the next
+    // set or reconcile to settle from the lists.
+    if (!fNotRun && FAILED(pReport->hrReport))
+    {
+        *phrRecord = pReport->hrReport;
+        return hrSet;
+    }
+    std::vector<CAdapterRecord> after;
+    hr = ReconcilePlan::After(pHeld->records, change, fNotRun ? 0 : ProfilesDone(*pReport, change.fAdd), &after);
+    if (SUCCEEDED(hr))
+        hr = SaveIfChanged(pHeld, std::move(after));
+    *phrRecord = hr;
+    return hrSet;
+}
+
+HRESULT SetWithRecord(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAdapterGuid, bool fFirewallOn,
+                      bool fReport, const CSetParameters& params, CRecordedSetOutcome* pOutcome)
 {
     std::wstring strGuid;
-    std::wstring strSet;
-    std::vector<CAdapterRecord> records;
-    bool fRecordConcerned = false;
-    params.nameUnderLock = [&](std::wstring* pstrName, bool* pfReport) {
-        HRESULT hrName = Resolve(pszConnection, pszAdapterGuid, pstrName, &strGuid);
-        if (SUCCEEDED(hrName))
-            strSet = *pstrName;
-        bool fRecorded = false;
-        if (SUCCEEDED(hrName) && fFirewallOn)
-            hrName = HoldsName(records, strSet, &fRecorded);
-        fRecordConcerned = fFirewallOn ? fRecorded : !strGuid.empty();
-        *pfReport = fReport || fRecordConcerned;
-        return hrName;
-    };
+    std::wstring strName;
+    EXCLHOST_SET_RESULT& report = pOutcome->result;
     if (params.fWhatIf)
     {
-        const HRESULT hr =
-            RunSet(pszExclsetPath, pszConnection, fFirewallOn, params, &pOutcome->run, &pOutcome->result);
-        pOutcome->strConnection = strSet;
+        // Nothing but the reads: no lock, no record, no exclset.
+        HRESULT hr = Resolve(pszConnection, pszAdapterGuid, &strName, &strGuid);
+        if (SUCCEEDED(hr))
+            pOutcome->strConnection = strName;
+        if (SUCCEEDED(hr))
+            hr = WhatIfSet(strName, fFirewallOn, kAllProfiles, params, &report);
+        else
+            report.hrReport = hr;
         return hr;
     }
     // The record's lock before the set's, as a reconcile takes them, so that
     // no two of them wait for each other; the record is read before anything
     // is written, so that a damaged one stops the set.
-    std::wstring strPath;
-    AdapterRecord::CRecordLock recordLock;
-    HRESULT hr = AdapterRecord::Path(&strPath);
+    CHeldRecord held;
+    CSetFolder folder;
+    HRESULT hr = Hold(params.dwLockTimeoutMs, &held);
+    if (SUCCEEDED(hr) && pszConnection && !pszAdapterGuid)
+    {
+        // A refused name stops the set before any lock of the folder is waited for.
+        std::string strAnsi;
+        hr = NameRules::ForSet(pszConnection, &strAnsi);
+    }
     if (SUCCEEDED(hr))
-        hr = recordLock.AcquireFor(strPath, params.dwLockTimeoutMs);
+        hr = folder.Lock(pszExclsetPath, params, &pOutcome->run);
     if (SUCCEEDED(hr))
-        hr = AdapterRecord::Load(strPath, &records);
+        hr = Resolve(pszConnection, pszAdapterGuid, &strName, &strGuid);
+    std::string strAnsi;
+    if (SUCCEEDED(hr))
+        hr = NameRules::ForSet(strName.c_str(), &strAnsi);
+    bool fRecorded = false;
+    if (SUCCEEDED(hr) && fFirewallOn)
+        hr = HoldsName(held.records, strName, &fRecorded);
+    if (SUCCEEDED(hr) && (fRecorded || !strGuid.empty()))
+        hr = SettleInFlight(params.dwPolicyTimeoutMs, &held);
     if (FAILED(hr))
     {
-        SetReport::MarkUnknown(hr, &pOutcome->result);
+        report.hrReport = hr;
         return hr;
     }
-    const HRESULT hrSet = RunSet(pszExclsetPath, pszConnection, fFirewallOn, params, &pOutcome->run, &pOutcome->result);
-    pOutcome->strConnection = pOutcome->run.dwExitCode == EXCLHOST_EXIT_CODE_NOT_RUN ? L"" : strSet;
-    if (pOutcome->strConnection.empty())
-        return hrSet; // nothing was set, so nothing is recorded
-    // A run that changed lists in part is recorded for the part its report
-    // shows; a set that the record does not concern read nothing for it.
-    if (!fRecordConcerned)
+    const bool fConcerned = fFirewallOn ? fRecorded : !strGuid.empty();
+    HRESULT hrSet = S_OK;
+    if (fConcerned)
     {
-        pOutcome->hrRecord = S_FALSE;
-    }
-    else if (FAILED(pOutcome->result.hrReport))
-    {
-        pOutcome->hrRecord = pOutcome->result.hrReport;
+        CRecordChange change;
+        change.strAdapterGuid = fFirewallOn ? std::wstring() : strGuid; // an on clears every record of the name
+        change.strName = strName;
+        change.fAdd = !fFirewallOn;
+        change.lWithin = kAllProfiles;
+        hrSet = Change(folder, change, &held, &pOutcome->run, &report, &pOutcome->hrRecord);
     }
     else
     {
-        bool fChanged = false;
-        pOutcome->hrRecord = Apply(strSet, strGuid, fFirewallOn, pOutcome->result, &records, &fChanged);
+        // Both reads under the lock, so that no other set of this folder
+        // comes between them and the run.
+        const CListsBefore before = fReport ? folder.ReadBefore() : CListsBefore();
+        hrSet = folder.Run(strName, fFirewallOn, kAllProfiles, before, &pOutcome->run, fReport ? &report : nullptr);
+    }
+    pOutcome->strConnection = pOutcome->run.dwExitCode == EXCLHOST_EXIT_CODE_NOT_RUN ? L"" : strName;
+    if (pOutcome->strConnection.empty())
+    {
+        // Nothing was set, so nothing is recorded: a write ahead taken back
+        // is no record of a set.
         if (SUCCEEDED(pOutcome->hrRecord))
-            pOutcome->hrRecord = fChanged ? AdapterRecord::Save(strPath, records) : S_FALSE;
+            pOutcome->hrRecord = S_FALSE;
+        return hrSet;
     }
     return SUCCEEDED(hrSet) && FAILED(pOutcome->hrRecord) ? EXCLHOST_S_NOT_RECORDED : hrSet;
 }

@@ -28,22 +28,25 @@ DWORD Changed(bool fFirewallOn)
 {
     return fFirewallOn ? EXCLHOST_CHANGE_REMOVED : EXCLHOST_CHANGE_ADDED;
 }
+
+// Every field of the report as EXCLHOST_SET_RESULT_INIT has it (unknown),
+// and hrReport hrWhy; the fields before and after the report are the caller's.
+void PutUnknown(HRESULT hrWhy, EXCLHOST_SET_RESULT* pReport)
+{
+    const EXCLHOST_SET_RESULT unknown = EXCLHOST_SET_RESULT_INIT;
+    pReport->hrReport = hrWhy;
+    pReport->lCurrentProfileTypes = unknown.lCurrentProfileTypes;
+    pReport->hrModifyState = unknown.hrModifyState;
+    pReport->lModifyState = unknown.lModifyState;
+    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
+        pReport->aProfiles[i] = unknown.aProfiles[i];
+}
 } // namespace
 
-void MarkUnknown(HRESULT hrWhy, EXCLHOST_SET_RESULT* pReport)
-{
-    pReport->hrReport = hrWhy;
-    pReport->lCurrentProfileTypes = 0;
-    pReport->hrModifyState = E_FAIL;
-    pReport->lModifyState = 0;
-    for (size_t i = 0; i < kProfileCount; ++i)
-        pReport->aProfiles[i] = {g_ProfileTable[i].lType, EXCLHOST_CHANGE_UNKNOWN, S_OK};
-}
-
 HRESULT Compare(const std::wstring& strName, bool fFirewallOn, const CPolicySnapshot& before, HRESULT hrAfter,
-                const CPolicySnapshot* pAfter, EXCLHOST_SET_RESULT* pReport)
+                const CPolicySnapshot* pAfter, EXCLHOST_SET_RESULT* pReport, LONG lWithin)
 {
-    MarkUnknown(S_OK, pReport);
+    PutUnknown(S_OK, pReport);
     pReport->lCurrentProfileTypes = before.lCurrentProfileTypes;
     pReport->hrModifyState = before.hrModifyState;
     pReport->lModifyState = before.lModifyState;
@@ -54,6 +57,8 @@ HRESULT Compare(const std::wstring& strName, bool fFirewallOn, const CPolicySnap
     {
         EXCLHOST_PROFILE_CHANGE& change = pReport->aProfiles[i];
         const CListSnapshot& listBefore = before.lists[i];
+        if ((lWithin & change.lProfileType) == 0)
+            continue; // the run was not to touch it: no change of its to tell
         if ((before.lCurrentProfileTypes & change.lProfileType) == 0)
         {
             change.dwChange = EXCLHOST_CHANGE_NOT_CURRENT;
@@ -69,7 +74,10 @@ HRESULT Compare(const std::wstring& strName, bool fFirewallOn, const CPolicySnap
         bool fListedBefore = false;
         HRESULT hr = Holds(listBefore, strName, &fListedBefore);
         if (FAILED(hr))
+        {
+            PutUnknown(hr, pReport);
             return hr;
+        }
         if (fListedBefore == fWanted)
         {
             change.dwChange = EXCLHOST_CHANGE_ALREADY_SO;
@@ -80,7 +88,10 @@ HRESULT Compare(const std::wstring& strName, bool fFirewallOn, const CPolicySnap
         {
             hr = Holds(pAfter->lists[i], strName, &fListedAfter);
             if (FAILED(hr))
+            {
+                PutUnknown(hr, pReport);
                 return hr;
+            }
         }
         change.dwChange = (!pAfter || fListedAfter == fWanted) ? Changed(fFirewallOn) : EXCLHOST_CHANGE_NOT_WRITTEN;
     }

@@ -11,6 +11,7 @@
 #include "NameRules.h"
 #include "ProgramPath.h"
 #include "ProgramStart.h"
+#include "ProfileTypes.h"
 #include "SetLock.h"
 #include "UniqueHandle.h"
 #include "exclhost.h"
@@ -74,10 +75,19 @@ HRESULT WhatIfResult(const EXCLHOST_SET_RESULT& report)
     return S_OK;
 }
 
+// The host's one token for every current profile; the strict mask form for fewer.
+std::wstring CommandLine(bool fFirewallOn, LONG lWithin)
+{
+    std::wstring str = fFirewallOn ? L"1" : L"0";
+    if (lWithin != kAllProfiles)
+        str += L" " + std::to_wstring(lWithin);
+    return str;
+}
+
 // The run itself, from the lock on.
 HRESULT RunLocked(const std::wstring& strImage, const std::wstring& strFolder, const std::string& strAnsi,
-                  bool fFirewallOn, const CSetParameters& params, const CSetLock& lock, CSetOutputs* pOut,
-                  bool* pfEnded)
+                  const std::wstring& strCommandLine, const CSetParameters& params, const CSetLock& lock,
+                  CSetOutputs* pOut, bool* pfEnded)
 {
     *pfEnded = false;
     HRESULT hr = NameFileWriter::Write(strFolder, strAnsi, &pOut->dwWin32Error);
@@ -87,7 +97,7 @@ HRESULT RunLocked(const std::wstring& strImage, const std::wstring& strFolder, c
     CUniqueHandle hProcess;
     // exclset holds its own copy of the lock: whatever becomes of this host
     // from here on, no other set begins before that run has ended.
-    hr = StartProgramHolding(strImage, fFirewallOn ? L"1" : L"0", strFolder, lock.Handle(), &hProcess,
+    hr = StartProgramHolding(strImage, strCommandLine.c_str(), strFolder, lock.Handle(), &hProcess,
                              &pOut->dwWin32Error);
     if (FAILED(hr))
     {
@@ -122,100 +132,110 @@ HRESULT RunLocked(const std::wstring& strImage, const std::wstring& strFolder, c
         return EXCLHOST_E_SET_ABNORMAL_EXIT;
     }
 }
-// The set and, when pReport is given, its report. *phrReport is the report's
-// own outcome: S_OK once the lists were compared (*pReport is then the
-// report), the failure that kept them from being compared, or S_FALSE when
-// the set ended before its reads or dropped them.
-HRESULT SetAndCompare(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, const CSetParameters& params,
-                      CSetOutputs* pOut, EXCLHOST_SET_RESULT* pReport, HRESULT* phrReport)
+} // namespace
+
+HRESULT CSetFolder::Lock(LPCWSTR pszExclsetPath, const CSetParameters& params, CSetOutputs* pOut)
 {
-    std::string strAnsi;
-    std::wstring strResolved;
-    // A name asked under the lock is checked once it is known.
-    const auto resolve = [&]() {
-        bool fReport = true;
-        HRESULT hrName = params.nameUnderLock(&strResolved, &fReport);
-        if (SUCCEEDED(hrName))
-            hrName = NameRules::ForSet(strResolved.c_str(), &strAnsi);
-        pszConnection = strResolved.c_str();
-        if (!fReport)
-            pReport = nullptr;
-        return hrName;
-    };
-    HRESULT hr = params.nameUnderLock ? S_OK : NameRules::ForSet(pszConnection, &strAnsi);
-    if (FAILED(hr))
-        return hr;
-    if (params.fWhatIf)
-    {
-        if (params.nameUnderLock && FAILED(hr = resolve()))
-            return hr;
-        // Nothing but the read: no lock, no name file, no exclset. Its report
-        // is its answer.
-        if (!pReport)
-            return E_INVALIDARG;
-        CPolicySnapshot before;
-        hr = ReadPolicySnapshot(params.dwPolicyTimeoutMs, &before);
-        *phrReport = FAILED(hr) ? hr : SetReport::Compare(pszConnection, fFirewallOn, before, S_OK, nullptr, pReport);
-        return FAILED(*phrReport) ? *phrReport : WhatIfResult(*pReport);
-    }
-    std::wstring strImage;
-    hr = ProgramPath::Full(pszExclsetPath, &strImage);
+    m_params = params;
+    HRESULT hr = ProgramPath::Full(pszExclsetPath, &m_strImage);
     if (FAILED(hr))
     {
         pOut->dwWin32Error = Win32ErrorOf(hr);
         return hr;
     }
     // No name file goes into a folder that holds no set tool.
-    const DWORD dwAttributes = ::GetFileAttributesW(strImage.c_str());
+    const DWORD dwAttributes = ::GetFileAttributesW(m_strImage.c_str());
     if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
     {
         pOut->dwWin32Error = dwAttributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_FILE_NOT_FOUND;
         return EXCLHOST_E_START_FAILED;
     }
-    const std::wstring strFolder = ProgramPath::FolderOf(strImage);
+    m_strFolder = ProgramPath::FolderOf(m_strImage);
+    hr = m_lock.Acquire(m_strFolder, params.dwLockTimeoutMs, &pOut->dwWin32Error);
+    // Whose run keeps the folder locked, when it is an exclset's.
+    if (hr == EXCLHOST_E_LOCK_TIMEOUT)
+        pOut->dwProcessId = RunningExclsetOf(m_strImage);
+    return hr;
+}
 
-    CSetLock lock;
-    hr = lock.Acquire(strFolder, params.dwLockTimeoutMs, &pOut->dwWin32Error);
+CListsBefore CSetFolder::ReadBefore() const
+{
+    CListsBefore before;
+    before.fRead = true;
+    before.hr = ReadPolicySnapshot(m_params.dwPolicyTimeoutMs, &before.snapshot);
+    return before;
+}
+
+HRESULT CSetFolder::Run(const std::wstring& strName, bool fFirewallOn, LONG lWithin, const CListsBefore& before,
+                        CSetOutputs* pOut, EXCLHOST_SET_RESULT* pReport) const
+{
+    std::string strAnsi;
+    HRESULT hr = NameRules::ForSet(strName.c_str(), &strAnsi);
+    if (SUCCEEDED(hr) && strName.find(L'\0') != std::wstring::npos)
+        hr = EXCLHOST_E_NAME_BAD_CHARACTER; // the name file would hold less than the name
     if (FAILED(hr))
     {
-        // Whose run keeps the folder locked, when it is an exclset's.
-        if (hr == EXCLHOST_E_LOCK_TIMEOUT)
-            pOut->dwProcessId = RunningExclsetOf(strImage);
+        if (pReport)
+            pReport->hrReport = hr;
         return hr;
     }
-    if (params.nameUnderLock && FAILED(hr = resolve()))
-        return hr;
-    // Both reads under the lock, so that no other set of this folder comes
-    // between them and the run.
-    CPolicySnapshot before;
-    const HRESULT hrBefore = pReport ? ReadPolicySnapshot(params.dwPolicyTimeoutMs, &before) : S_OK;
     bool fEnded = false;
-    hr = RunLocked(strImage, strFolder, strAnsi, fFirewallOn, params, lock, pOut, &fEnded);
-    if (!pReport || !fEnded)
+    hr = RunLocked(m_strImage, m_strFolder, strAnsi, CommandLine(fFirewallOn, lWithin), m_params, m_lock, pOut,
+                   &fEnded);
+    if (!pReport)
         return hr;
-    if (FAILED(hrBefore))
+    // A report says why it is none: the failure that ended the set before
+    // its lists were compared, or the comparison's own.
+    if (!fEnded || !before.Usable())
     {
-        *phrReport = hrBefore;
+        pReport->hrReport = fEnded && before.fRead ? before.hr : FAILED(hr) ? hr : E_FAIL;
         return hr;
     }
     CPolicySnapshot after;
-    const HRESULT hrAfter = ReadPolicySnapshot(params.dwPolicyTimeoutMs, &after);
-    *phrReport = SetReport::Compare(pszConnection, fFirewallOn, before, hrAfter, &after, pReport);
-    return FAILED(*phrReport) ? *phrReport : hr;
+    const HRESULT hrAfter = ReadPolicySnapshot(m_params.dwPolicyTimeoutMs, &after);
+    const HRESULT hrReport =
+        SetReport::Compare(strName, fFirewallOn, before.snapshot, hrAfter, &after, pReport, lWithin);
+    return FAILED(hrReport) ? hrReport : hr;
 }
-} // namespace
+
+HRESULT WhatIfSet(const std::wstring& strName, bool fFirewallOn, LONG lWithin, const CSetParameters& params,
+                  EXCLHOST_SET_RESULT* pReport)
+{
+    std::string strAnsi;
+    HRESULT hr = NameRules::ForSet(strName.c_str(), &strAnsi);
+    if (SUCCEEDED(hr))
+    {
+        CPolicySnapshot before;
+        hr = ReadPolicySnapshot(params.dwPolicyTimeoutMs, &before);
+        if (SUCCEEDED(hr))
+            hr = SetReport::Compare(strName, fFirewallOn, before, S_OK, nullptr, pReport, lWithin);
+        if (SUCCEEDED(hr))
+            return WhatIfResult(*pReport);
+    }
+    pReport->hrReport = hr;
+    return hr;
+}
 
 HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, const CSetParameters& params,
                CSetOutputs* pOut, EXCLHOST_SET_RESULT* pReport)
 {
     *pOut = CSetOutputs();
-    HRESULT hrReport = S_FALSE;
-    const HRESULT hr = SetAndCompare(pszExclsetPath, pszConnection, fFirewallOn, params, pOut, pReport, &hrReport);
-    // The one place a set without a report says why: the failure that ended
-    // the set before its lists were compared, or the comparison's own (a
-    // report the name's function dropped has nobody to tell).
-    if (pReport && hrReport != S_OK)
-        SetReport::MarkUnknown(hrReport != S_FALSE ? hrReport : FAILED(hr) ? hr : E_FAIL, pReport);
-    return hr;
+    std::string strAnsi;
+    HRESULT hr = NameRules::ForSet(pszConnection, &strAnsi);
+    if (SUCCEEDED(hr) && params.fWhatIf)
+        return pReport ? WhatIfSet(pszConnection, fFirewallOn, kAllProfiles, params, pReport) : E_INVALIDARG;
+    CSetFolder folder;
+    if (SUCCEEDED(hr))
+        hr = folder.Lock(pszExclsetPath, params, pOut);
+    if (FAILED(hr))
+    {
+        if (pReport)
+            pReport->hrReport = hr;
+        return hr;
+    }
+    // Both reads under the lock, so that no other set of this folder comes
+    // between them and the run.
+    const CListsBefore before = pReport ? folder.ReadBefore() : CListsBefore();
+    return folder.Run(pszConnection, fFirewallOn, kAllProfiles, before, pOut, pReport);
 }
 } // namespace ExclHostImpl

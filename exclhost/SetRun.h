@@ -1,11 +1,16 @@
 #pragma once
-// One set: the name checked, the folder's lock, the name file, one run of exclset.
+// The pieces of a set, for a caller to put in order: exclset's folder and its
+// lock (CSetFolder), the lists read under it, one run of exclset for a name
+// (and the profiles it may touch) with the report of what it changed. A set
+// by name (RunSet) and the record's sets (RecordedSet, ReconcileRun) are
+// each such an order; nothing here calls back into its caller.
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
+#include "PolicySnapshot.h"
+#include "SetLock.h"
 #include "SetReport.h"
 #include "exclhost.h"
 
@@ -17,12 +22,6 @@ struct CSetParameters
     DWORD dwRunTimeoutMs = EXCLHOST_DEFAULT_RUN_TIMEOUT_MS;
     DWORD dwPolicyTimeoutMs = EXCLHOST_DEFAULT_POLICY_TIMEOUT_MS;
     bool fWhatIf = false; //!< only the report of what would change; needs a report
-    //! When given, the name is this function's, asked once the lock is held
-    //! (before the what-if's read when there is no lock), and checked then;
-    //! pszConnection is not looked at. A failure stops the set with nothing
-    //! written. *pfReport false (it starts true) drops the report asked for:
-    //! no reads, and the report stays unknown.
-    std::function<HRESULT(std::wstring* pstrName, bool* pfReport)> nameUnderLock;
 };
 
 //! What a set gives beside its HRESULT and report.
@@ -33,9 +32,61 @@ struct CSetOutputs
     DWORD dwProcessId = 0; //!< the exclset left running, or the one that held the lock at a time-out
 };
 
-//! What ExclHostSetFirewall documents. *pOut is always written; so are the
-//! report's fields of *pReport (hrReport to aProfiles) when it is given
-//! (null: no report, and no reads for one).
+//! The lists as a set read them before its run: hr is the read's result.
+struct CListsBefore
+{
+    bool fRead = false; //!< false: not read (no report wanted)
+    HRESULT hr = E_FAIL;
+    CPolicySnapshot snapshot;
+
+    bool Usable() const { return fRead && SUCCEEDED(hr); }
+};
+
+//! exclset's folder with its set lock held: the runs of one holder follow
+//! each other, and no other set of that folder comes between them.
+class CSetFolder
+{
+public:
+    CSetFolder() = default;
+    CSetFolder(const CSetFolder&) = delete;
+    CSetFolder& operator=(const CSetFolder&) = delete;
+
+    //! Finds the exclset at pszExclsetPath (EXCLHOST_E_START_FAILED when no
+    //! file is there) and takes its folder's lock within the parameters'
+    //! bound; pOut gets the Win32 error, or the exclset that held the lock.
+    HRESULT Lock(LPCWSTR pszExclsetPath, const CSetParameters& params, CSetOutputs* pOut);
+
+    //! The lists, read under the lock (the read before a run).
+    CListsBefore ReadBefore() const;
+
+    //! One run of exclset for strName, checked first (NameRules::ForSet):
+    //! the firewall on or off in the current profiles within lWithin
+    //! (kAllProfiles: every current profile, the host's one-token command
+    //! line; else the strict mask form). *pOut is written. With pReport and
+    //! a read before, the lists are read again after a run that ended and
+    //! the report's fields of *pReport (hrReport to aProfiles) say what
+    //! changed; profiles outside lWithin stay EXCLHOST_CHANGE_UNKNOWN. A
+    //! report that could not be made keeps its unknown value, with hrReport
+    //! saying why.
+    HRESULT Run(const std::wstring& strName, bool fFirewallOn, LONG lWithin, const CListsBefore& before,
+                CSetOutputs* pOut, EXCLHOST_SET_RESULT* pReport) const;
+
+private:
+    CSetParameters m_params;
+    std::wstring m_strImage;
+    std::wstring m_strFolder;
+    CSetLock m_lock;
+};
+
+//! A what-if for strName: only the read, no lock, no name file, no exclset.
+//! Its report is its answer: S_OK only when every current profile's list
+//! was read, else that read's failure.
+HRESULT WhatIfSet(const std::wstring& strName, bool fFirewallOn, LONG lWithin, const CSetParameters& params,
+                  EXCLHOST_SET_RESULT* pReport);
+
+//! What ExclHostSetFirewall documents, without the record: the name
+//! checked, the folder locked, the lists read when pReport is given, one
+//! run. *pOut is always written; so are the report's fields of *pReport.
 HRESULT RunSet(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, bool fFirewallOn, const CSetParameters& params,
                CSetOutputs* pOut, EXCLHOST_SET_RESULT* pReport);
 } // namespace ExclHostImpl

@@ -25,7 +25,7 @@
  * Failure details. Each function that acts (ExclHostCheckName,
  * ExclHostSetFirewall, ExclHostSetFirewallForAdapter, ExclHostOpenSession,
  * ExclHostQuery, ExclHostCloseSession, ExclHostReadPolicy,
- * ExclHostListConnections, ExclHostReconcile) records the outcome of the call
+ * ExclHostListConnections, ExclHostReconcile, ExclHostReadRecord) records the outcome of the call
  * on the thread that made it, success or failure; ExclHostGetLastErrorInfo
  * hands out the calling thread's record. The helpers (ExclHostGetVersion,
  * ExclHostFormatError, ExclHostGetLastErrorInfo, the Free functions) leave it
@@ -76,7 +76,7 @@ extern "C" {
 /* A host built against major version M works with a DLL of major version M
  * and a minor version at least its header's: compare with ExclHostGetVersion. */
 #define EXCLHOST_VERSION_MAJOR 1
-#define EXCLHOST_VERSION_MINOR 2
+#define EXCLHOST_VERSION_MINOR 3
 #define EXCLHOST_VERSION ((EXCLHOST_VERSION_MAJOR << 16) | EXCLHOST_VERSION_MINOR)
 
 /* The version of the library that runs, as EXCLHOST_VERSION gives it:
@@ -180,6 +180,16 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * the record of it could not be written; the result's hrRecord says why. A
  * later reconcile does not know this exclusion. */
 #define EXCLHOST_S_NOT_RECORDED           ((HRESULT)0x20040219L)
+/* 1.3: the record could not be written ahead of a list change (its file
+ * could not be replaced: another process may hold it open). The set, or the
+ * reconcile's step, was refused before anything was written to the lists;
+ * the result's hrRecord says why. */
+#define EXCLHOST_E_RECORD_NOT_WRITTEN     ((HRESULT)0xA004021CL)
+/* 1.3, a success: a reconcile (or one step of it) did its work in every
+ * current profile, but a profile that is not current still holds a
+ * recorded name that is to go; the record keeps it, and a later reconcile,
+ * run when that profile is current, finishes it. */
+#define EXCLHOST_S_PENDING                ((HRESULT)0x2004021CL)
 /* The adapter GUID of a set by adapter is not of the form
  * {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} (hex digits, braces, any case), so
  * no adapter can have it: the caller's mistake, refused before anything is
@@ -339,8 +349,12 @@ typedef struct EXCLHOST_SET_RESULT
  * name; an on takes the profiles it cleared out of every record of that name.
  * For this a set reads the lists as for its report whenever the record needs
  * them, whatever the result's size. A damaged record stops the set before
- * anything is written (EXCLHOST_E_RECORD_DAMAGED); a set that was made but
- * whose record could not be written gives EXCLHOST_S_NOT_RECORDED. */
+ * anything is written (EXCLHOST_E_RECORD_DAMAGED). (1.3) The record is
+ * written ahead of the run with what it may do, and a write ahead that
+ * fails stops the set with nothing written (EXCLHOST_E_RECORD_NOT_WRITTEN);
+ * a set that was made but whose outcome could not be written gives
+ * EXCLHOST_S_NOT_RECORDED, its record saying "in flight" until the next set
+ * or reconcile settles it from the lists. */
 EXCLHOST_API HRESULT WINAPI ExclHostSetFirewall(_In_z_ LPCWSTR pszExclsetPath, _In_z_ LPCWSTR pszConnection,
                                                 _In_ BOOL fFirewallOn, _In_opt_ const EXCLHOST_SET_OPTIONS* pOptions,
                                                 _Inout_opt_ EXCLHOST_SET_RESULT* pResult);
@@ -508,35 +522,43 @@ typedef struct EXCLHOST_RECONCILE_STEP
 {
     DWORD dwAction;          /* EXCLHOST_RECONCILE_ */
     HRESULT hrStep;          /* S_OK when every set of the step succeeded (or, for a what-if, its
-                                lists were read); else the first set's failure */
+                                lists were read); (1.3) EXCLHOST_S_PENDING when a profile of the record
+                                was not current; else the first set's failure (EXCLHOST_E_RECORD_NOT_WRITTEN:
+                                its write ahead failed, nothing was changed) */
     WCHAR szAdapterGuid[40]; /* the record's adapter */
     WCHAR szName[256];       /* the name the record held */
     WCHAR szNewName[256];    /* RENAME: the adapter's name now; REMOVE_TAKEN: "" */
     WCHAR szOtherAdapterGuid[40]; /* REMOVE_TAKEN: the adapter that has the name now (the warning) */
-    EXCLHOST_PROFILE_CHANGE aRemoved[3]; /* the old name's removal, per profile; CHANGE_UNKNOWN for KEEP */
-    EXCLHOST_PROFILE_CHANGE aAdded[3];   /* RENAME: the new name's addition; else CHANGE_UNKNOWN */
+    EXCLHOST_PROFILE_CHANGE aRemoved[3]; /* the old name's removal, per profile; CHANGE_UNKNOWN for KEEP and
+                                            for a profile the record does not hold; (1.3) CHANGE_NOT_CURRENT
+                                            with hrStep EXCLHOST_S_PENDING: still to do there */
+    EXCLHOST_PROFILE_CHANGE aAdded[3];   /* RENAME: the new name's addition (made first); else CHANGE_UNKNOWN */
 } EXCLHOST_RECONCILE_STEP;
 
 /* One block: free it with ExclHostFreeReconcile. */
 typedef struct EXCLHOST_RECONCILE_RESULT
 {
     DWORD cbSize;            /* sizeof(EXCLHOST_RECONCILE_RESULT) as the running library knows it */
-    HRESULT hrRecord;        /* the record's save after the steps: S_OK, S_FALSE when nothing changed
-                                (or a what-if), else why it failed */
+    HRESULT hrRecord;        /* the record's saves around the steps: S_OK, S_FALSE when nothing changed
+                                (or a what-if), else the first failure */
     DWORD cSteps;
     const EXCLHOST_RECONCILE_STEP* pSteps; /* one per record, in the record's order */
 } EXCLHOST_RECONCILE_RESULT;
 
 /* Brings the lists after the adapters: for each record (see
- * ExclHostSetFirewall), by its adapter's state now. Every change is a set by
- * name through the exclset at pszExclsetPath, so a name goes out of, or into,
- * every current profile's list. List entries whose name no record holds are
- * never touched; nor is a name that another record still holds. pOptions as for a set (EXCLHOST_SET_WHAT_IF: change
+ * ExclHostSetFirewall), by its adapter's state now. Every change is one run
+ * of the exclset at pszExclsetPath with a profile mask (1.3): a name goes out
+ * of, or into, only the current profiles where the record holds it, a
+ * rename's new name in before the old one goes out, and the record is
+ * written ahead of and after each change. List entries whose name no record
+ * holds in that profile are never touched; nor is a name in a profile where
+ * another record still holds it. pOptions as for a set (EXCLHOST_SET_WHAT_IF: change
  * nothing, write nothing, say what would be done; its timeouts bound each
- * set). The record's lock is held from its load to its save. S_OK when every
- * step succeeded and the record was saved; S_FALSE when a step failed (the
- * others still ran: see each hrStep) or the record could not be saved
- * (hrRecord); a failure before any step (EXCLHOST_E_RECORD_DAMAGED, the
+ * set). The record's lock is held from its load to its last save. S_OK when
+ * every step succeeded and the record was saved; S_FALSE when a step failed
+ * (the others still ran: see each hrStep) or the record could not be saved
+ * (hrRecord); (1.3) EXCLHOST_S_PENDING when nothing failed but a profile that
+ * is not current still holds a name that is to go (those steps' hrStep); a failure before any step (EXCLHOST_E_RECORD_DAMAGED, the
  * record's lock, the connections or the lists not read) leaves *ppResult
  * NULL. The record file is replaced whole or not at all. */
 EXCLHOST_API HRESULT WINAPI ExclHostReconcile(_In_z_ LPCWSTR pszExclsetPath,
@@ -545,6 +567,45 @@ EXCLHOST_API HRESULT WINAPI ExclHostReconcile(_In_z_ LPCWSTR pszExclsetPath,
 
 /* Frees what ExclHostReconcile handed out (NULL is allowed). */
 EXCLHOST_API void WINAPI ExclHostFreeReconcile(_In_opt_ EXCLHOST_RECONCILE_RESULT* pResult);
+
+/* ---- Record (1.3) ----------------------------------------------------- */
+
+/* One line of the record of what was set (see ExclHostSetFirewall): an
+ * adapter, a name a set of ours made for it, and per profile what the lists
+ * hold because of it. */
+typedef struct EXCLHOST_RECORD_ENTRY
+{
+    WCHAR szAdapterGuid[40]; /* "{...}", as the set found it */
+    WCHAR szName[256];       /* the connection name that was set */
+    LONG lProfilesHeld;      /* the profiles whose list holds the name because a set of ours put it there;
+                                where the adapter is gone or renamed, what a reconcile is still to take out */
+    LONG lProfilesAdding;    /* in flight: a set or reconcile wrote ahead that it may put the name into these,
+                                and its outcome was not written; the next one settles them from the lists */
+    LONG lProfilesRemoving;  /* in flight: likewise, taking it out of these (held ones) */
+    FILETIME ftSet;          /* when it was set (UTC) */
+    WCHAR szTool[260];       /* the program that set it (its file name) */
+} EXCLHOST_RECORD_ENTRY;
+
+/* One block: free it with ExclHostFreeRecord. */
+typedef struct EXCLHOST_RECORD
+{
+    DWORD cbSize;  /* sizeof(EXCLHOST_RECORD) as the running library knows it */
+    DWORD cbEntry; /* sizeof(EXCLHOST_RECORD_ENTRY) as the running library knows it: the step from one entry to
+                      the next; a later version may grow the entry, and a host reads only the fields it knows */
+    DWORD cEntries;
+    const EXCLHOST_RECORD_ENTRY* pEntries; /* in the record's order; NULL when there is none */
+} EXCLHOST_RECORD;
+
+/* Reads the machine's record of what was set as it is now, without its
+ * lock (a save replaces the file whole, so a read sees one record whole) and
+ * writing nothing. S_OK (an absent record is one of no entries); else
+ * EXCLHOST_E_RECORD_DAMAGED (the error info says which line and why),
+ * EXCLHOST_E_RECORD_NOT_PROTECTED or the read's failure, and *ppRecord is
+ * NULL. */
+EXCLHOST_API HRESULT WINAPI ExclHostReadRecord(_Outptr_result_nullonfailure_ EXCLHOST_RECORD** ppRecord);
+
+/* Frees what ExclHostReadRecord handed out (NULL is allowed). */
+EXCLHOST_API void WINAPI ExclHostFreeRecord(_In_opt_ EXCLHOST_RECORD* pRecord);
 
 #ifdef __cplusplus
 }

@@ -52,7 +52,14 @@ std::wstring LastDetail()
     return info.szDetail;
 }
 
+// A file of version 1, whose lines a library of today still reads.
 std::string Line(const std::string& strFields)
+{
+    return std::string("exclfw adapter record 1\n") + strFields + "\n";
+}
+
+// A file of the version this library writes.
+std::string Line2(const std::string& strFields)
 {
     return std::string(AdapterRecordText::kFirstLine) + "\n" + strFields + "\n";
 }
@@ -71,8 +78,7 @@ TEST(ExclhostAdapterRecordTest, NamesOfEveryKindComeBackAsTheyWere)
         {L"Ethernet 2", "Ethernet 2"},
         {L"B\x00FCro \x7F51\x7EDC", "B\xC3\xBC" "ro \xE7\xBD\x91\xE7\xBB\x9C"},
         {L"a\\b\\u0041", "a\\\\b\\\\u0041"},
-        {L"tab\there\nline\rend", "tab\\u0009here\\u000Aline\\u000Dend"},
-        {std::wstring(L"nul\0inside", 10), "nul\\u0000inside"},
+        {L"tab\there\x01line\x1B" L"end", "tab\\u0009here\\u0001line\\u001Bend"},
         {L"del\x7F", "del\\u007F"},
         {L"pair \xD83D\xDE00", "pair \xF0\x9F\x98\x80"},
         {L"lone \xD83D high", "lone \\uD83D high"},
@@ -87,7 +93,7 @@ TEST(ExclhostAdapterRecordTest, NamesOfEveryKindComeBackAsTheyWere)
         ASSERT_EQ(AdapterRecord::Save(strPath, records), S_OK);
         std::string strBytes;
         ASSERT_TRUE(ReadBytes(strPath, &strBytes));
-        EXPECT_EQ(strBytes, Line(std::string(kGuid) + "\t5\t133497000000000000\texclctl.exe\t" + test.strField))
+        EXPECT_EQ(strBytes, Line2(std::string(kGuid) + "\t5\t0\t0\t133497000000000000\texclctl.exe\t" + test.strField))
             << testing::PrintToString(test.strName);
         std::vector<CAdapterRecord> loaded;
         ASSERT_EQ(AdapterRecord::Load(strPath, &loaded), S_OK) << testing::PrintToString(test.strName);
@@ -124,7 +130,7 @@ TEST(ExclhostAdapterRecordTest, AnythingElseIsDamagedAndLeftAlone)
     const CCase cases[] = {
         {"empty file", "", L"line 1:"},
         {"other first line", "exclfw adapter list 1\n", L"line 1: not an adapter record"},
-        {"other version", "exclfw adapter record 2\n" + strGood + "\n", L"line 1: a version"},
+        {"other version", "exclfw adapter record 3\n" + strGood + "\n", L"line 1: a version"},
         {"byte order mark", "\xEF\xBB\xBF" + Line(strGood), L"line 1:"},
         {"last line cut off", Line(strGood).substr(0, Line(strGood).size() - 1), L"line 2: cut off"},
         {"first line cut off", "exclfw adapter rec", L"line 1: cut off"},
@@ -150,6 +156,23 @@ TEST(ExclhostAdapterRecordTest, AnythingElseIsDamagedAndLeftAlone)
         {"short escape", Line(std::string(kGuid) + "\t5\t1\tt\t\\u0A"), L"line 2: a backslash"},
         {"lone backslash", Line(std::string(kGuid) + "\t5\t1\tt\ta\\b"), L"line 2: a backslash"},
         {"bad line after good", Line(strGood) + strGood + "\tx\n", L"line 3: not five"},
+        // What no set writes, in either version.
+        {"escaped NUL", Line(std::string(kGuid) + "\t5\t1\tt\tab\\u0000cd"), L"line 2: a name that no set"},
+        {"escaped LF", Line(std::string(kGuid) + "\t5\t1\tt\tab\\u000Acd"), L"line 2: a name that no set"},
+        {"escaped CR", Line2(std::string(kGuid) + "\t5\t0\t0\t1\tt\tab\\u000D"), L"line 2: a name that no set"},
+        {"escaped Ctrl-Z", Line(std::string(kGuid) + "\t5\t1\tt\tab\\u001A"), L"line 2: a name that no set"},
+        {"name of 255 bytes", Line(std::string(kGuid) + "\t5\t1\tt\t" + std::string(255, 'x')),
+         L"line 2: a name that no set"},
+        {"profiles 0", Line(std::string(kGuid) + "\t0\t1\tt\tn"), L"line 2: no profile"},
+        {"all three 0", Line2(std::string(kGuid) + "\t0\t0\t0\t1\tt\tn"), L"line 2: no profile"},
+        {"tool with LF", Line(std::string(kGuid) + "\t5\t1\ta\\u000Ab\tn"), L"line 2: a tool name"},
+        {"same line twice", Line(strGood) + strGood + "\n", L"line 3: the adapter and name of an earlier"},
+        {"same adapter in another case", Line(strGood) + "{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}" + strGood.substr(38) + "\n",
+         L"line 3: the adapter and name"},
+        {"version 2 with five fields", Line2(strGood), L"line 2: not seven"},
+        {"adding a held profile", Line2(std::string(kGuid) + "\t5\t1\t0\t1\tt\tn"), L"line 2: profiles in flight"},
+        {"removing one not held", Line2(std::string(kGuid) + "\t5\t0\t2\t1\tt\tn"), L"line 2: profiles in flight"},
+        {"adding 8", Line2(std::string(kGuid) + "\t5\t8\t0\t1\tt\tn"), L"line 2: profiles"},
     };
     CScratchDir scratch;
     const std::wstring strPath = scratch.File(L"record.txt");
@@ -186,8 +209,19 @@ TEST(ExclhostAdapterRecordTest, SaveWritesOnlyRecordsAndKeepsADamagedFile)
 
     CAdapterRecord badGuid = Record(L"n");
     badGuid.strAdapterGuid = L"Ethernet";
+    CAdapterRecord addingHeld = Record(L"n", 4);
+    addingHeld.lProfilesAdding = 4;
+    CAdapterRecord removingUnheld = Record(L"n", 4);
+    removingUnheld.lProfilesRemoving = 2;
+    CAdapterRecord toolLine = Record(L"n");
+    toolLine.strTool = L"a\nb";
+    // What no set writes: names it refuses, no profile, in-flight profiles
+    // that do not fit, two lines of one adapter and name.
     const std::vector<CAdapterRecord> refused[] = {
-        {badGuid}, {Record(L"")}, {Record(L"n", 8)}, {Record(L"n", -1)}, {Record(L"ok"), Record(L"")}};
+        {badGuid}, {Record(L"")}, {Record(L"n", 8)}, {Record(L"n", -1)}, {Record(L"ok"), Record(L"")},
+        {Record(L"n", 0)}, {Record(L"line\nend")}, {Record(L"cr\rend")}, {Record(std::wstring(L"ab\0cd", 5))},
+        {Record(L"ctrl-z\x1A")}, {Record(std::wstring(255, L'x'))}, {addingHeld}, {removingUnheld}, {toolLine},
+        {Record(L"twice"), Record(L"twice")}};
     for (const std::vector<CAdapterRecord>& records : refused)
     {
         EXPECT_EQ(AdapterRecord::Save(strPath, records), E_INVALIDARG);
@@ -210,6 +244,116 @@ TEST(ExclhostAdapterRecordTest, SaveWritesOnlyRecordsAndKeepsADamagedFile)
     std::string strCopy;
     ASSERT_TRUE(ReadBytes(scratch.File(find.cFileName), &strCopy));
     EXPECT_EQ(strCopy, strDamaged);
+}
+
+// A file of version 1 is read as it was, every exclusion it recorded held,
+// and the next save writes version 2 with the same records.
+TEST(ExclhostAdapterRecordTest, VersionOneIsReadAndUpgradedWhole)
+{
+    CScratchDir scratch;
+    const std::wstring strPath = scratch.File(L"record.txt");
+    ASSERT_TRUE(WriteBytes(strPath, Line(std::string(kGuid) + "\t5\t133497000000000000\texclctl.exe\tEthernet 2") +
+                                        "{00000000-0000-0000-0000-000000000001}\t2\t7\thost.exe\tLab\n"));
+    std::vector<CAdapterRecord> loaded;
+    ASSERT_EQ(AdapterRecord::Load(strPath, &loaded), S_OK) << LastDetail();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0].lProfilesAdded, 5);
+    EXPECT_EQ(loaded[0].lProfilesAdding, 0);
+    EXPECT_EQ(loaded[0].lProfilesRemoving, 0);
+    EXPECT_EQ(loaded[1].strName, L"Lab");
+    EXPECT_EQ(loaded[1].lProfilesAdded, 2);
+    ASSERT_EQ(AdapterRecord::Save(strPath, loaded), S_OK);
+    std::string strBytes;
+    ASSERT_TRUE(ReadBytes(strPath, &strBytes));
+    EXPECT_EQ(strBytes, Line2(std::string(kGuid) + "\t5\t0\t0\t133497000000000000\texclctl.exe\tEthernet 2") +
+                            "{00000000-0000-0000-0000-000000000001}\t2\t0\t0\t7\thost.exe\tLab\n");
+    std::vector<CAdapterRecord> again;
+    ASSERT_EQ(AdapterRecord::Load(strPath, &again), S_OK);
+    EXPECT_TRUE(SameRecords(again, loaded));
+}
+
+namespace
+{
+// Records of distinct adapters, as many as fit in about cbWanted bytes.
+std::string ManyRecords(size_t cbWanted)
+{
+    std::string str = std::string(AdapterRecordText::kFirstLine) + "\n";
+    char szLine[128] = {};
+    for (unsigned long i = 0; str.size() < cbWanted; ++i)
+    {
+        snprintf(szLine, sizeof(szLine), "{%08lX-0000-4000-8000-000000000000}\t7\t0\t0\t133497000000000000\tx.exe\tLAN %lu\n",
+                 i, i);
+        str += szLine;
+    }
+    return str;
+}
+} // namespace
+
+// A file over the record's size bound is refused as damaged without being
+// read, even when every line of it is a record; one just below it is read,
+// and read fast.
+TEST(ExclhostAdapterRecordTest, FileOverTheBoundIsDamagedAndReadingIsFast)
+{
+    CScratchDir scratch;
+    const std::wstring strPath = scratch.File(L"record.txt");
+    const size_t cbBound = 16u * 1024 * 1024;
+    std::string strBig = ManyRecords(cbBound + 1);
+    ASSERT_TRUE(WriteBytes(strPath, strBig));
+    std::vector<CAdapterRecord> loaded;
+    EXPECT_EQ(AdapterRecord::Load(strPath, &loaded), EXCLHOST_E_RECORD_DAMAGED);
+    EXPECT_EQ(LastDetail().rfind(L"the file is larger than any record", 0), 0u) << LastDetail();
+    EXPECT_TRUE(loaded.empty());
+
+    // Below the bound: the whole file is parsed, within a second.
+    std::string strText = strBig.substr(0, strBig.rfind('\n', cbBound - 1) + 1);
+    const ULONGLONG ullStart = ::GetTickCount64();
+    std::wstring strWhy;
+    EXPECT_EQ(AdapterRecordText::Parse(strText, &loaded, &strWhy), S_OK) << testing::PrintToString(strWhy);
+    const ULONGLONG ullTook = ::GetTickCount64() - ullStart;
+    EXPECT_LT(ullTook, 1000u) << "records parsed in " << ullTook << " ms";
+    EXPECT_GT(loaded.size(), 100000u);
+    // The same bytes with one repeat at the end: found, and as fast.
+    strText += strText.substr(strText.find('\n') + 1, strText.find('\n', strText.find('\n') + 1) - strText.find('\n'));
+    EXPECT_EQ(AdapterRecordText::Parse(strText, &loaded, &strWhy), EXCLHOST_E_RECORD_DAMAGED);
+    EXPECT_NE(strWhy.find(L"the adapter and name of an earlier line"), std::wstring::npos) << testing::PrintToString(strWhy);
+}
+
+// Bytes of every kind, cut and flipped from a good file: the parser gives
+// records or refuses, never more than the file holds, and whatever it
+// accepts the writer writes back byte for byte.
+TEST(ExclhostAdapterRecordTest, ParserAcceptsOnlyWhatTheWriterWrites)
+{
+    std::string strGood;
+    std::wstring strWhy;
+    ASSERT_EQ(AdapterRecordText::Format(FixtureRecords(1), &strGood, &strWhy), S_OK);
+    unsigned long ulSeed = 12345;
+    auto next = [&ulSeed]() {
+        ulSeed = ulSeed * 1103515245u + 12345u;
+        return (ulSeed >> 16) & 0x7FFF;
+    };
+    size_t cAccepted = 0;
+    for (int iRound = 0; iRound < 20000; ++iRound)
+    {
+        std::string str = strGood;
+        const int cFlips = 1 + static_cast<int>(next() % 3);
+        for (int k = 0; k < cFlips; ++k)
+        {
+            const size_t i = next() % str.size();
+            static const char kBytes[] = {'\t', '\n', '\\', 'u', '0', '9', 'A', 'F', 'x', '\0', '\x1A', '\xC3'};
+            str[i] = kBytes[next() % sizeof(kBytes)];
+        }
+        std::vector<CAdapterRecord> records;
+        if (FAILED(AdapterRecordText::Parse(str, &records, &strWhy)))
+        {
+            EXPECT_TRUE(records.empty());
+            continue;
+        }
+        ++cAccepted;
+        std::string strBack;
+        ASSERT_EQ(AdapterRecordText::Format(records, &strBack, &strWhy), S_OK) << testing::PrintToString(str);
+        EXPECT_EQ(strBack, str);
+    }
+    EXPECT_GT(cAccepted, 0u);
 }
 
 namespace

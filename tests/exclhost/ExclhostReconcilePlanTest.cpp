@@ -142,3 +142,125 @@ TEST(ExclhostReconcilePlanTest, RecordsAfterThePlan)
 
     EXPECT_TRUE(ReconcilePlan::RecordsAfter({}, 2000, L"host.exe").empty());
 }
+
+namespace
+{
+CAdapterRecord RecIn(const wchar_t* pszGuid, const std::wstring& strName, LONG lHeld, LONG lAdding = 0,
+                     LONG lRemoving = 0)
+{
+    CAdapterRecord record = Rec(pszGuid, strName);
+    record.lProfilesAdded = lHeld;
+    record.lProfilesAdding = lAdding;
+    record.lProfilesRemoving = lRemoving;
+    return record;
+}
+
+std::string Shown(const std::vector<CAdapterRecord>& records)
+{
+    std::string str;
+    for (const CAdapterRecord& record : records)
+        str += testing::PrintToString(record.strName) + " " + std::to_string(record.lProfilesAdded) + "/" +
+               std::to_string(record.lProfilesAdding) + "/" + std::to_string(record.lProfilesRemoving) + "; ";
+    return str;
+}
+
+CPolicySnapshot Lists(const std::vector<std::wstring>& pub, const std::vector<std::wstring>& priv, HRESULT hrDomain)
+{
+    CPolicySnapshot lists;
+    const long kTypes[] = {4, 2, 1};
+    const std::vector<std::wstring>* names[] = {&pub, &priv, nullptr};
+    for (int i = 0; i < 3; ++i)
+    {
+        lists.lists[i].lProfileType = kTypes[i];
+        lists.lists[i].hrList = i == 2 ? hrDomain : S_OK;
+        if (names[i])
+        {
+            for (const std::wstring& strName : *names[i])
+                lists.lists[i].entries.push_back({VT_BSTR, strName});
+        }
+    }
+    return lists;
+}
+} // namespace
+
+// Each list change as the record sees it: written ahead with what it may
+// do, then with what it did; a rename's new name joins its adapter's record.
+TEST(ExclhostReconcilePlanTest, RecordBeforeAndAfterEachChange)
+{
+    struct CCase
+    {
+        const char* pszWhat;
+        std::vector<CAdapterRecord> records;
+        CRecordChange change;
+        LONG lNotListed;
+        LONG lDone;
+        std::string strAhead;
+        std::string strAfter;
+    };
+    const CCase cases[] = {
+        {"addition makes a record", {}, {kGuid1, L"New", true, 7, 0}, 7, 6, "L\"New\" 0/7/0; ", "L\"New\" 6/0/0; "},
+        {"addition only where not listed", {}, {kGuid1, L"New", true, 7, 0}, 3, 2, "L\"New\" 0/3/0; ",
+         "L\"New\" 2/0/0; "},
+        {"addition listed everywhere writes no record", {}, {kGuid1, L"New", true, 7, 0}, 0, 0, "", ""},
+        {"addition joins the adapter's record", {RecIn(kGuid1, L"New", 4)}, {kGuid1, L"New", true, 6, 0}, 7, 2,
+         "L\"New\" 4/2/0; ", "L\"New\" 6/0/0; "},
+        {"removal of held profiles", {RecIn(kGuid1, L"Old", 6)}, {kGuid1, L"Old", false, 7, 0}, 7, 6,
+         "L\"Old\" 6/0/6; ", ""},
+        {"removal not reaching a profile", {RecIn(kGuid1, L"Old", 6)}, {kGuid1, L"Old", false, 6, 0}, 7, 4,
+         "L\"Old\" 6/0/6; ", "L\"Old\" 2/0/0; "},
+        {"removal that lets go where another holds it", {RecIn(kGuid1, L"Old", 6)}, {kGuid1, L"Old", false, 4, 2}, 7,
+         4, "L\"Old\" 6/0/4; ", ""},
+        {"removal of another adapter's record leaves it", {RecIn(kGuid2, L"Old", 6)}, {kGuid1, L"Old", false, 6, 0},
+         7, 6, "L\"Old\" 6/0/0; ", "L\"Old\" 6/0/0; "},
+        {"an on clears every record of the name", {RecIn(kGuid1, L"N", 4), RecIn(kGuid2, L"N", 2)},
+         {L"", L"N", false, 7, 0}, 7, 6, "L\"N\" 4/0/4; L\"N\" 2/0/2; ", ""},
+    };
+    for (const CCase& test : cases)
+    {
+        std::vector<CAdapterRecord> ahead;
+        ASSERT_EQ(ReconcilePlan::Ahead(test.records, test.change, test.lNotListed, 2000, L"host.exe", &ahead), S_OK);
+        EXPECT_EQ(Shown(ahead), test.strAhead) << test.pszWhat;
+        std::vector<CAdapterRecord> after;
+        ASSERT_EQ(ReconcilePlan::After(ahead, test.change, test.lDone, &after), S_OK);
+        EXPECT_EQ(Shown(after), test.strAfter) << test.pszWhat;
+    }
+}
+
+// A record whose last write was ahead of a change is settled from the lists:
+// an addition there was ours, a removal done is done, a list not read
+// leaves its profile in flight.
+TEST(ExclhostReconcilePlanTest, InFlightIsSettledFromTheLists)
+{
+    const std::vector<CAdapterRecord> records = {
+        RecIn(kGuid1, L"Added", 0, 7),     // in public, not in private, domain not read
+        RecIn(kGuid2, L"Removed", 7, 0, 7), // out of public, still in private
+        RecIn(kGuid3, L"Quiet", 4),        // nothing in flight: left as it is
+    };
+    EXPECT_TRUE(ReconcilePlan::AnyInFlight(records));
+    EXPECT_FALSE(ReconcilePlan::AnyInFlight({RecIn(kGuid3, L"Quiet", 4)}));
+    std::vector<CAdapterRecord> settled;
+    ASSERT_EQ(ReconcilePlan::Settle(records, Lists({L"Added"}, {L"Removed"}, E_ACCESSDENIED), &settled), S_OK);
+    EXPECT_EQ(Shown(settled), "L\"Added\" 4/1/0; L\"Removed\" 3/0/1; L\"Quiet\" 4/0/0; ");
+    // With every list read, nothing stays in flight; a record left with nothing goes.
+    ASSERT_EQ(ReconcilePlan::Settle({RecIn(kGuid1, L"Gone", 0, 3)}, Lists({}, {}, S_OK), &settled), S_OK);
+    EXPECT_TRUE(settled.empty());
+}
+
+// A rename's removal of the old name goes only where the new name now is,
+// and never where another record holds the old name.
+TEST(ExclhostReconcilePlanTest, RenameRemovesOnlyWhereTheNewNameIs)
+{
+    std::vector<CReconcileStep> steps;
+    ASSERT_EQ(ReconcilePlan::Make({RecIn(kGuid1, L"Old", 7), RecIn(kGuid2, L"Old", 1)},
+                                  {{kGuid1, L"New"}, {kGuid2, L"Old"}}, &steps),
+              S_OK);
+    ASSERT_EQ(steps.size(), 2u);
+    const CRecordChange addition = ReconcilePlan::AdditionOf(steps[0]);
+    EXPECT_TRUE(addition.fAdd);
+    EXPECT_EQ(addition.strName, L"New");
+    EXPECT_EQ(addition.lWithin, 7);
+    const CRecordChange removal = ReconcilePlan::RemovalOf(steps[0], 4 | 1);
+    EXPECT_FALSE(removal.fAdd);
+    EXPECT_EQ(removal.lWithin, 4) << "not private (the new name is not there), not domain (the other record's)";
+    EXPECT_EQ(removal.lLetGo, 1);
+}

@@ -3,7 +3,7 @@
  * never run. */
 #include "exclhost.h"
 
-#if EXCLHOST_VERSION_MAJOR != 1 || EXCLHOST_VERSION != 0x00010002
+#if EXCLHOST_VERSION_MAJOR != 1 || EXCLHOST_VERSION != 0x00010003
 #error "the version macros are not one number the preprocessor can compare"
 #endif
 

@@ -64,6 +64,7 @@ TEST(ExclhostGuideDotNetTest, EachStatedSizeIsTheCStructures)
         {"EXCLHOST_LIST_ENTRY", sizeof(EXCLHOST_LIST_ENTRY)},
         {"EXCLHOST_PROFILE_LIST", sizeof(EXCLHOST_PROFILE_LIST)},
         {"EXCLHOST_POLICY", sizeof(EXCLHOST_POLICY)},
+        {"EXCLHOST_RECORD_ENTRY", sizeof(EXCLHOST_RECORD_ENTRY)},
     };
     const std::string strGuide = GuideText();
     static const std::regex s_stated("Marshal\\.SizeOf<([A-Z_0-9]+)>\\(\\) = ([0-9]+)");
