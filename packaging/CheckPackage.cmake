@@ -25,6 +25,8 @@ set(_expected
   "README.txt|${SOURCE_DIR}/packaging/README.txt"
   "doc/integration-guide.md|${SOURCE_DIR}/docs/integration-guide.md"
   "include/exclhost.h|${SOURCE_DIR}/exclhost/include/exclhost.h"
+  "policy/exclfw.admx|${SOURCE_DIR}/policy/exclfw.admx"
+  "policy/en-US/exclfw.adml|${SOURCE_DIR}/policy/en-US/exclfw.adml"
   "lib/cmake/exclhost/exclhostConfig.cmake|${SOURCE_DIR}/packaging/sdk/exclhostConfig.cmake"
   "lib/cmake/exclhost/exclhostConfigVersion.cmake|${BUILD_DIR}/packaging/sdk/exclhostConfigVersion.cmake"
   "lib/exclhost.def|${SOURCE_DIR}/exclhost/exclhost.def"

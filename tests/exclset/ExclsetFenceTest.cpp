@@ -35,8 +35,9 @@ class ExclsetFenceTest : public MachinePolicy::CPolicyTest
 protected:
     void SetUp() override
     {
-        if (!IsWine() && !IsElevated())
-            GTEST_SKIP() << "writing the machine's policy needs an elevated run";
+        if (!IsWine())
+            GTEST_SKIP() << "relies on Wine's adapter lo, whose description is its connection name; "
+                            "on Windows ExclsetFenceWindowsTest uses the machine's own adapters";
         MachinePolicy::CPolicyTest::SetUp();
     }
 };
