@@ -158,12 +158,16 @@ HRESULT CFirewall::InterfaceFirewallTurnWithin(BSTR bstrConnection, VARIANT_BOOL
 
     HRESULT hrFirst = S_OK;
     const long lCurrent = CurrentProfiles(&hrFirst);
-    const bool fCurrentKnown = SUCCEEDED(hrFirst);
+    if (FAILED(hrFirst))
+    {
+        // Every outcome NotTouched: which profile is current is not known.
+        if (pOutcomes)
+            *pOutcomes = outcomes;
+        return hrFirst;
+    }
     for (size_t i = 0; i < _countof(g_ProfileTypes); ++i)
     {
         const long lProfileType = g_ProfileTypes[i];
-        if (!fCurrentKnown)
-            continue; // left NotTouched: whether it is current is not known
         if (!(lCurrent & lProfileType))
             outcomes.aOutcome[i] = EProfileOutcome::NotCurrent;
         else if (!(lWithin & lProfileType))
