@@ -7,14 +7,8 @@
 
 #include <string>
 
+#include "ExitStatus.h"
 #include "Firewall.h"
-
-namespace AuditTrail
-{
-//! The event source's name; its registration (EventMessageFile: this
-//! program) is the installer's or the administrator's.
-constexpr wchar_t kSource[] = L"exclfw";
-} // namespace AuditTrail
 
 //! What the trail says about one run.
 struct CAuditEntry
@@ -22,7 +16,7 @@ struct CAuditEntry
     bool fFirewallOn = false;
     std::wstring strName;
     CProfileOutcomes outcomes;
-    int iExit = 1;
+    int iExit = ExitStatus::kFailed;
     HRESULT hr = S_OK;
     //! The fence's reason for an off, or what failed.
     std::wstring strDetail;
@@ -30,6 +24,10 @@ struct CAuditEntry
 
 namespace AuditTrail
 {
+//! The event source's name; its registration (EventMessageFile: this
+//! program) is the installer's or the administrator's.
+constexpr wchar_t kSource[] = L"exclfw";
+
 //! The event id for the run: off, on, refused by the fence, or failed.
 DWORD EventId(const CAuditEntry& entry);
 

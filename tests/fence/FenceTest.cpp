@@ -62,25 +62,25 @@ std::vector<BYTE> Bytes(const std::wstring& str)
 struct CDataCase
 {
     const char* pszWhat;
-    DWORD dwType;
     std::vector<BYTE> data;
-    Fence::EPolicy ePolicy;
     std::vector<std::wstring> patterns;
+    DWORD dwType;
+    Fence::EPolicy ePolicy;
 };
 
 TEST(FenceTest, TheValueIsReadAsAListOrNotAtAll)
 {
     const std::wstring strTwo(L"eth*\0lo\0\0", 9);
     const CDataCase cases[] = {
-        {"two patterns", REG_MULTI_SZ, Bytes(strTwo), Fence::EPolicy::InForce, {L"eth*", L"lo"}},
-        {"no final NUL", REG_MULTI_SZ, Bytes(std::wstring(L"eth*\0lo", 7)), Fence::EPolicy::InForce, {L"eth*", L"lo"}},
-        {"the list ends at an empty string", REG_MULTI_SZ, Bytes(std::wstring(L"a\0\0b\0\0", 6)),
-         Fence::EPolicy::InForce, {L"a"}},
-        {"an empty list", REG_MULTI_SZ, Bytes(std::wstring(L"\0", 1)), Fence::EPolicy::InForce, {}},
-        {"no data at all", REG_MULTI_SZ, {}, Fence::EPolicy::InForce, {}},
-        {"a string, not a list", REG_SZ, Bytes(std::wstring(L"lo\0", 3)), Fence::EPolicy::Unreadable, {}},
-        {"a number", REG_DWORD, {1, 0, 0, 0}, Fence::EPolicy::Unreadable, {}},
-        {"half a character", REG_MULTI_SZ, {'l', 0, 'o'}, Fence::EPolicy::Unreadable, {}},
+        {"two patterns", Bytes(strTwo), {L"eth*", L"lo"}, REG_MULTI_SZ, Fence::EPolicy::InForce},
+        {"no final NUL", Bytes(std::wstring(L"eth*\0lo", 7)), {L"eth*", L"lo"}, REG_MULTI_SZ, Fence::EPolicy::InForce},
+        {"the list ends at an empty string", Bytes(std::wstring(L"a\0\0b\0\0", 6)), {L"a"}, REG_MULTI_SZ,
+         Fence::EPolicy::InForce},
+        {"an empty list", Bytes(std::wstring(L"\0", 1)), {}, REG_MULTI_SZ, Fence::EPolicy::InForce},
+        {"no data at all", {}, {}, REG_MULTI_SZ, Fence::EPolicy::InForce},
+        {"a string, not a list", Bytes(std::wstring(L"lo\0", 3)), {}, REG_SZ, Fence::EPolicy::Unreadable},
+        {"a number", {1, 0, 0, 0}, {}, REG_DWORD, Fence::EPolicy::Unreadable},
+        {"half a character", {'l', 0, 'o'}, {}, REG_MULTI_SZ, Fence::EPolicy::Unreadable},
     };
     for (const CDataCase& c : cases)
     {
