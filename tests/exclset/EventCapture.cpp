@@ -82,7 +82,8 @@ CEventRun RunShowingEvents(CExclsetRun& run, const std::string& strNameBytes, co
     std::string strBefore;
     if (strStderr.empty() || !ReadBytes(strStderr, &strBefore) || !run.WriteNameFile(strNameBytes))
         return result;
-    CScopedEnvironment debug(L"WINEDEBUG", L"-all,+eventlog,fixme+advapi");
+    // The heap's channels stay on, for the heap check that reads this output.
+    CScopedEnvironment debug(L"WINEDEBUG", L"-all,+eventlog,fixme+advapi,err+heap,warn+heap");
     result.dwExit = run.Run(strCommandLine);
     std::string strAfter;
     if (!ReadBytes(strStderr, &strAfter) || strAfter.size() < strBefore.size())
