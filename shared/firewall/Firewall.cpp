@@ -87,13 +87,28 @@ HRESULT CFirewall::GetInterfaceFirewall(BSTR bstrConnection, long lProfileType,
     return hr;
 }
 
-HRESULT CFirewall::InterfaceFirewallTurn(BSTR bstrConnection, long lProfileType,
-                                         VARIANT_BOOL bFirewallOn)
+HRESULT CFirewall::InterfaceFirewallTurn(BSTR bstrConnection, long lProfileType, VARIANT_BOOL bFirewallOn,
+                                         EProfileOutcome* pOutcome)
+{
+    EProfileOutcome outcome = EProfileOutcome::Failed;
+    const HRESULT hr = TurnOne(bstrConnection, lProfileType, bFirewallOn, &outcome);
+    if (pOutcome)
+        *pOutcome = outcome;
+    return hr;
+}
+
+HRESULT CFirewall::TurnOne(BSTR bstrConnection, long lProfileType, VARIANT_BOOL bFirewallOn,
+                           EProfileOutcome* pOutcome)
 {
     VARIANT_BOOL bCurrent = VARIANT_TRUE;
     HRESULT hr = GetInterfaceFirewall(bstrConnection, lProfileType, &bCurrent);
-    if (FAILED(hr) || bCurrent == bFirewallOn)
+    if (FAILED(hr))
         return hr;
+    if (bCurrent == bFirewallOn)
+    {
+        *pOutcome = EProfileOutcome::AlreadySo;
+        return hr;
+    }
 
     // Built from a fresh read: the write replaces the profile's whole list.
     CUniqueVariant varList;
@@ -110,13 +125,18 @@ HRESULT CFirewall::InterfaceFirewallTurn(BSTR bstrConnection, long lProfileType,
     if (FAILED(hrBuild))
         return hrBuild;
     if (!psaNew.Get())
+    {
+        *pOutcome = EProfileOutcome::AlreadySo; // the fresh read had no entries left
         return hr;
+    }
 
     CUniqueVariant varNew;
     varNew.SetArray(psaNew.Release());
     hr = m_pPolicy->put_ExcludedInterfaces(static_cast<NET_FW_PROFILE_TYPE2>(lProfileType), varNew.Get());
     if (FAILED(hr))
         g_Dbs.Trace(L"CFirewall::InterfaceFirewallTurn failed error=%0x", hr);
+    else
+        *pOutcome = bFirewallOn == VARIANT_FALSE ? EProfileOutcome::Added : EProfileOutcome::Removed;
     return hr;
 }
 
@@ -125,17 +145,38 @@ HRESULT CFirewall::InterfaceFirewallTurnAll(BSTR bstrConnection, VARIANT_BOOL bF
     return InterfaceFirewallTurnWithin(bstrConnection, bFirewallOn, kAllProfiles);
 }
 
-HRESULT CFirewall::InterfaceFirewallTurnWithin(BSTR bstrConnection, VARIANT_BOOL bFirewallOn, long lWithin)
+HRESULT CFirewall::InterfaceFirewallTurnWithin(BSTR bstrConnection, VARIANT_BOOL bFirewallOn, long lWithin,
+                                               CProfileOutcomes* pOutcomes)
 {
+    CProfileOutcomes outcomes;
     if (!m_pPolicy)
+    {
+        if (pOutcomes)
+            *pOutcomes = outcomes;
         return m_hrPolicy;
+    }
 
     HRESULT hrFirst = S_OK;
-    const long lMask = CurrentProfiles(&hrFirst) & lWithin;
-    for (long lProfileType : g_ProfileTypes)
+    const long lCurrent = CurrentProfiles(&hrFirst);
+    if (FAILED(hrFirst))
     {
-        if (lMask & lProfileType)
-            KeepFirstFailure(&hrFirst, InterfaceFirewallTurn(bstrConnection, lProfileType, bFirewallOn));
+        // Every outcome NotTouched: which profile is current is not known.
+        if (pOutcomes)
+            *pOutcomes = outcomes;
+        return hrFirst;
     }
+    for (size_t i = 0; i < _countof(g_ProfileTypes); ++i)
+    {
+        const long lProfileType = g_ProfileTypes[i];
+        if (!(lCurrent & lProfileType))
+            outcomes.aOutcome[i] = EProfileOutcome::NotCurrent;
+        else if (!(lWithin & lProfileType))
+            outcomes.aOutcome[i] = EProfileOutcome::NotAsked;
+        else
+            KeepFirstFailure(&hrFirst,
+                             InterfaceFirewallTurn(bstrConnection, lProfileType, bFirewallOn, &outcomes.aOutcome[i]));
+    }
+    if (pOutcomes)
+        *pOutcomes = outcomes;
     return hrFirst;
 }

@@ -11,6 +11,25 @@
 //! Profile types walked by every operation over the current profiles, in this order.
 extern const long g_ProfileTypes[3];
 
+//! What a turn did to one profile's list, for a caller that reports it.
+enum class EProfileOutcome
+{
+    NotTouched, //!< not reached: no policy object, or the current profiles unread
+    NotCurrent, //!< not a current profile
+    NotAsked,   //!< current, but outside the profiles the turn was kept within
+    Added,      //!< the name was written into the list
+    Removed,    //!< the name was written out of the list
+    AlreadySo,  //!< the list was already as asked: nothing written
+    Failed,     //!< the list could not be read, rebuilt or written
+};
+
+//! One outcome per profile, indexed as g_ProfileTypes.
+struct CProfileOutcomes
+{
+    EProfileOutcome aOutcome[3] = {EProfileOutcome::NotTouched, EProfileOutcome::NotTouched,
+                                   EProfileOutcome::NotTouched};
+};
+
 class CFirewall final
 {
 public:
@@ -36,16 +55,20 @@ public:
     HRESULT GetInterfaceFirewall(BSTR bstrConnection, long lProfileType, VARIANT_BOOL* pbFirewallOn);
 
     //! Brings one profile's list to the requested state, writing it at most once
-    //! and only from a list that was read and rebuilt without failure.
-    HRESULT InterfaceFirewallTurn(BSTR bstrConnection, long lProfileType, VARIANT_BOOL bFirewallOn);
+    //! and only from a list that was read and rebuilt without failure; what it
+    //! did in *pOutcome if given.
+    HRESULT InterfaceFirewallTurn(BSTR bstrConnection, long lProfileType, VARIANT_BOOL bFirewallOn,
+                                  EProfileOutcome* pOutcome = nullptr);
 
     //! Every current profile in turn; a failure does not stop the others, and
     //! the first one is returned.
     HRESULT InterfaceFirewallTurnAll(BSTR bstrConnection, VARIANT_BOOL bFirewallOn);
 
     //! The same over the current profiles whose bit lWithin holds: the others
-    //! are neither read nor written.
-    HRESULT InterfaceFirewallTurnWithin(BSTR bstrConnection, VARIANT_BOOL bFirewallOn, long lWithin);
+    //! are neither read nor written. What became of each profile in
+    //! *pOutcomes if given.
+    HRESULT InterfaceFirewallTurnWithin(BSTR bstrConnection, VARIANT_BOOL bFirewallOn, long lWithin,
+                                        CProfileOutcomes* pOutcomes = nullptr);
 
     //! The policy object with a reference for the caller, to be handed to
     //! another apartment; null and the creation's failure when there is none.
@@ -53,6 +76,9 @@ public:
 
 private:
     long CurrentProfiles(HRESULT* phrFirst);
+    // InterfaceFirewallTurn's work; *pOutcome is set on every success and
+    // left Failed otherwise.
+    HRESULT TurnOne(BSTR bstrConnection, long lProfileType, VARIANT_BOOL bFirewallOn, EProfileOutcome* pOutcome);
 
     CComPtrT<INetFwPolicy2> m_pPolicy;
     HRESULT m_hrPolicy;

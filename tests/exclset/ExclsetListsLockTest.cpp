@@ -13,6 +13,7 @@
 #include "ExclsetRun.h"
 #include "HeldByThread.h"
 #include "ListsLock.h"
+#include "Scratch.h"
 #include "UniqueHandle.h"
 #include "UniqueLocal.h"
 
@@ -70,6 +71,23 @@ TEST(ExclsetListsLockTest, ARunWaitsWhileTheLockIsHeld)
     EXPECT_EQ(run.FinishSet(&hr), 0u);
     EXPECT_EQ(hr, S_OK);
     EXPECT_EQ(Standin::Render(run.State().ListOf(kPublic)), Standin::Render(Names({L"N"})));
+}
+
+// A run that gives up on the lock has consumed the name file all the same:
+// a host that finds the file after the run takes the run for one that never
+// read it, and the next set would read a stale name.
+TEST(ExclsetListsLockTest, ARunThatGivesUpOnTheLockLeavesNoNameFile)
+{
+    CExclsetRun run;
+    run.SetState(NothingListed());
+    CHeldListsLock held;
+    ASSERT_TRUE(run.WriteNameFile("N"));
+    // The run's whole wait for the lock, then its end.
+    EXPECT_EQ(run.Run(L"0"), 1u);
+    EXPECT_FALSE(FileExists(run.NameFilePath())) << "the run that gave up left its name file";
+    EXPECT_EQ(Standin::Render(run.State().ListOf(kPublic)), Standin::Render(Names({})));
+    for (const auto& strLine : run.Log())
+        EXPECT_NE(strLine.rfind(L"put ", 0), 0u) << "a list was written without the lock";
 }
 
 // A run that ended while it held the lock (killed halfway) leaves it

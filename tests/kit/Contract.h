@@ -22,6 +22,19 @@ constexpr long kProfileWalk[3] = {kPublic, kPrivate, kDomain};
 constexpr wchar_t kNameFileName[] = L"connect name.dat";
 constexpr size_t kMaxNameBytes = 254;
 
+//! The set tool's exit status for an off that the administrators' fence refused.
+constexpr DWORD kExitRefusedByFence = 6;
+
+//! The fence's policy, under HKEY_LOCAL_MACHINE, as the templates write it.
+constexpr wchar_t kFencePolicyKey[] = L"SOFTWARE\\Policies\\exclfw";
+constexpr wchar_t kFencePolicyValue[] = L"AllowedAdapters";
+
+//! The set tool's events (source exclfw, Application log).
+constexpr DWORD kEventFirewallOff = 1000;
+constexpr DWORD kEventFirewallOn = 1001;
+constexpr DWORD kEventRefusedByFence = 1002;
+constexpr DWORD kEventSetFailed = 1003;
+
 //! The exit value a host reports when the set tool never ran.
 constexpr DWORD kExitNotRun = 0xFFFFFFFF;
 } // namespace Contract
