@@ -30,6 +30,10 @@ constexpr wchar_t kAlias[] = L"ExclFw";
 constexpr wchar_t kBoundary[] = L"ExclFw.Boundary";
 //! Who may open the namespace once the boundary lets them in.
 constexpr wchar_t kSecurity[] = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)";
+//! How long an open keeps trying while the namespace can be neither opened
+//! nor made, and its pause between tries.
+constexpr DWORD kRetryMs = 5000;
+constexpr DWORD kRetryPauseMs = 20;
 
 using PfnCreateBoundaryDescriptorW = HANDLE(WINAPI*)(LPCWSTR, ULONG);
 using PfnAddSidToBoundaryDescriptor = BOOL(WINAPI*)(HANDLE*, PSID);
@@ -143,8 +147,13 @@ inline HRESULT Open(CUniqueNamespace* pNamespace)
         !calls.pfnAddSid(boundary.AddressOf(), abAdmins))
         return LastErrorResult();
     // Opened first: the namespace lives while any process has it open, and
-    // only one process makes it.
-    for (int iTry = 0; iTry < 2; ++iTry)
+    // only one process makes it. Neither may succeed for a while: a namespace
+    // whose maker has closed it can no longer be opened by its name while
+    // others still hold it, yet a new one of that name cannot be made until
+    // they let go; every holder lets go within its own bounded run, so both
+    // are tried again until kRetryMs has passed.
+    const ULONGLONG ullGiveUp = ::GetTickCount64() + kRetryMs;
+    for (;;)
     {
         HANDLE h = calls.pfnOpen(boundary.Get(), kAlias);
         if (h)
@@ -163,12 +172,14 @@ inline HRESULT Open(CUniqueNamespace* pNamespace)
             pNamespace->Reset(h, calls.pfnClose);
             return S_OK;
         }
-        // Made by another process between the open and the create: opened
-        // again, once.
+        // Made by another process between the open and the create, or one
+        // that can no longer be opened by its name: tried again.
         if (::GetLastError() != ERROR_ALREADY_EXISTS)
             return LastErrorResult();
+        if (::GetTickCount64() >= ullGiveUp)
+            return HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS);
+        ::Sleep(kRetryPauseMs);
     }
-    return HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS);
 }
 } // namespace MutexNamespace
 
