@@ -162,7 +162,9 @@ TEST(ExclhostLocksAccountsTest, AnotherAccountsGlobalNamesStopNothing)
                         "process as one user";
     CUniqueHandle hToken;
     LOG_ON_OTHER_ACCOUNT(hToken);
+    // cppcheck-suppress unreadVariable ; held for its effect: the other account's names exist while it lives
     const COtherAccountsMutex lists(hToken.Get(), L"Global\\ExclSet.Lists");
+    // cppcheck-suppress unreadVariable ; held for its effect, as lists
     const COtherAccountsMutex turn(hToken.Get(), L"Global\\ExclHostQueryServerStart");
 
     ExclFw::CMutexLock listsLock;
