@@ -122,7 +122,7 @@ bool MakeJunction(const std::wstring& strLink, const std::wstring& strTarget)
     const COtherAccount account = OtherAccountFromEnvironment();                                                \
     if (!account.IsGiven())                                                                                     \
         GTEST_SKIP() << "needs a second local account: set EXCLFW_TEST_USER and EXCLFW_TEST_PASSWORD";         \
-    ASSERT_EQ(LogOn(account, &hToken), static_cast<DWORD>(ERROR_SUCCESS)) << "LogonUserW failed"
+    ASSERT_EQ(LogOn(account, &(hToken)), static_cast<DWORD>(ERROR_SUCCESS)) << "LogonUserW failed"
 
 //! A mutex that another account made first in "Global\", with a DACL of its
 //! own (nobody but its maker may do anything with it), and holds, on a
