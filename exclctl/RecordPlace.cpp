@@ -3,6 +3,7 @@
 #include "CommandSupport.h"
 #include "Escaping.h"
 #include "UniqueHandle.h"
+#include "UniqueRegKey.h"
 #include "exclhost.h"
 
 namespace
@@ -24,6 +25,34 @@ std::wstring Variable(const wchar_t* pszName)
     }
 }
 
+// HKLM's 64-bit Program Files folder, as the library reads it (REG_SZ only:
+// an expandable value would be expanded from the environment); "" unread.
+std::wstring ProgramFilesFolder()
+{
+    CUniqueRegKey key;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
+                        KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.Put()) != ERROR_SUCCESS)
+        return std::wstring();
+    std::wstring str(MAX_PATH, L'\0');
+    for (;;)
+    {
+        DWORD cb = static_cast<DWORD>(str.size() * sizeof(wchar_t));
+        const LSTATUS lStatus =
+            ::RegGetValueW(key.Get(), nullptr, L"ProgramFilesDir", RRF_RT_REG_SZ, nullptr, &str[0], &cb);
+        if (lStatus == ERROR_MORE_DATA)
+        {
+            str.resize(cb / sizeof(wchar_t) + 1);
+            continue;
+        }
+        if (lStatus != ERROR_SUCCESS)
+            return std::wstring();
+        str.resize(cb / sizeof(wchar_t));
+        while (!str.empty() && (str.back() == L'\0' || str.back() == L'\\'))
+            str.pop_back();
+        return str;
+    }
+}
+
 // The library's own codes, which its sentences explain; any other is the system's.
 bool IsOwnCode(HRESULT hr)
 {
@@ -36,8 +65,8 @@ std::wstring RecordFolderPath()
     std::wstring strGiven = Variable(L"EXCLFW_RECORD_DIR");
     if (!strGiven.empty())
         return strGiven;
-    const std::wstring strData = Variable(L"ProgramData");
-    return strData.empty() ? std::wstring() : strData + L"\\exclfw";
+    const std::wstring strProgramFiles = ProgramFilesFolder();
+    return strProgramFiles.empty() ? std::wstring() : strProgramFiles + L"\\exclfw\\record";
 }
 
 std::wstring RecordLockPath()

@@ -1,14 +1,16 @@
 #pragma once
 // Where the library keeps the record of what was set, as the integration
-// guide gives it (EXCLFW_RECORD_DIR, else %ProgramData%\exclfw), and the
-// record's failures in words: the one place exclctl says which file of the
-// record a failure is about.
+// guide gives it (EXCLFW_RECORD_DIR, else <Program Files>\exclfw\record),
+// and the record's failures in words: the one place exclctl says which file
+// of the record a failure is about.
 
 #include <windows.h>
 
 #include <string>
 
-//! The record's folder; "" when neither variable can be read.
+//! The record's folder: EXCLFW_RECORD_DIR, else the library's machine folder
+//! (the 64-bit Program Files folder as HKLM names it, "\exclfw\record");
+//! "" when neither can be read.
 std::wstring RecordFolderPath();
 
 //! The lock a set or a reconcile takes first: "<folder>\adapter-record.txt.lock".

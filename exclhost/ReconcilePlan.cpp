@@ -320,6 +320,7 @@ std::vector<CAdapterRecord> RecordsAfter(const std::vector<CReconcileStep>& step
                                          const std::wstring& strTool)
 {
     std::vector<CAdapterRecord> records;
+    records.reserve(steps.size());
     for (const CReconcileStep& step : steps)
         records.push_back(step.record);
     // Each change as the run makes it, every profile it may touch done.

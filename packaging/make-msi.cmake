@@ -188,6 +188,12 @@ endif()
 # - The set lock: the first set makes exclset.lock beside exclset.exe (no
 #   file of the MSI), and it goes with exclset at removal (2: on removal),
 #   so that the folders go too.
+# - The record's folder: a set makes <Program Files>\exclfw\record (the
+#   library's, wherever INSTALLDIR is) with the record and its lock file. A
+#   removal that restores takes the lock file and then the folder and
+#   <Program Files>\exclfw only when they are empty: a record a failed
+#   restore left behind stays, for a later install to restore from.
+#   KEEPEXCLUSIONS=1 and an upgrade's removal leave all of it.
 # - The programs' feature that cannot be left out, and cannot be removed
 #   alone either (a REMOVE that takes Programs but is not ALL is refused: it
 #   would leave the SDK and a registered product without its programs).
@@ -251,7 +257,9 @@ _msi_import(CustomAction "Action\tType\tSource\tTarget\tExtendedType\ns72\ti2\tS
 ExclfwRecordedDir\t51\tINSTALLDIR\t[EXCLFW_RECORDED_DIR]\t\n\
 ExclfwInstallLocation\t51\tARPINSTALLLOCATION\t[INSTALLDIR]\t\n\
 ExclfwProgramsStay\t19\t\tThe feature Programs cannot be removed alone: remove the product (msiexec /x).\t\n\
-ExclfwRestoreExclusions\t3154\t${_exclctl_file}\t--uninstall restore\t\n")
+ExclfwRestoreExclusions\t3154\t${_exclctl_file}\t--uninstall restore\t\n\
+ExclfwRecordFolder\t51\tEXCLFW_RECORD_FOLDER\t[ProgramFiles64Folder]${EXCLFW_MSI_FOLDER}\\record\\\t\n\
+ExclfwProductFolder\t51\tEXCLFW_PRODUCT_FOLDER\t[ProgramFiles64Folder]${EXCLFW_MSI_FOLDER}\\\t\n")
 _msi_import(AppSearch "Property\tSignature_\ns72\ts72\nAppSearch\tProperty\tSignature_\n\
 EXCLFW_RECORDED_DIR\tExclfwRecordedDirSearch\n")
 # 2: the value as it is, + 16: in the 64-bit view, where the component wrote it.
@@ -261,11 +269,14 @@ set(_recorded_dir_rows "AppSearch\t\t50\nExclfwRecordedDir\tEXCLFW_RECORDED_DIR 
 _msi_export(InstallUISequence _sequence)
 string(APPEND _sequence "${_recorded_dir_rows}")
 _msi_import(InstallUISequence "${_sequence}")
+set(_restore_condition "REMOVE=\"ALL\" AND NOT UPGRADINGPRODUCTCODE AND KEEPEXCLUSIONS<>\"1\"")
 _msi_export(InstallExecuteSequence _sequence)
 string(APPEND _sequence "${_recorded_dir_rows}"
   "ExclfwInstallLocation\t\t1001\n"
   "ExclfwProgramsStay\tREMOVE AND REMOVE<>\"ALL\" AND &Programs=2\t1002\n"
-  "ExclfwRestoreExclusions\tREMOVE=\"ALL\" AND NOT UPGRADINGPRODUCTCODE AND KEEPEXCLUSIONS<>\"1\"\t1550\n"
+  "ExclfwRestoreExclusions\t${_restore_condition}\t1550\n"
+  "ExclfwRecordFolder\t${_restore_condition}\t1551\n"
+  "ExclfwProductFolder\t${_restore_condition}\t1552\n"
   "RemoveEnvironmentStrings\t\t3300\nWriteEnvironmentStrings\t\t5200\n")
 _msi_import(InstallExecuteSequence "${_sequence}")
 _msi_export(Property _properties)
@@ -283,7 +294,10 @@ if(_changed STREQUAL _upgrade)
 endif()
 _msi_import(Upgrade "${_changed}")
 _msi_export(RemoveFile _remove)
-string(APPEND _remove "RemoveSetLock\t${_exclset_component}\texclset.lock\t${_bin_directory}\t2\n")
+string(APPEND _remove "RemoveSetLock\t${_exclset_component}\texclset.lock\t${_bin_directory}\t2\n"
+  "RemoveRecordLock\t${_exclset_component}\tadapter-record.txt.lock\tEXCLFW_RECORD_FOLDER\t2\n"
+  "RemoveRecordFolder\t${_exclset_component}\t\tEXCLFW_RECORD_FOLDER\t2\n"
+  "RemoveProductFolder\t${_exclset_component}\t\tEXCLFW_PRODUCT_FOLDER\t2\n")
 _msi_import(RemoveFile "${_remove}")
 # 16: the programs cannot be left out (wixl drops the Feature's Absent).
 _msi_export(Feature _features)

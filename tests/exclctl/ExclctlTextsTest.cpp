@@ -15,6 +15,8 @@
 #include "HostFolder.h"
 #include "MachineConnections.h"
 #include "Platform.h"
+#include "RecordFolder.h"
+#include "RecordPlace.h"
 #include "Scratch.h"
 #include "exclhost.h"
 
@@ -214,6 +216,18 @@ TEST(ExclctlTextsTest, AnUnreachableRecordFolderIsNamed)
         EXPECT_EQ(run.strOut.find("nothing to do"), std::string::npos) << run.strOut;
     }
     EXPECT_EQ(CountLines(host.Standin().Log(), L"put"), 0u);
+}
+
+// Without EXCLFW_RECORD_DIR, the folder exclctl names (in a wait for the
+// record's lock, a folder that cannot be reached) is the one the library
+// uses: the machine's, not where an older version kept the record.
+TEST(ExclctlTextsTest, TheRecordFolderNamedIsTheLibrarys)
+{
+    const CScopedEnvironment noFolder(L"EXCLFW_RECORD_DIR", nullptr);
+    std::wstring strLibrarys;
+    ASSERT_EQ(ExclHostImpl::RecordFolder::DefaultPath(&strLibrarys), S_OK);
+    EXPECT_EQ(Utf8(RecordFolderPath()), Utf8(strLibrarys));
+    EXPECT_EQ(Utf8(RecordLockPath()), Utf8(strLibrarys + L"\\adapter-record.txt.lock"));
 }
 
 // A record folder that other accounts may write is refused with its path.

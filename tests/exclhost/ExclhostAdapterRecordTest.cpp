@@ -296,7 +296,7 @@ TEST(ExclhostAdapterRecordTest, FileOverTheBoundIsDamagedAndReadingIsFast)
 {
     CScratchDir scratch;
     const std::wstring strPath = scratch.File(L"record.txt");
-    const size_t cbBound = 16u * 1024 * 1024;
+    const size_t cbBound = size_t{16} * 1024 * 1024;
     std::string strBig = ManyRecords(cbBound + 1);
     ASSERT_TRUE(WriteBytes(strPath, strBig));
     std::vector<CAdapterRecord> loaded;

@@ -96,21 +96,21 @@ TEST(ExclhostRecordFolderTest, AnOlderVersionsRecordIsMovedInOnce)
     struct CCase
     {
         const char* pszWhat;
+        const wchar_t* pszOldFolderSddl; // null: as the platform makes it
+        const std::string* pstrExpected; // the new folder's record after, or none
+        HRESULT hrExpected;
         bool fOldRecord;
         bool fNewRecord;
-        const wchar_t* pszOldFolderSddl; // null: as the platform makes it
-        HRESULT hrExpected;
-        const std::string* pstrExpected; // the new folder's record after, or none
     };
     // Under Wine every folder reads as its Unix mode (owner: the user), so
     // an old folder is protected only on Windows, where it is made so.
     const bool fWine = IsWine();
     const CCase cases[] = {
-        {"an old record, no new one", true, false, L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FR;;;BU)",
-         fWine ? S_FALSE : S_OK, fWine ? nullptr : &strOld},
-        {"both: the new one stays", true, true, L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", S_FALSE, &strNew},
-        {"no old record", false, false, L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", S_FALSE, nullptr},
-        {"an old folder Users may write", true, false, L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;BU)", S_FALSE, nullptr},
+        {"an old record, no new one", L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FR;;;BU)",
+         fWine ? nullptr : &strOld, fWine ? S_FALSE : S_OK, true, false},
+        {"both: the new one stays", L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", &strNew, S_FALSE, true, true},
+        {"no old record", L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", nullptr, S_FALSE, false, false},
+        {"an old folder Users may write", L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;BU)", nullptr, S_FALSE, true, false},
     };
     for (const CCase& test : cases)
     {

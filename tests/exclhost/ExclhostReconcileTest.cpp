@@ -369,6 +369,7 @@ void SetCurrent(const CHostFolder& host, long lMask)
 std::vector<std::wstring> Shown(const std::vector<CAdapterRecord>& records)
 {
     std::vector<std::wstring> lines;
+    lines.reserve(records.size());
     for (const CAdapterRecord& record : records)
         lines.push_back(record.strAdapterGuid + L" " + record.strName + L" " + std::to_wstring(record.lProfilesAdded) +
                         L"/" + std::to_wstring(record.lProfilesAdding) + L"/" +

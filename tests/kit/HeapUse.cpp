@@ -16,6 +16,24 @@ bool LoadAndFree(const std::wstring& strPath)
     EXPECT_TRUE(fFreed) << "error " << ::GetLastError();
     return fFreed != FALSE;
 }
+
+
+// Wine's heap checking (WINEDEBUG=warn+heap, as scripts/heap-check runs)
+// holds the last 1024 blocks freed in a heap before it really frees them,
+// and a walk shows them as in use: a count after a run of frees saw what the
+// run had freed. Freeing this many tiny blocks first fills that queue with
+// blocks of the same few bytes, at every count; elsewhere it is only a few
+// allocations more.
+void FlushDelayedFrees(HANDLE hHeap)
+{
+    constexpr size_t kBlocks = 4096;
+    static void* s_apBlocks[kBlocks];
+    size_t cTaken = 0;
+    while (cTaken < kBlocks && (s_apBlocks[cTaken] = ::HeapAlloc(hHeap, 0, 1)) != nullptr)
+        ++cTaken;
+    for (size_t i = 0; i < cTaken; ++i)
+        ::HeapFree(hHeap, 0, s_apBlocks[i]); // blocks of this function's own, freed as taken
+}
 } // namespace
 
 ULONGLONG HeapBytesInUse()
@@ -29,6 +47,8 @@ ULONGLONG HeapBytesInUse()
         heaps.resize(cHeaps);
         cHeaps = ::GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
     }
+    for (DWORD i = 0; i < cHeaps && i < heaps.size(); ++i)
+        FlushDelayedFrees(heaps[i]);
     ULONGLONG ullBytes = 0;
     for (DWORD i = 0; i < cHeaps && i < heaps.size(); ++i)
     {

@@ -122,7 +122,7 @@ bool MakeJunction(const std::wstring& strLink, const std::wstring& strTarget)
     const COtherAccount account = OtherAccountFromEnvironment();                                                \
     if (!account.IsGiven())                                                                                     \
         GTEST_SKIP() << "needs a second local account: set EXCLFW_TEST_USER and EXCLFW_TEST_PASSWORD";         \
-    ASSERT_EQ(LogOn(account, &hToken), static_cast<DWORD>(ERROR_SUCCESS)) << "LogonUserW failed"
+    ASSERT_EQ(LogOn(account, &(hToken)), static_cast<DWORD>(ERROR_SUCCESS)) << "LogonUserW failed"
 
 //! A mutex that another account made first in "Global\", with a DACL of its
 //! own (nobody but its maker may do anything with it), and holds, on a
@@ -162,7 +162,9 @@ TEST(ExclhostLocksAccountsTest, AnotherAccountsGlobalNamesStopNothing)
                         "process as one user";
     CUniqueHandle hToken;
     LOG_ON_OTHER_ACCOUNT(hToken);
+    // cppcheck-suppress unreadVariable ; held for its effect: the other account's names exist while it lives
     const COtherAccountsMutex lists(hToken.Get(), L"Global\\ExclSet.Lists");
+    // cppcheck-suppress unreadVariable ; held for its effect, as lists
     const COtherAccountsMutex turn(hToken.Get(), L"Global\\ExclHostQueryServerStart");
 
     ExclFw::CMutexLock listsLock;
