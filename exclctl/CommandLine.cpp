@@ -146,6 +146,8 @@ private:
         }
         if (option.place == EOptionPlace::BeforeCommand && m_fCommandSeen)
             Fail(L"option " + Quoted(strArg) + L" after the command: options come before it");
+        else if (option.place == EOptionPlace::Qualifier && !m_fCommandSeen)
+            Fail(L"option " + Quoted(strArg) + L" follows the command: " + PlacedExample(option));
         else if (option.place == EOptionPlace::AfterCommand && !m_fCommandSeen)
             Fail(L"option " + Quoted(strArg) + L" follows the command, in place of the name: " +
                  PlacedExample(option));

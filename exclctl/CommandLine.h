@@ -16,6 +16,8 @@ struct CCommand
     bool fJson = false;                 //!< also set when the same line holds a usage error
     bool fWhatIf = false;               //!< say what would change, change nothing (where the row takes it)
     std::wstring strAdapter;            //!< "--adapter {GUID}" instead of a name (where the row takes it)
+    std::wstring strTool;               //!< "--tool NAME": only the records that program made (where the row takes it)
+    bool fUninstall = false;            //!< the product's removal: its record's folder goes too (where the row takes it)
     std::wstring strUsageError;         //!< not empty: nothing runs, exit status 2
 
     bool IsUsageError() const { return !strUsageError.empty(); }

@@ -6,6 +6,7 @@
 #include "HelpCommand.h"
 #include "QueryCommand.h"
 #include "ReconcileCommand.h"
+#include "RestoreCommand.h"
 #include "Results.h"
 #include "SetCommand.h"
 #include "ShowCommand.h"
@@ -29,6 +30,9 @@ const CCommandRow kCommands[] = {
     {L"reconcile", L"",
      L"bring the recorded exclusions after their adapters (renamed: moved; gone: taken out)", 0, 0, kTakesWhatIf,
      nullptr, RunReconcileCommand, ReconcileText, AddReconcileJson},
+    {L"restore", L"",
+     L"switch the firewall back on where the record says these tools switched it off, and drop those records", 0, 0,
+     kTakesWhatIf | kTakesTool | kTakesUninstall, nullptr, RunRestoreCommand, RestoreText, AddRestoreJson},
     {L"check", L"off|on NAME",
      L"exit 0 when NAME's firewall is already off (on) in every current profile, 1 when not; reads only", 2, 2,
      kCommandPlain, CheckNamesFault, RunCheckCommand, CheckText, AddCheckJson},

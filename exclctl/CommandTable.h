@@ -23,6 +23,8 @@ enum ECommandFlags : DWORD
     kCommandPlain = 0,
     kTakesWhatIf = 0x1,  //!< --what-if: say what would change, change nothing
     kTakesAdapter = 0x2, //!< --adapter {GUID} after the command, in place of its one name
+    kTakesTool = 0x4,    //!< --tool NAME after the command: only what that program made
+    kTakesUninstall = 0x8, //!< --uninstall: the product's removal, after which nothing of it may stay
 };
 
 struct CCommandRow

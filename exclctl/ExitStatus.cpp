@@ -1,6 +1,6 @@
 #include "ExitStatus.h"
 
-const CExitStatusRow kExitStatuses[17] = {
+const CExitStatusRow kExitStatuses[18] = {
     {kExitDone, L"done", L"done"},
     {kExitNotAsAsked, L"notAsAsked",
      L"check only: the connection's firewall is not as asked in some current profile (a detection rule's "
@@ -40,9 +40,12 @@ const CExitStatusRow kExitStatuses[17] = {
      L"not be read, or the local lists do not decide (Group Policy overrides them, inbound is blocked); whether it "
      L"is as asked is unknown"},
     {kExitReconcilePending, L"reconcilePending",
-     L"reconcile pending: every step was made in the current profiles, but a profile that is not current still holds "
-     L"a recorded name that is to go; the record keeps it, and a reconcile run when that profile is current "
+     L"reconcile or restore pending: every step was made in the current profiles, but a profile that is not current "
+     L"still holds a recorded name that is to go; the record keeps it, and a run when that profile is current "
      L"finishes it"},
+    {kExitRestoreFailed, L"restoreFailed",
+     L"restore failed: the record's lock or a step's set failed (that record is kept), the record could not be "
+     L"saved, or the record's folder could not be removed"},
 };
 
 const CExitStatusRow& ExitStatusRow(EExitStatus status)

@@ -29,6 +29,7 @@ enum EExitStatus
     kExitRecordDamaged = 18,
     kExitCheckFailed = 19,
     kExitReconcilePending = 20,
+    kExitRestoreFailed = 22,
 };
 
 struct CExitStatusRow
@@ -39,7 +40,7 @@ struct CExitStatusRow
 };
 
 //! Every status, ascending.
-extern const CExitStatusRow kExitStatuses[17];
+extern const CExitStatusRow kExitStatuses[18];
 
 //! The row of a status (every EExitStatus has one).
 const CExitStatusRow& ExitStatusRow(EExitStatus status);

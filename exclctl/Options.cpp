@@ -24,6 +24,12 @@ const COptionRow kOptions[] = {
      L"in place of NAME, the connection of the adapter with that interface GUID (as connections shows it), by "
      L"the name it has when the set's lock is held",
      nullptr, &CCommand::strAdapter, AdapterGuidFault},
+    {L"--tool", L"NAME", L"a program's file name", kTakesTool, EOptionPlace::Qualifier,
+     L"only the records that program made (its file name as the record holds it, e.g. host.exe; any case)",
+     nullptr, &CCommand::strTool, nullptr},
+    {L"--uninstall", nullptr, nullptr, kTakesUninstall, EOptionPlace::BeforeCommand,
+     L"the product's removal (its installer runs it): once nothing is left recorded, the record's folder goes too",
+     &CCommand::fUninstall, nullptr, nullptr},
 };
 } // namespace
 

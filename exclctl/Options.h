@@ -14,6 +14,7 @@ enum class EOptionPlace
 {
     BeforeCommand, //!< between exclctl and the command word
     AfterCommand,  //!< right after the command word, in place of its names
+    Qualifier,     //!< after the command word, narrowing what it does (its names, if any, beside it)
 };
 
 struct COptionRow

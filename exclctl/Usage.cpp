@@ -37,6 +37,9 @@ std::wstring CommandLines(const CCommandRow& row)
         if (option.place == EOptionPlace::AfterCommand && option.dwForCommands != 0 && row.Takes(option.dwForCommands))
             str += L"  " + Padded(std::wstring(row.pszWord) + L" " + OptionForm(option), kColumn) +
                    L"the same, for the adapter's connection (" + option.pszWord + L" below)\n";
+        if (option.place == EOptionPlace::Qualifier && row.Takes(option.dwForCommands))
+            str += L"  " + Padded(std::wstring(row.pszWord) + L" " + OptionForm(option), kColumn) +
+                   L"the same, narrowed (" + option.pszWord + L" below)\n";
     }
     return str;
 }
@@ -51,7 +54,7 @@ std::wstring UsageText()
     for (const auto& option : OptionRows())
     {
         // An option of some commands says which.
-        const wchar_t* pszPlace = option.place == EOptionPlace::AfterCommand ? L", after the command" : L"";
+        const wchar_t* pszPlace = option.place == EOptionPlace::BeforeCommand ? L"" : L", after the command";
         const std::wstring strFor = option.dwForCommands == 0
                                         ? std::wstring()
                                         : L"for " + CommandsTaking(option.dwForCommands) + pszPlace + L": ";

@@ -17,6 +17,7 @@
 #include "PolicyRead.h"
 #include "QuerySession.h"
 #include "ReconcileRun.h"
+#include "RestoreRun.h"
 #include "RecordBlock.h"
 #include "RecordedSet.h"
 #include "SetRun.h"
@@ -45,6 +46,9 @@ static_assert(offsetof(EXCLHOST_SET_RESULT, hrRecord) == EXCLHOST_SET_RESULT_V1_
 static_assert(sizeof(EXCLHOST_CONNECTIONS) == 16 && sizeof(EXCLHOST_CONNECTION) == 32 &&
                   sizeof(EXCLHOST_RECONCILE_RESULT) == 24 && sizeof(EXCLHOST_RECONCILE_STEP) == 1264,
               "the version-1.2 structures keep their sizes");
+static_assert(sizeof(EXCLHOST_RESTORE_OPTIONS) == 32 && sizeof(EXCLHOST_RESTORE_STEP) == 1160 &&
+                  sizeof(EXCLHOST_RESTORE_RESULT) == 32,
+              "the version-1.3 restore structures keep the sizes the guide gives");
 static_assert(ARRAYSIZE(EXCLHOST_SET_RESULT{}.aProfiles) == EXCLHOST_PROFILE_COUNT, "one change per profile");
 
 namespace
@@ -89,6 +93,25 @@ bool TakeSetOptions(const EXCLHOST_SET_OPTIONS* pOptions, CSetParameters* pParam
         return false;
     pParams->fWhatIf = (pOptions->dwFlags & EXCLHOST_SET_WHAT_IF) != 0;
     return TakeTimeout(pOptions->dwPolicyTimeoutMs, &pParams->dwPolicyTimeoutMs);
+}
+
+// A restore's options: every field is 1.3's, so there is one size.
+bool TakeRestoreOptions(const EXCLHOST_RESTORE_OPTIONS* pOptions, CRestoreParameters* pParams)
+{
+    if (!pOptions)
+        return true;
+    constexpr DWORD kKnownFlags = EXCLHOST_RESTORE_WHAT_IF | EXCLHOST_RESTORE_REMOVE_FOLDER;
+    if (pOptions->cbSize != sizeof(*pOptions) || (pOptions->dwFlags & ~kKnownFlags) != 0)
+        return false;
+    if (!TakeTimeout(pOptions->dwLockTimeoutMs, &pParams->set.dwLockTimeoutMs) ||
+        !TakeTimeout(pOptions->dwRunTimeoutMs, &pParams->set.dwRunTimeoutMs) ||
+        !TakeTimeout(pOptions->dwPolicyTimeoutMs, &pParams->set.dwPolicyTimeoutMs))
+        return false;
+    pParams->set.fWhatIf = (pOptions->dwFlags & EXCLHOST_RESTORE_WHAT_IF) != 0;
+    pParams->fRemoveFolder = (pOptions->dwFlags & EXCLHOST_RESTORE_REMOVE_FOLDER) != 0;
+    if (pOptions->pszTool)
+        pParams->strTool = pOptions->pszTool;
+    return true;
 }
 
 bool IsKnownResultSize(DWORD cbSize)
@@ -413,5 +436,37 @@ extern "C" void WINAPI ExclHostFreeRecord(EXCLHOST_RECORD* pRecord)
 try
 {
     RecordBlock::Free(pRecord);
+}
+EXCLHOST_CATCH_RETURN_VALUE()
+
+extern "C" HRESULT WINAPI ExclHostRestore(LPCWSTR pszExclsetPath, const EXCLHOST_RESTORE_OPTIONS* pOptions,
+                                          EXCLHOST_RESTORE_RESULT** ppResult)
+try
+{
+    if (!ppResult)
+        return Recorded(E_INVALIDARG);
+    *ppResult = nullptr;
+    CRestoreParameters params;
+    if (!pszExclsetPath || !*pszExclsetPath || !TakeRestoreOptions(pOptions, &params))
+        return Recorded(E_INVALIDARG);
+    std::vector<EXCLHOST_RESTORE_STEP> steps;
+    CRestoreTotals totals;
+    HRESULT hr = RestoreRun::Restore(pszExclsetPath, params, &steps, &totals);
+    if (SUCCEEDED(hr))
+    {
+        const HRESULT hrPack = RestoreRun::Pack(steps, totals, ppResult);
+        if (FAILED(hrPack))
+            hr = hrPack;
+    }
+    if (IsRecordRefusal(hr))
+        return hr;
+    return Recorded(hr);
+}
+EXCLHOST_CATCH_RETURN()
+
+extern "C" void WINAPI ExclHostFreeRestore(EXCLHOST_RESTORE_RESULT* pResult)
+try
+{
+    RestoreRun::FreeBlock(pResult);
 }
 EXCLHOST_CATCH_RETURN_VALUE()

@@ -54,6 +54,7 @@ const COwnText kOwnTexts[] = {
     {EXCLHOST_E_ADAPTER_GUID_INVALID, L"The adapter GUID is not of the form {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; nothing was looked up or changed."},
     {EXCLHOST_E_RECORD_NOT_WRITTEN, L"The record could not be written ahead of the list change (another process may hold its file); nothing was changed."},
     {EXCLHOST_S_PENDING, L"Done in every current profile; a profile that is not current still holds a recorded name, and a later reconcile, when it is current, finishes it."},
+    {EXCLHOST_S_FOLDER_KEPT, L"The record's folder was kept: records are left in it."},
 };
 
 const wchar_t* OwnText(HRESULT hr)

@@ -228,6 +228,56 @@ HRESULT Make(const std::vector<CAdapterRecord>& records, const std::vector<CAdap
     return S_OK;
 }
 
+HRESULT MakeRestore(const std::vector<CAdapterRecord>& records, const std::wstring& strTool,
+                    std::vector<CReconcileStep>* pSteps)
+{
+    pSteps->clear();
+    const auto fRestored = [&strTool](const CAdapterRecord& record) {
+        return strTool.empty() ||
+               ::CompareStringOrdinal(record.strTool.data(), static_cast<int>(record.strTool.size()), strTool.data(),
+                                      static_cast<int>(strTool.size()), TRUE) == CSTR_EQUAL;
+    };
+    std::vector<CReconcileStep> steps;
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        if (!fRestored(records[i]))
+            continue;
+        CReconcileStep step;
+        step.record = records[i];
+        step.action = EReconcileAction::Remove;
+        // Held by a record that stays, or by one whose step comes later.
+        for (size_t j = 0; j < records.size(); ++j)
+        {
+            if (j == i || (j < i && fRestored(records[j])))
+                continue;
+            bool fSame = false;
+            const HRESULT hr = SameName(records[i].strName, records[j].strName, &fSame);
+            if (FAILED(hr))
+                return hr;
+            if (fSame)
+                step.lNameStaysIn |= records[j].lProfilesAdded;
+        }
+        step.lNameStaysIn &= step.record.lProfilesAdded;
+        step.fNameStays = step.lNameStaysIn != 0;
+        steps.push_back(std::move(step));
+    }
+    *pSteps = std::move(steps);
+    return S_OK;
+}
+
+std::vector<CAdapterRecord> RecordsAfterRestore(const std::vector<CReconcileStep>& steps,
+                                                const std::vector<CAdapterRecord>& records)
+{
+    std::vector<CAdapterRecord> after = records;
+    for (const CReconcileStep& step : steps)
+    {
+        const CRecordChange removal = RemovalOf(step, kAllProfiles);
+        if (FAILED(After(after, removal, removal.lWithin, &after)))
+            return {};
+    }
+    return after;
+}
+
 CRecordChange AdditionOf(const CReconcileStep& step)
 {
     CRecordChange change;

@@ -64,6 +64,22 @@ namespace ReconcilePlan
 HRESULT Make(const std::vector<CAdapterRecord>& records, const std::vector<CAdapterNow>& adapters,
              std::vector<CReconcileStep>* pSteps);
 
+//! A restore's steps: one Remove per record that strTool made (every
+//! record when strTool is empty; the tool compared ignoring case, as file
+//! names are), in the record's order. Each step's lNameStaysIn is where a
+//! record that is not restored holds its name, or one restored after it
+//! does: the last of those takes the name out, and the earlier ones let go
+//! of it, so that no record claims a name the lists no longer hold.
+//! E_OUTOFMEMORY when a string cannot be made.
+HRESULT MakeRestore(const std::vector<CAdapterRecord>& records, const std::wstring& strTool,
+                    std::vector<CReconcileStep>* pSteps);
+
+//! The record once a restore's plan is carried out in full (every removal
+//! made in every profile it may touch): what is left of the records that
+//! were not restored.
+std::vector<CAdapterRecord> RecordsAfterRestore(const std::vector<CReconcileStep>& steps,
+                                                const std::vector<CAdapterRecord>& records);
+
 //! A rename's first change: the new name into the profiles where the
 //! record holds the old one, for the record's adapter.
 CRecordChange AdditionOf(const CReconcileStep& step);

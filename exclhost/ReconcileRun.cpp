@@ -17,14 +17,6 @@ namespace ReconcileRun
 {
 namespace
 {
-template <size_t N> void PutText(const std::wstring& str, WCHAR (&sz)[N])
-{
-    // GUIDs and set names (at most 254 units) fit; anything longer is cut, never overrun.
-    const size_t cch = str.size() < N ? str.size() : N - 1;
-    std::wmemcpy(sz, str.data(), cch);
-    sz[cch] = L'\0';
-}
-
 DWORD ActionCode(EReconcileAction action)
 {
     switch (action)
@@ -81,14 +73,6 @@ HRESULT MakeChange(const CSetFolder& folder, const CRecordChange& change, CHeldR
     return hr;
 }
 
-// A step's changes before any is made: none.
-void NoChanges(EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROFILE_COUNT])
-{
-    const EXCLHOST_SET_RESULT none = EXCLHOST_SET_RESULT_INIT;
-    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
-        aChanges[i] = none.aProfiles[i];
-}
-
 HRESULT AdaptersNow(std::vector<CAdapterNow>* pAdapters)
 {
     std::vector<CConnection> connections;
@@ -100,6 +84,31 @@ HRESULT AdaptersNow(std::vector<CAdapterNow>* pAdapters)
     return S_OK;
 }
 } // namespace
+
+void NoChanges(EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROFILE_COUNT])
+{
+    const EXCLHOST_SET_RESULT none = EXCLHOST_SET_RESULT_INIT;
+    for (int i = 0; i < EXCLHOST_PROFILE_COUNT; ++i)
+        aChanges[i] = none.aProfiles[i];
+}
+
+HRESULT TakeOut(const CSetFolder& folder, const CReconcileStep& step, LONG lPresent, const CSetParameters& params,
+                CHeldRecord* pHeld, EXCLHOST_PROFILE_CHANGE (&aRemoved)[EXCLHOST_PROFILE_COUNT], HRESULT* phrRecord)
+{
+    const CRecordChange removal = ReconcilePlan::RemovalOf(step, lPresent);
+    LONG lIgnored = 0;
+    const HRESULT hrStep = params.fWhatIf ? WhatIfChange(removal, params, aRemoved, &lIgnored)
+                                          : MakeChange(folder, removal, pHeld, aRemoved, &lIgnored, phrRecord);
+    if (FAILED(hrStep) || params.fWhatIf)
+        return hrStep;
+    // A profile that was not current keeps the old name, and the record its
+    // claim there: the next run, when it is current, finishes it.
+    LONG lStillHeld = 0;
+    const HRESULT hr = ReconcilePlan::StillHeld(pHeld->records, step, &lStillHeld);
+    if (FAILED(hr))
+        return hr;
+    return lStillHeld != 0 ? EXCLHOST_S_PENDING : hrStep;
+}
 
 HRESULT ReconcileWithAdapters(LPCWSTR pszExclsetPath, const CSetParameters& params,
                               std::vector<EXCLHOST_RECONCILE_STEP>* pSteps, HRESULT* phrRecord)
@@ -154,23 +163,7 @@ HRESULT ReconcileWithAdapters(LPCWSTR pszExclsetPath, const CSetParameters& para
                                             : MakeChange(folder, addition, &held, out.aAdded, &lPresent, phrRecord);
             }
             if (SUCCEEDED(out.hrStep))
-            {
-                const CRecordChange removal = ReconcilePlan::RemovalOf(step, lPresent);
-                LONG lIgnored = 0;
-                out.hrStep = params.fWhatIf ? WhatIfChange(removal, params, out.aRemoved, &lIgnored)
-                                            : MakeChange(folder, removal, &held, out.aRemoved, &lIgnored, phrRecord);
-            }
-            // A profile that was not current keeps the old name, and the
-            // record its claim there: the next reconcile finishes it.
-            LONG lStillHeld = 0;
-            if (SUCCEEDED(out.hrStep) && !params.fWhatIf)
-            {
-                hr = ReconcilePlan::StillHeld(held.records, step, &lStillHeld);
-                if (FAILED(hr))
-                    return hr;
-            }
-            if (lStillHeld != 0)
-                out.hrStep = EXCLHOST_S_PENDING;
+                out.hrStep = TakeOut(folder, step, lPresent, params, &held, out.aRemoved, phrRecord);
             fAllDone = fAllDone && SUCCEEDED(out.hrStep);
             fPending = fPending || out.hrStep == EXCLHOST_S_PENDING;
         }

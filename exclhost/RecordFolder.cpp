@@ -286,5 +286,96 @@ HRESULT RecordPath(std::wstring* pstrPath)
         *pstrPath = RecordIn(strFolder);
     return hr;
 }
+namespace
+{
+// A file that is gone already is as good as deleted.
+HRESULT DeleteIfThere(const std::wstring& strFile)
+{
+    if (::DeleteFileW(strFile.c_str()))
+        return S_OK;
+    const DWORD dwError = ::GetLastError();
+    return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND ? S_OK : Win32ErrorResult(dwError);
+}
+
+// Every file of strFolder whose name matches pszPattern, deleted; the first failure kept.
+HRESULT DeleteMatching(const std::wstring& strFolder, const wchar_t* pszPattern)
+{
+    WIN32_FIND_DATAW data = {};
+    const HANDLE hFind = ::FindFirstFileW((strFolder + pszPattern).c_str(), &data);
+    if (hFind == INVALID_HANDLE_VALUE)
+    {
+        const DWORD dwError = ::GetLastError();
+        return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND ? S_OK : Win32ErrorResult(dwError);
+    }
+    HRESULT hrFirst = S_OK;
+    do
+    {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        const HRESULT hr = DeleteIfThere(strFolder + L"\\" + data.cFileName);
+        if (FAILED(hr) && SUCCEEDED(hrFirst))
+            hrFirst = hr;
+    } while (::FindNextFileW(hFind, &data));
+    ::FindClose(hFind); // a failed close of a search leaves nothing to undo
+    return hrFirst;
+}
+
+HRESULT RemoveIfEmpty(const std::wstring& strFolder)
+{
+    if (::RemoveDirectoryW(strFolder.c_str()))
+        return S_OK;
+    const DWORD dwError = ::GetLastError();
+    return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND ? S_OK : Win32ErrorResult(dwError);
+}
+
+// What an older version left in its folder, where the library would have
+// read it (an administrator's folder): its files, then the folder if empty.
+void RemoveLegacyFolder()
+{
+    std::wstring strLegacy;
+    if (LegacyFolder(&strLegacy) != S_OK || IsFolderProtected(strLegacy, nullptr) != S_OK)
+        return;
+    const std::wstring strRecord = RecordIn(strLegacy);
+    // Best effort, each: what cannot go stays, and is never read while a record is in the new place.
+    DeleteIfThere(strRecord);
+    DeleteIfThere(strRecord + L".lock");
+    DeleteIfThere(strRecord + L".new");
+    RemoveIfEmpty(strLegacy);
+}
+} // namespace
+
+HRESULT RemoveRecordFiles(const std::wstring& strFolder)
+{
+    const std::wstring strRecord = RecordIn(strFolder);
+    HRESULT hr = DeleteIfThere(strRecord);
+    const HRESULT hrNew = DeleteIfThere(strRecord + L".new");
+    const HRESULT hrDamaged = DeleteMatching(strFolder, (std::wstring(kFileName) + L".damaged-*").c_str());
+    const HRESULT hrMoved = DeleteMatching(strFolder, L"\\mig*.tmp");
+    for (const HRESULT hrMore : {hrNew, hrDamaged, hrMoved})
+        hr = SUCCEEDED(hr) ? hrMore : hr;
+    return hr;
+}
+
+HRESULT RemoveFolder(const std::wstring& strFolder)
+{
+    std::wstring strTest;
+    HRESULT hr = Variable(kTestFolderVariable, &strTest);
+    if (FAILED(hr))
+        return hr;
+    const bool fMachine = hr == S_FALSE;
+    hr = DeleteIfThere(RecordIn(strFolder) + L".lock");
+    if (SUCCEEDED(hr))
+        hr = RemoveIfEmpty(strFolder);
+    if (SUCCEEDED(hr) && fMachine)
+    {
+        // Best effort: an install folder that holds bin\ keeps it, and the
+        // installer removes it with the program files.
+        const size_t cchRecord = wcslen(kRecordFolder);
+        if (strFolder.size() > cchRecord)
+            RemoveIfEmpty(strFolder.substr(0, strFolder.size() - cchRecord));
+        RemoveLegacyFolder();
+    }
+    return hr;
+}
 } // namespace RecordFolder
 } // namespace ExclHostImpl

@@ -57,5 +57,22 @@ HRESULT CheckProtected(const std::wstring& strFolder);
 //! be moved (no old record, a new one present, or an old folder that is not
 //! protected), else the failure.
 HRESULT MoveLegacyRecord(const std::wstring& strLegacyFolder, const std::wstring& strFolder);
+
+//! Deletes the record files the library makes in strFolder: the record,
+//! "<record>.new", its "<record>.damaged-*" copies and a legacy move's
+//! temporary "mig*.tmp". Under the record's lock (only its holder may say
+//! that the record is empty); the lock file stays for RemoveFolder. S_OK,
+//! else the first file that could not be deleted.
+HRESULT RemoveRecordFiles(const std::wstring& strFolder);
+
+//! Once the record's lock is let go: the lock file, then strFolder itself,
+//! which goes only when nothing else is in it (another account's file, a
+//! record a set made since: ERROR_DIR_NOT_EMPTY, and it stays). For the
+//! machine's folder (no EXCLFW_RECORD_DIR) also "<Program Files>\exclfw" when
+//! that is then empty (an install folder there keeps it), and the older
+//! version's %ProgramData%\exclfw where MoveLegacyRecord would read a
+//! record from it: its record, lock and ".new" files, then the folder when
+//! empty. S_OK when strFolder is gone; else why not.
+HRESULT RemoveFolder(const std::wstring& strFolder);
 } // namespace RecordFolder
 } // namespace ExclHostImpl

@@ -25,7 +25,7 @@
  * Failure details. Each function that acts (ExclHostCheckName,
  * ExclHostSetFirewall, ExclHostSetFirewallForAdapter, ExclHostOpenSession,
  * ExclHostQuery, ExclHostCloseSession, ExclHostReadPolicy,
- * ExclHostListConnections, ExclHostReconcile, ExclHostReadRecord) records the outcome of the call
+ * ExclHostListConnections, ExclHostReconcile, ExclHostReadRecord, ExclHostRestore) records the outcome of the call
  * on the thread that made it, success or failure; ExclHostGetLastErrorInfo
  * hands out the calling thread's record. The helpers (ExclHostGetVersion,
  * ExclHostFormatError, ExclHostGetLastErrorInfo, the Free functions) leave it
@@ -190,6 +190,10 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * recorded name that is to go; the record keeps it, and a later reconcile,
  * run when that profile is current, finishes it. */
 #define EXCLHOST_S_PENDING                ((HRESULT)0x2004021CL)
+/* 1.3, a success, in a restore's hrFolder only: the record's folder was
+ * asked to go but stays, because records are left in it (another tool's,
+ * one whose step failed or is pending); the result's cLeft says how many. */
+#define EXCLHOST_S_FOLDER_KEPT            ((HRESULT)0x2004021DL)
 /* The adapter GUID of a set by adapter is not of the form
  * {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} (hex digits, braces, any case), so
  * no adapter can have it: the caller's mistake, refused before anything is
@@ -606,6 +610,90 @@ EXCLHOST_API HRESULT WINAPI ExclHostReadRecord(_Outptr_result_nullonfailure_ EXC
 
 /* Frees what ExclHostReadRecord handed out (NULL is allowed). */
 EXCLHOST_API void WINAPI ExclHostFreeRecord(_In_opt_ EXCLHOST_RECORD* pRecord);
+
+/* ---- Restore (since 1.3) ------------------------------------------------ */
+
+#define EXCLHOST_RESTORE_WHAT_IF       0x00000001u /* change nothing, write nothing, say what would be done */
+#define EXCLHOST_RESTORE_REMOVE_FOLDER 0x00000002u /* once nothing is left recorded, remove the record's folder */
+
+typedef struct EXCLHOST_RESTORE_OPTIONS
+{
+    DWORD cbSize;            /* sizeof(EXCLHOST_RESTORE_OPTIONS) */
+    DWORD dwFlags;           /* EXCLHOST_RESTORE_ flags */
+    DWORD dwLockTimeoutMs;   /* as a set's: the record's and the folder's locks */
+    DWORD dwRunTimeoutMs;    /* each run of exclset */
+    DWORD dwPolicyTimeoutMs; /* each read of the lists */
+    LPCWSTR pszTool;         /* NULL or "": every record; else only the records this program made (its file
+                                name, e.g. L"host.exe", as the record's tool; compared without regard to case) */
+} EXCLHOST_RESTORE_OPTIONS;
+
+#define EXCLHOST_RESTORE_OPTIONS_INIT                                                                   \
+    { sizeof(EXCLHOST_RESTORE_OPTIONS), 0u, EXCLHOST_TIMEOUT_DEFAULT, EXCLHOST_TIMEOUT_DEFAULT,        \
+      EXCLHOST_TIMEOUT_DEFAULT, NULL }
+
+/* What the restore did, or would do, for one record. */
+typedef struct EXCLHOST_RESTORE_STEP
+{
+    HRESULT hrStep;          /* S_OK: the name is out of every profile the record held (or stays there for
+                                another record) and the record is dropped (a what-if: the lists were read);
+                                EXCLHOST_S_PENDING: a profile of the record was not current, and the record
+                                keeps it; else the set's failure, and the record keeps what it held */
+    LONG lProfilesHeld;      /* the profiles the record held before the step */
+    LONG lNameStays;         /* of those, the ones where another record still holds the name: the record lets
+                                go of them and the name stays in their lists */
+    WCHAR szAdapterGuid[40]; /* the record's adapter */
+    WCHAR szName[256];       /* the name it held */
+    WCHAR szTool[260];       /* the program that made it */
+    EXCLHOST_PROFILE_CHANGE aRemoved[3]; /* the name's removal, per profile; CHANGE_UNKNOWN for a profile it
+                                            does not touch; CHANGE_NOT_CURRENT with EXCLHOST_S_PENDING */
+} EXCLHOST_RESTORE_STEP;
+
+/* One block: free it with ExclHostFreeRestore. */
+typedef struct EXCLHOST_RESTORE_RESULT
+{
+    DWORD cbSize;            /* sizeof(EXCLHOST_RESTORE_RESULT) as the running library knows it */
+    HRESULT hrRecord;        /* the record's saves around the steps: S_OK, S_FALSE when nothing changed
+                                (or a what-if), else the first failure */
+    HRESULT hrFolder;        /* EXCLHOST_RESTORE_REMOVE_FOLDER: S_OK when the folder (and the older
+                                version's) is gone; EXCLHOST_S_FOLDER_KEPT when records are left; else
+                                why it could not go. S_FALSE when not asked, or a what-if */
+    DWORD cLeft;             /* the records left in the record after the restore, every tool's */
+    DWORD cSteps;
+    const EXCLHOST_RESTORE_STEP* pSteps; /* one per record restored, in the record's order; NULL when none */
+} EXCLHOST_RESTORE_RESULT;
+
+/* Switches back on what the record says the library switched off: for each
+ * record (of pOptions->pszTool, or every one), its name goes out of the
+ * lists by one run of the exclset at pszExclsetPath with a profile mask,
+ * only in the current profiles where the record holds it, and the record
+ * is written ahead of and after that change, so that it always says what
+ * the lists hold; a record is dropped once the name is out of all its
+ * profiles. List entries whose name no record holds are never touched; nor
+ * is a name in a profile where a record that stays (another tool's) holds
+ * it; of records that are restored together and share a name, the last
+ * takes it out. The record's lock is held from its load to its last save,
+ * the in-flight profiles are settled first (as a reconcile does).
+ * EXCLHOST_RESTORE_REMOVE_FOLDER: afterwards, when nothing at all is left
+ * recorded, the record's folder goes with the files the library makes in
+ * it (the record, its lock file, ".new" and ".damaged-" copies), and so
+ * does the folder an older version kept the record in (%ProgramData%\exclfw)
+ * where the library would have read one from it, and "<Program Files>\exclfw"
+ * when that is then empty; a file of anyone else's keeps its folder
+ * (hrFolder). pOptions NULL: every record, the default time-outs. S_OK when
+ * every step succeeded and the record was saved (and, when asked, the
+ * folder went or is kept for records left); S_FALSE when a step failed (the
+ * others still ran: see each hrStep), the record could not be saved
+ * (hrRecord) or the folder could not be removed (hrFolder);
+ * EXCLHOST_S_PENDING when nothing failed but a profile that is not current
+ * still holds a name (those steps' hrStep). Nothing recorded: S_OK, no step,
+ * nothing written. A failure before any step (EXCLHOST_E_RECORD_DAMAGED,
+ * EXCLHOST_E_RECORD_NOT_PROTECTED, the record's lock) leaves *ppResult NULL. */
+EXCLHOST_API HRESULT WINAPI ExclHostRestore(_In_z_ LPCWSTR pszExclsetPath,
+                                            _In_opt_ const EXCLHOST_RESTORE_OPTIONS* pOptions,
+                                            _Outptr_result_nullonfailure_ EXCLHOST_RESTORE_RESULT** ppResult);
+
+/* Frees what ExclHostRestore handed out (NULL is allowed). */
+EXCLHOST_API void WINAPI ExclHostFreeRestore(_In_opt_ EXCLHOST_RESTORE_RESULT* pResult);
 
 #ifdef __cplusplus
 }

@@ -151,7 +151,7 @@ TEST(ExclctlCheckTest, OffOrOnAndOneNameElseAUsageError)
         {L"CHECK ON", "exclctl: check on needs the name of a connection: exclctl check on NAME\n"},
         {L"check", "exclctl: check is followed by off or on and the name of a connection: exclctl check off NAME\n"},
         {L"check on A B", "exclctl: wrong number of names for check: 3 given\n"},
-        {L"--what-if check off N", "exclctl: option \"--what-if\" is for off, on and reconcile, not for check\n"},
+        {L"--what-if check off N", "exclctl: option \"--what-if\" is for off, on, reconcile and restore, not for check\n"},
     };
     for (const auto& c : kCases)
     {

@@ -170,6 +170,7 @@ TEST(ExclctlDocsTest, TheGuidesJsonExamplesHaveTheKeysOfRealOutput)
         {"show 0", lists, L"show"},
         {"connections 0", lists, L"connections"},
         {"reconcile 0", lists, L"reconcile"},
+        {"restore 0", lists, L"restore"},
         {"check 1", lists, L"check off \"Office LAN\""},
         {"null 2", lists, L"status"},
     };

@@ -264,3 +264,85 @@ TEST(ExclhostReconcilePlanTest, RenameRemovesOnlyWhereTheNewNameIs)
     EXPECT_EQ(removal.lWithin, 4) << "not private (the new name is not there), not domain (the other record's)";
     EXPECT_EQ(removal.lLetGo, 1);
 }
+
+namespace
+{
+CAdapterRecord Made(const wchar_t* pszGuid, const std::wstring& strName, LONG lHeld, const wchar_t* pszTool)
+{
+    CAdapterRecord record = Rec(pszGuid, strName);
+    record.lProfilesAdded = lHeld;
+    record.strTool = pszTool;
+    return record;
+}
+} // namespace
+
+// A restore's plan: which records it takes back (the tool's, in any case),
+// the profiles where each name stays because a record that stays, or one
+// restored after it, holds it, and the record that is left once it is done.
+TEST(ExclhostReconcilePlanTest, RestoreTakesBackOnlyTheToolsRecords)
+{
+    struct CStepExpect
+    {
+        std::wstring strName;
+        LONG lWithin; // the removal's mask
+        LONG lLetGo;  // let go of with no list change
+    };
+    struct CCase
+    {
+        const char* pszWhat;
+        std::vector<CAdapterRecord> records;
+        std::wstring strTool;
+        std::vector<CStepExpect> expected;
+        std::vector<std::wstring> left; // names of the records left, in order
+    };
+    const CCase cases[] = {
+        {"nothing recorded", {}, L"", {}, {}},
+        {"every record, no filter",
+         {Made(kGuid1, L"A", 6, L"exclctl.exe"), Made(kGuid2, L"B", 1, L"host.exe")},
+         L"",
+         {{L"A", 6, 0}, {L"B", 1, 0}},
+         {}},
+        {"the tool's only, in any case",
+         {Made(kGuid1, L"A", 6, L"exclctl.exe"), Made(kGuid2, L"B", 1, L"Host.EXE")},
+         L"host.exe",
+         {{L"B", 1, 0}},
+         {L"A"}},
+        {"a name another tool's record holds stays where it holds it",
+         {Made(kGuid1, L"Shared", 6, L"host.exe"), Made(kGuid2, L"Shared", 4, L"exclctl.exe")},
+         L"host.exe",
+         {{L"Shared", 2, 4}},
+         {L"Shared"}},
+        {"two restored records of one name: the last takes it out",
+         {Made(kGuid1, L"Shared", 6, L"host.exe"), Made(kGuid2, L"Shared", 4, L"host.exe")},
+         L"",
+         {{L"Shared", 2, 4}, {L"Shared", 4, 0}},
+         {}},
+        {"names compared as the lists compare them: case counts",
+         {Made(kGuid1, L"LAN", 4, L"host.exe"), Made(kGuid2, L"lan", 4, L"other.exe")},
+         L"host.exe",
+         {{L"LAN", 4, 0}},
+         {L"lan"}},
+        {"no record of that tool", {Made(kGuid1, L"A", 6, L"exclctl.exe")}, L"host.exe", {}, {L"A"}},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        std::vector<CReconcileStep> steps;
+        ASSERT_EQ(ReconcilePlan::MakeRestore(c.records, c.strTool, &steps), S_OK);
+        ASSERT_EQ(steps.size(), c.expected.size());
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const CRecordChange removal = ReconcilePlan::RemovalOf(steps[i], 7);
+            EXPECT_EQ(steps[i].action, EReconcileAction::Remove);
+            EXPECT_EQ(removal.strName, c.expected[i].strName);
+            EXPECT_FALSE(removal.fAdd);
+            EXPECT_EQ(removal.lWithin, c.expected[i].lWithin);
+            EXPECT_EQ(removal.lLetGo, c.expected[i].lLetGo);
+        }
+        std::vector<std::wstring> left;
+        for (const CAdapterRecord& record : ReconcilePlan::RecordsAfterRestore(steps, c.records))
+            left.push_back(record.strName);
+        EXPECT_EQ(left, c.left);
+    }
+}

@@ -19,6 +19,8 @@ HRESULT ExclHostHeaderUse(void)
     EXCLHOST_POLICY* pPolicy = NULL;
     EXCLHOST_CONNECTIONS* pConnections = NULL;
     EXCLHOST_RECONCILE_RESULT* pReconcile = NULL;
+    EXCLHOST_RESTORE_OPTIONS restoreOptions = EXCLHOST_RESTORE_OPTIONS_INIT;
+    EXCLHOST_RESTORE_RESULT* pRestore = NULL;
     HRESULT hrResult = S_OK;
     BOOL fOn = FALSE;
     WCHAR szText[64];
@@ -56,5 +58,11 @@ HRESULT ExclHostHeaderUse(void)
         pReconcile->pSteps[0].dwAction == EXCLHOST_RECONCILE_REMOVE_TAKEN && pReconcile->pSteps[0].aAdded[0].dwChange)
         hr = S_FALSE;
     ExclHostFreeReconcile(pReconcile);
+    restoreOptions.dwFlags = EXCLHOST_RESTORE_WHAT_IF;
+    restoreOptions.pszTool = L"host.exe";
+    if (SUCCEEDED(ExclHostRestore(L"exclset.exe", &restoreOptions, &pRestore)) && pRestore->cSteps > 0 &&
+        pRestore->hrFolder == EXCLHOST_S_FOLDER_KEPT && pRestore->pSteps[0].aRemoved[0].dwChange)
+        hr = S_FALSE;
+    ExclHostFreeRestore(pRestore);
     return hr;
 }

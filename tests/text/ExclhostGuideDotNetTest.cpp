@@ -65,6 +65,9 @@ TEST(ExclhostGuideDotNetTest, EachStatedSizeIsTheCStructures)
         {"EXCLHOST_PROFILE_LIST", sizeof(EXCLHOST_PROFILE_LIST)},
         {"EXCLHOST_POLICY", sizeof(EXCLHOST_POLICY)},
         {"EXCLHOST_RECORD_ENTRY", sizeof(EXCLHOST_RECORD_ENTRY)},
+        {"EXCLHOST_RESTORE_OPTIONS", sizeof(EXCLHOST_RESTORE_OPTIONS)},
+        {"EXCLHOST_RESTORE_STEP", sizeof(EXCLHOST_RESTORE_STEP)},
+        {"EXCLHOST_RESTORE_RESULT", sizeof(EXCLHOST_RESTORE_RESULT)},
     };
     const std::string strGuide = GuideText();
     static const std::regex s_stated("Marshal\\.SizeOf<([A-Z_0-9]+)>\\(\\) = ([0-9]+)");
