@@ -63,8 +63,8 @@ std::wstring UsageText()
     str += L"  " + Padded(L"--", kColumn) + L"what follows is a name, even if it starts with -\n"
            L"  /?, -?, -h, --help, help   this text\n"
            L"\n"
-           L"Commands and options in any case; options before the command, but for those that stand in place of\n"
-           L"its names; names after it (exactly as written).\n"
+           L"Commands and options in any case; options before the command, but for those that follow it (in place\n"
+           L"of its names, or narrowing it); names after it (exactly as written).\n"
            L"Text to a console is UTF-16; to a file or pipe UTF-8 with CR LF line ends (--json too).\n"
            L"\n"
            L"exit status:\n";
