@@ -304,14 +304,19 @@ TEST(ExclhostAdapterRecordTest, FileOverTheBoundIsDamagedAndReadingIsFast)
     EXPECT_EQ(LastDetail().rfind(L"the file is larger than any record", 0), 0u) << LastDetail();
     EXPECT_TRUE(loaded.empty());
 
-    // Below the bound: the whole file is parsed, within a second.
-    std::string strText = strBig.substr(0, strBig.rfind('\n', cbBound - 1) + 1);
+    // Below the bound: the whole file is parsed, within a second. Under
+    // Wine's heap checking every allocation is checked, which measures the
+    // checker: a sixteenth of the file, and no bound on the time.
+    const bool fTimed = !IsHeapChecked();
+    const size_t cbParsed = fTimed ? cbBound : cbBound / 16;
+    std::string strText = strBig.substr(0, strBig.rfind('\n', cbParsed - 1) + 1);
     const ULONGLONG ullStart = ::GetTickCount64();
     std::wstring strWhy;
     EXPECT_EQ(AdapterRecordText::Parse(strText, &loaded, &strWhy), S_OK) << testing::PrintToString(strWhy);
     const ULONGLONG ullTook = ::GetTickCount64() - ullStart;
-    EXPECT_LT(ullTook, 1000u) << "records parsed in " << ullTook << " ms";
-    EXPECT_GT(loaded.size(), 100000u);
+    if (fTimed)
+        EXPECT_LT(ullTook, 1000u) << "records parsed in " << ullTook << " ms";
+    EXPECT_GT(loaded.size(), fTimed ? 100000u : 6000u);
     // The same bytes with one repeat at the end: found, and as fast.
     strText += strText.substr(strText.find('\n') + 1, strText.find('\n', strText.find('\n') + 1) - strText.find('\n'));
     EXPECT_EQ(AdapterRecordText::Parse(strText, &loaded, &strWhy), EXCLHOST_E_RECORD_DAMAGED);

@@ -7,3 +7,6 @@
 bool IsWine();
 //! The process token is elevated (an administrator's full token).
 bool IsElevated();
+//! Wine's heap checking is on (WINEDEBUG enables its heap channel): every
+//! allocation costs far more, so a test of speed measures the checker.
+bool IsHeapChecked();
