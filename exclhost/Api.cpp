@@ -12,6 +12,7 @@
 #include "Connections.h"
 #include "ConnectionsBlock.h"
 #include "ErrorInfo.h"
+#include "FenceCheck.h"
 #include "NameRules.h"
 #include "PolicyBlock.h"
 #include "PolicyRead.h"
@@ -46,6 +47,8 @@ static_assert(sizeof(EXCLHOST_CONNECTIONS) == 16 && sizeof(EXCLHOST_CONNECTION) 
                   sizeof(EXCLHOST_RECONCILE_RESULT) == 24 && sizeof(EXCLHOST_RECONCILE_STEP) == 1264,
               "the version-1.2 structures keep their sizes");
 static_assert(ARRAYSIZE(EXCLHOST_SET_RESULT{}.aProfiles) == EXCLHOST_PROFILE_COUNT, "one change per profile");
+static_assert(sizeof(EXCLHOST_FENCE) == 48 && sizeof(EXCLHOST_FENCE_ADAPTER) == 32,
+              "the version-1.3 fence's structures keep their sizes");
 
 namespace
 {
@@ -136,7 +139,7 @@ constexpr wchar_t kFallbackTurnDetail[] =
 const wchar_t* ProgramDetail(HRESULT hr, LPCWSTR pszPath)
 {
     return hr == EXCLHOST_E_START_FAILED || hr == EXCLHOST_E_SET_TIMEOUT || hr == EXCLHOST_E_LOCK_TIMEOUT ||
-                   hr == EXCLHOST_E_NOT_QUERY_SERVER
+                   hr == EXCLHOST_E_NOT_QUERY_SERVER || hr == EXCLHOST_E_NOT_SET_TOOL
                ? pszPath
                : nullptr;
 }
@@ -201,7 +204,9 @@ HRESULT SetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAd
         PutResult(outcome, pResult);
     if (IsRecordRefusal(hr))
         return hr;
-    ErrorInfo::Record(hr, outcome.run.dwWin32Error, outcome.run.dwProcessId, ProgramDetail(hr, pszExclsetPath));
+    ErrorInfo::Record(hr, outcome.run.dwWin32Error, outcome.run.dwProcessId,
+                      outcome.run.strDetail.empty() ? ProgramDetail(hr, pszExclsetPath)
+                                                    : outcome.run.strDetail.c_str());
     return hr;
 }
 
@@ -413,5 +418,22 @@ extern "C" void WINAPI ExclHostFreeRecord(EXCLHOST_RECORD* pRecord)
 try
 {
     RecordBlock::Free(pRecord);
+}
+EXCLHOST_CATCH_RETURN_VALUE()
+
+extern "C" HRESULT WINAPI ExclHostReadFence(EXCLHOST_FENCE** ppFence)
+try
+{
+    if (!ppFence)
+        return Recorded(E_INVALIDARG);
+    *ppFence = nullptr;
+    return Recorded(FenceCheck::Read(ppFence));
+}
+EXCLHOST_CATCH_RETURN()
+
+extern "C" void WINAPI ExclHostFreeFence(EXCLHOST_FENCE* pFence)
+try
+{
+    FenceCheck::FreeBlock(pFence);
 }
 EXCLHOST_CATCH_RETURN_VALUE()
