@@ -29,6 +29,8 @@ enum EExitStatus
     kExitRecordDamaged = 18,
     kExitCheckFailed = 19,
     kExitReconcilePending = 20,
+    kExitRefusedByPolicy = 21,
+    kExitNotSetTool = 23,
 };
 
 struct CExitStatusRow
@@ -39,7 +41,7 @@ struct CExitStatusRow
 };
 
 //! Every status, ascending.
-extern const CExitStatusRow kExitStatuses[17];
+extern const CExitStatusRow kExitStatuses[19];
 
 //! The row of a status (every EExitStatus has one).
 const CExitStatusRow& ExitStatusRow(EExitStatus status);

@@ -187,9 +187,13 @@ TEST_F(ExclhostFenceTest, TheFenceIsReadWhole)
             EXPECT_STREQ(pLo->pszDescription, kAdapter);
             EXPECT_EQ(pLo->fOffAllowed, c.pszLoPattern ? TRUE : FALSE);
             if (c.pszLoPattern)
+            {
                 EXPECT_STREQ(pLo->pszPattern, c.pszLoPattern);
+            }
             else
+            {
                 EXPECT_EQ(pLo->pszPattern, nullptr);
+            }
         }
         ExclHostFreeFence(pFence);
     }
