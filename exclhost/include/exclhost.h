@@ -369,7 +369,16 @@ typedef struct EXCLHOST_SET_RESULT
  * fails stops the set with nothing written (EXCLHOST_E_RECORD_NOT_WRITTEN);
  * a set that was made but whose outcome could not be written gives
  * EXCLHOST_S_NOT_RECORDED, its record saying "in flight" until the next set
- * or reconcile settles it from the lists. */
+ * or reconcile settles it from the lists.
+ *
+ * (1.3) Only the set tool is started: a file at pszExclsetPath whose version
+ * resource does not name exclset is EXCLHOST_E_NOT_SET_TOOL, before any lock
+ * is waited for or anything written. An off is asked of the administrators'
+ * fence under the folder's lock, once the name is resolved, before exclset
+ * starts; a refused one is EXCLHOST_E_REFUSED_BY_POLICY with nothing written,
+ * started or recorded (dwExitCode EXCLHOST_EXIT_CODE_NOT_RUN; exclset's own
+ * refusal, its exit 6, is the same code). A what-if off says so with the
+ * same code. */
 EXCLHOST_API HRESULT WINAPI ExclHostSetFirewall(_In_z_ LPCWSTR pszExclsetPath, _In_z_ LPCWSTR pszConnection,
                                                 _In_ BOOL fFirewallOn, _In_opt_ const EXCLHOST_SET_OPTIONS* pOptions,
                                                 _Inout_opt_ EXCLHOST_SET_RESULT* pResult);

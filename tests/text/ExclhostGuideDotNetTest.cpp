@@ -65,6 +65,8 @@ TEST(ExclhostGuideDotNetTest, EachStatedSizeIsTheCStructures)
         {"EXCLHOST_PROFILE_LIST", sizeof(EXCLHOST_PROFILE_LIST)},
         {"EXCLHOST_POLICY", sizeof(EXCLHOST_POLICY)},
         {"EXCLHOST_RECORD_ENTRY", sizeof(EXCLHOST_RECORD_ENTRY)},
+        {"EXCLHOST_FENCE", sizeof(EXCLHOST_FENCE)},
+        {"EXCLHOST_FENCE_ADAPTER", sizeof(EXCLHOST_FENCE_ADAPTER)},
     };
     const std::string strGuide = GuideText();
     static const std::regex s_stated("Marshal\\.SizeOf<([A-Z_0-9]+)>\\(\\) = ([0-9]+)");
