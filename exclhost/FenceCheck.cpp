@@ -70,8 +70,10 @@ HRESULT CheckOff(const std::wstring& strName, std::wstring* pstrDetail)
 
 std::wstring ExclsetRefusalDetail()
 {
-    return Refusal(L"exclset refused the off (exit status 6), the adapters having changed since the library's "
-                   L"check; its event in the Application log says why");
+    // A set's own check allowed it, so the policy or the adapters changed
+    // before exclset read them (a reconcile's change has no check of ours).
+    return Refusal(L"exclset refused the off (exit status 6) by the policy and the adapters as it read them; its "
+                   L"event in the Application log says why");
 }
 
 HRESULT Read(EXCLHOST_FENCE** ppBlock)

@@ -22,7 +22,7 @@ namespace FenceCheck
 HRESULT CheckOff(const std::wstring& strName, std::wstring* pstrDetail);
 
 //! The error info's detail when exclset itself refused (its exit status 6):
-//! the adapters changed between the library's check and exclset's.
+//! after a set's check, the policy or the adapters changed before its read.
 std::wstring ExclsetRefusalDetail();
 
 //! What ExclHostReadFence documents: one heap block, freed by FreeBlock.
