@@ -202,6 +202,7 @@ CResult RunConnectionsCommand(const CCommand& cmd)
         view.fUp = connection.fUp;
         outcome.connections.push_back(view);
     }
+    outcome.fence = ReadFenceView();
     outcome.policy = ReadPolicy();
     if (!RecordPolicyReadFailure(outcome.policy, kExitConnectionsFailed, &result.failure))
         return result;
@@ -213,7 +214,22 @@ CResult RunConnectionsCommand(const CCommand& cmd)
 
 namespace
 {
-std::wstring ConnectionText(const CConnectionView& connection, const CFailure& failure)
+// Said only while a fence is up: with none, every off is allowed, as ever.
+std::wstring OffAllowedText(const CFenceView& fence, const std::wstring& strName)
+{
+    if (SUCCEEDED(fence.hr) && fence.dwState == EXCLHOST_FENCE_NONE)
+        return std::wstring();
+    std::wstring strPattern;
+    switch (OffAllowed(fence, strName, &strPattern))
+    {
+    case EOffAllowed::Allowed: return L"; off allowed by the fence (" + Quoted(strPattern) + L")";
+    case EOffAllowed::Refused: return L"; off refused by the fence";
+    case EOffAllowed::Unknown: break;
+    }
+    return L"; whether the fence allows an off is unknown";
+}
+
+std::wstring ConnectionText(const CConnectionView& connection, const CFenceView& fence, const CFailure& failure)
 {
     std::wstring str = L"  " + Quoted(connection.strName) + L": ";
     // A server that could not be started or was refused is the run's
@@ -229,6 +245,7 @@ std::wstring ConnectionText(const CConnectionView& connection, const CFailure& f
         str += std::wstring(L"firewall ") + (connection.fFirewallOn ? L"on" : L"off");
     else
         str += L"firewall state unknown (not every list could be read: " + CodeText(connection.hrResult) + L")";
+    str += OffAllowedText(fence, connection.strName);
     return str + L"  (" + connection.strType + L", " + (connection.fUp ? L"up" : L"down") + L", " +
            Quoted(connection.strDescription) + L", adapter " + connection.strAdapterGuid + L")\n";
 }
@@ -240,9 +257,10 @@ std::wstring ConnectionsText(const COutcome& outcomeMade, const CFailure& failur
     std::wstring str;
     if (SUCCEEDED(outcome.policy.hr))
         str += CurrentText(outcome.policy);
+    str += FenceText(outcome.fence);
     str += L"connections:" + std::wstring(outcome.connections.empty() ? L" none\n" : L"\n");
     for (const auto& connection : outcome.connections)
-        str += ConnectionText(connection, failure);
+        str += ConnectionText(connection, outcome.fence, failure);
     if (FAILED(outcome.policy.hr))
         return str;
     str += L"list entries that name no connection here:" + std::wstring(outcome.stale.empty() ? L" none\n" : L"\n");
@@ -277,6 +295,13 @@ void AddConnectionsJson(const COutcome& outcomeMade, CJsonObject* pJson)
             json.Bool(L"firewallOn", connection.fFirewallOn);
         else
             json.Null(L"firewallOn");
+        std::wstring strPattern;
+        const EOffAllowed allowed = OffAllowed(outcome.fence, connection.strName, &strPattern);
+        json.Raw(L"offAllowed", OffAllowedJson(allowed));
+        if (allowed == EOffAllowed::Allowed && !strPattern.empty())
+            json.String(L"offAllowedBy", strPattern);
+        else
+            json.Null(L"offAllowedBy");
         connections.Raw(json.Text());
     }
     CJsonArray stale;
@@ -292,5 +317,6 @@ void AddConnectionsJson(const COutcome& outcomeMade, CJsonObject* pJson)
     }
     pJson->Raw(L"connections", connections.Text());
     AddPolicyJson(outcome.policy, pJson);
+    AddFenceJson(outcome.fence, pJson);
     pJson->Raw(L"staleEntries", stale.Text()).Raw(L"listEntries", RecordedEntriesJson(outcome));
 }

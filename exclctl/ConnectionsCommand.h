@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommandSupport.h"
+#include "FenceView.h"
 #include "PolicyView.h"
 #include "Results.h"
 #include "exclhost.h"
@@ -46,6 +47,8 @@ struct CConnectionsOutcome : COutcome
     //! The record as the library reads it (ExclHostReadRecord): per entry
     //! its adapter, name and the profiles it holds the name in.
     std::vector<EXCLHOST_RECORD_ENTRY> records;
+    //! The administrators' fence, and by it whether an off is allowed for each connection.
+    CFenceView fence;
 };
 
 CResult RunConnectionsCommand(const CCommand& cmd);

@@ -1,6 +1,6 @@
 #include "ExitStatus.h"
 
-const CExitStatusRow kExitStatuses[18] = {
+const CExitStatusRow kExitStatuses[20] = {
     {kExitDone, L"done", L"done"},
     {kExitNotAsAsked, L"notAsAsked",
      L"check only: the connection's firewall is not as asked in some current profile (a detection rule's "
@@ -43,9 +43,15 @@ const CExitStatusRow kExitStatuses[18] = {
      L"reconcile or restore pending: every step was made in the current profiles, but a profile that is not current "
      L"still holds a recorded name that is to go; the record keeps it, and a run when that profile is current "
      L"finishes it"},
+    {kExitRefusedByPolicy, L"refusedByPolicy",
+     L"refused by the administrators' fence: the policy AllowedAdapters does not allow an off for the connection "
+     L"(no adapter of that name matches it, or it cannot be read); nothing was written or started"},
     {kExitRestoreFailed, L"restoreFailed",
      L"restore failed: the record's lock or a step's set failed (that record is kept), the record could not be "
      L"saved, or the record's folder could not be removed"},
+    {kExitNotSetTool, L"notSetTool",
+     L"not the set tool: the program given as exclset does not carry exclset's version resource; nothing was "
+     L"written or started"},
 };
 
 const CExitStatusRow& ExitStatusRow(EExitStatus status)

@@ -29,7 +29,9 @@ enum EExitStatus
     kExitRecordDamaged = 18,
     kExitCheckFailed = 19,
     kExitReconcilePending = 20,
+    kExitRefusedByPolicy = 21,
     kExitRestoreFailed = 22,
+    kExitNotSetTool = 23,
 };
 
 struct CExitStatusRow
@@ -40,7 +42,7 @@ struct CExitStatusRow
 };
 
 //! Every status, ascending.
-extern const CExitStatusRow kExitStatuses[18];
+extern const CExitStatusRow kExitStatuses[20];
 
 //! The row of a status (every EExitStatus has one).
 const CExitStatusRow& ExitStatusRow(EExitStatus status);

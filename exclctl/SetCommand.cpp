@@ -116,8 +116,38 @@ EExitStatus SetFailureStatus(HRESULT hr)
     case EXCLHOST_E_ADAPTER_UNKNOWN: return kExitAdapterUnknown;
     case EXCLHOST_E_ADAPTER_GUID_INVALID: return kExitUsage;
     case EXCLHOST_E_RECORD_DAMAGED: return kExitRecordDamaged;
+    case EXCLHOST_E_REFUSED_BY_POLICY: return kExitRefusedByPolicy;
+    case EXCLHOST_E_NOT_SET_TOOL: return kExitNotSetTool;
     default: return kExitSetFailed;
     }
+}
+
+// The fence's refusal as the library told it (its error info's detail: the
+// policy value's path, then why), and the description of the adapter that
+// has the name now, read after it (nothing else calls the library between).
+CFenceRefusal FenceRefusal(const std::wstring& strName)
+{
+    CFenceRefusal refusal;
+    refusal.fRefused = true;
+    const std::wstring strDetail = LastErrorInfo().szDetail;
+    const std::wstring strPrefix = std::wstring(EXCLHOST_FENCE_POLICY_VALUE) + L": ";
+    refusal.strReason = strDetail.compare(0, strPrefix.size(), strPrefix) == 0 ? strDetail.substr(strPrefix.size())
+                                                                             : strDetail;
+    EXCLHOST_FENCE* pFence = nullptr;
+    if (SUCCEEDED(ExclHostReadFence(&pFence)))
+    {
+        for (DWORD i = 0; i < pFence->cAdapters && !refusal.fAdapter; ++i)
+        {
+            // The fence compares names as the lists do: exactly.
+            if (strName == pFence->pAdapters[i].pszName)
+            {
+                refusal.fAdapter = true;
+                refusal.strDescription = pFence->pAdapters[i].pszDescription;
+            }
+        }
+        ExclHostFreeFence(pFence);
+    }
+    return refusal;
 }
 
 // What failed, for the failure's sentence: the set, and what is known of
@@ -126,6 +156,30 @@ EExitStatus SetFailureStatus(HRESULT hr)
 void RecordSetFailure(const CCommand& cmd, const CSetOutcome& set, HRESULT hr, const std::wstring& strExclset,
                       const std::wstring& strLock, CFailure* pFailure)
 {
+    if (hr == EXCLHOST_E_REFUSED_BY_POLICY)
+    {
+        const std::wstring strWhy = L": " + set.refusal.strReason + L" (policy value " +
+                                    QuotedPath(EXCLHOST_FENCE_POLICY_VALUE) + L")";
+        pFailure->RecordFor(SetFailureStatus(hr), hr,
+                            cmd.fWhatIf ? L"what if: switching the firewall off for " + SetTarget(set) +
+                                              L" would be refused by the administrators' fence" + strWhy
+                                        : L"the administrators' fence refused switching the firewall off for " +
+                                              SetTarget(set) + strWhy + L"; nothing was changed",
+                            set.strName.empty() ? set.strAdapter : set.strName);
+        pFailure->fCodeSaid = true;
+        return;
+    }
+    if (hr == EXCLHOST_E_NOT_SET_TOOL)
+    {
+        pFailure->RecordFor(SetFailureStatus(hr), hr,
+                            std::wstring(L"cannot switch the firewall ") + (set.fFirewallOn ? L"on" : L"off") +
+                                L" for " + SetTarget(set) + L": " + QuotedPath(strExclset) +
+                                L" is not the set tool (its version resource does not name exclset); nothing was "
+                                L"written or started",
+                            set.strName.empty() ? set.strAdapter : set.strName);
+        pFailure->fCodeSaid = true;
+        return;
+    }
     std::wstring strWhat = std::wstring(cmd.fWhatIf ? L"cannot tell what switching the firewall "
                                                     : L"cannot switch the firewall ") +
                            (set.fFirewallOn ? L"on" : L"off") + L" for " + SetTarget(set) +
@@ -194,6 +248,8 @@ CResult RunSet(const CCommand& cmd, bool fFirewallOn)
     }
     else if (FAILED(hr))
     {
+        if (hr == EXCLHOST_E_REFUSED_BY_POLICY)
+            set.refusal = FenceRefusal(set.strName);
         RecordSetFailure(cmd, set, hr, strExclset, strLock, &result.failure);
     }
     return result;
@@ -329,4 +385,17 @@ void AddSetJson(const COutcome& outcome, CJsonObject* pJson)
         warnings.Raw(json.Text());
     }
     pJson->Raw(L"warnings", warnings.Text()).Raw(L"report", ReportJson(set.result));
+    if (!set.refusal.fRefused)
+    {
+        pJson->Null(L"refusedByPolicy");
+        return;
+    }
+    CJsonObject refusal;
+    refusal.String(L"policyValue", EXCLHOST_FENCE_POLICY_VALUE);
+    if (set.refusal.fAdapter)
+        refusal.String(L"adapterDescription", set.refusal.strDescription);
+    else
+        refusal.Null(L"adapterDescription");
+    refusal.String(L"reason", set.refusal.strReason);
+    pJson->Raw(L"refusedByPolicy", refusal.Text());
 }

@@ -30,6 +30,16 @@ struct CWarning
     HRESULT hr = S_OK;
 };
 
+//! An off the administrators' fence refused (EXCLHOST_E_REFUSED_BY_POLICY),
+//! as the library told it.
+struct CFenceRefusal
+{
+    bool fRefused = false;
+    std::wstring strReason;      //!< the library's words after the policy value's path
+    bool fAdapter = false;       //!< an adapter has the name now: strDescription is its description
+    std::wstring strDescription;
+};
+
 struct CSetOutcome : COutcome
 {
     bool fFirewallOn = false;
@@ -38,6 +48,7 @@ struct CSetOutcome : COutcome
     std::wstring strAdapter; //!< a set by adapter: its GUID, as given; strName is then the name set
     DWORD dwExclsetExit = EXCLHOST_EXIT_CODE_NOT_RUN; //!< STILL_ACTIVE: it did not end
     std::vector<CWarning> warnings;
+    CFenceRefusal refusal;
     //! The library's report: what changed (or would) in each current profile.
     EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
 };

@@ -11,6 +11,9 @@ CResult RunShowCommand(const CCommand& /*cmd*/)
     CResult result;
     CShowOutcome& show = result.Emplace<CShowOutcome>();
     show.view = ReadPolicy();
+    // Whether an off would be refused is no part of the lists: a fence that
+    // cannot be read is said, and fails nothing.
+    show.fence = ReadFenceView();
     RecordPolicyReadFailure(show.view, kExitShowFailed, &result.failure);
     return result;
 }
@@ -29,9 +32,10 @@ std::wstring EntryText(const CEntryView& entry)
 
 std::wstring ShowText(const COutcome& outcome, const CFailure& /*failure*/)
 {
-    const CPolicyView& view = OutcomeOf<CShowOutcome>(outcome).view;
+    const CShowOutcome& show = OutcomeOf<CShowOutcome>(outcome);
+    const CPolicyView& view = show.view;
     if (FAILED(view.hr))
-        return std::wstring();
+        return FenceText(show.fence);
     std::wstring str = CurrentText(view);
     for (const auto& profile : view.profiles)
     {
@@ -46,10 +50,12 @@ std::wstring ShowText(const COutcome& outcome, const CFailure& /*failure*/)
         for (const auto& entry : profile.entries)
             str += L"  " + EntryText(entry) + L"\n";
     }
-    return str;
+    return str + FenceText(show.fence);
 }
 
 void AddShowJson(const COutcome& outcome, CJsonObject* pJson)
 {
-    AddPolicyJson(OutcomeOf<CShowOutcome>(outcome).view, pJson);
+    const CShowOutcome& show = OutcomeOf<CShowOutcome>(outcome);
+    AddPolicyJson(show.view, pJson);
+    AddFenceJson(show.fence, pJson);
 }

@@ -1,9 +1,11 @@
 #pragma once
-// show: the current profiles and every profile's list, as read.
+// show: the current profiles and every profile's list, as read, and the
+// administrators' fence.
 
 #include <string>
 
 #include "CommandSupport.h"
+#include "FenceView.h"
 #include "PolicyView.h"
 #include "Results.h"
 
@@ -13,6 +15,7 @@ struct CCommand;
 struct CShowOutcome : COutcome
 {
     CPolicyView view;
+    CFenceView fence;
 };
 
 CResult RunShowCommand(const CCommand& cmd);

@@ -12,6 +12,7 @@
 #include "Connections.h"
 #include "ConnectionsBlock.h"
 #include "ErrorInfo.h"
+#include "FenceCheck.h"
 #include "NameRules.h"
 #include "PolicyBlock.h"
 #include "PolicyRead.h"
@@ -50,6 +51,8 @@ static_assert(sizeof(EXCLHOST_RESTORE_OPTIONS) == 32 && sizeof(EXCLHOST_RESTORE_
                   sizeof(EXCLHOST_RESTORE_RESULT) == 32,
               "the version-1.3 restore structures keep the sizes the guide gives");
 static_assert(ARRAYSIZE(EXCLHOST_SET_RESULT{}.aProfiles) == EXCLHOST_PROFILE_COUNT, "one change per profile");
+static_assert(sizeof(EXCLHOST_FENCE) == 48 && sizeof(EXCLHOST_FENCE_ADAPTER) == 32,
+              "the version-1.3 fence's structures keep their sizes");
 
 namespace
 {
@@ -159,7 +162,7 @@ constexpr wchar_t kFallbackTurnDetail[] =
 const wchar_t* ProgramDetail(HRESULT hr, LPCWSTR pszPath)
 {
     return hr == EXCLHOST_E_START_FAILED || hr == EXCLHOST_E_SET_TIMEOUT || hr == EXCLHOST_E_LOCK_TIMEOUT ||
-                   hr == EXCLHOST_E_NOT_QUERY_SERVER
+                   hr == EXCLHOST_E_NOT_QUERY_SERVER || hr == EXCLHOST_E_NOT_SET_TOOL
                ? pszPath
                : nullptr;
 }
@@ -224,7 +227,9 @@ HRESULT SetFirewall(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR pszAd
         PutResult(outcome, pResult);
     if (IsRecordRefusal(hr))
         return hr;
-    ErrorInfo::Record(hr, outcome.run.dwWin32Error, outcome.run.dwProcessId, ProgramDetail(hr, pszExclsetPath));
+    ErrorInfo::Record(hr, outcome.run.dwWin32Error, outcome.run.dwProcessId,
+                      outcome.run.strDetail.empty() ? ProgramDetail(hr, pszExclsetPath)
+                                                    : outcome.run.strDetail.c_str());
     return hr;
 }
 
@@ -468,5 +473,22 @@ extern "C" void WINAPI ExclHostFreeRestore(EXCLHOST_RESTORE_RESULT* pResult)
 try
 {
     RestoreRun::FreeBlock(pResult);
+}
+EXCLHOST_CATCH_RETURN_VALUE()
+
+extern "C" HRESULT WINAPI ExclHostReadFence(EXCLHOST_FENCE** ppFence)
+try
+{
+    if (!ppFence)
+        return Recorded(E_INVALIDARG);
+    *ppFence = nullptr;
+    return Recorded(FenceCheck::Read(ppFence));
+}
+EXCLHOST_CATCH_RETURN()
+
+extern "C" void WINAPI ExclHostFreeFence(EXCLHOST_FENCE* pFence)
+try
+{
+    FenceCheck::FreeBlock(pFence);
 }
 EXCLHOST_CATCH_RETURN_VALUE()

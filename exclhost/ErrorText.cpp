@@ -52,6 +52,8 @@ const COwnText kOwnTexts[] = {
     {EXCLHOST_E_RECORD_DAMAGED, L"The record of what was set is damaged or of an unknown version; nothing was changed and the file was kept as it is."},
     {EXCLHOST_E_RECORD_NOT_PROTECTED, L"The record's folder is not protected against other accounts; nothing was changed."},
     {EXCLHOST_E_ADAPTER_GUID_INVALID, L"The adapter GUID is not of the form {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}; nothing was looked up or changed."},
+    {EXCLHOST_E_REFUSED_BY_POLICY, L"The administrators' fence (the policy AllowedAdapters) does not allow an off for this connection; nothing was changed."},
+    {EXCLHOST_E_NOT_SET_TOOL, L"The program given as exclset is not the set tool; nothing was written or started."},
     {EXCLHOST_E_RECORD_NOT_WRITTEN, L"The record could not be written ahead of the list change (another process may hold its file); nothing was changed."},
     {EXCLHOST_S_PENDING, L"Done in every current profile; a profile that is not current still holds a recorded name, and a later reconcile, when it is current, finishes it."},
     {EXCLHOST_S_FOLDER_KEPT, L"The record's folder was kept: records are left in it."},

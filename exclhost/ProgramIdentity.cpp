@@ -12,7 +12,8 @@ namespace
 {
 // The strings every shipped program's version resource carries
 // (cmake/program.rc.in); the internal name is the one that tells them apart.
-constexpr wchar_t kInternalName[] = L"exclprobe";
+constexpr wchar_t kQueryServerName[] = L"exclprobe";
+constexpr wchar_t kSetToolName[] = L"exclset";
 constexpr wchar_t kProductName[] = L"Firewall exclusion tools";
 // VS_VERSION_INFO: the one version resource a program carries.
 constexpr WORD kVersionInfoId = 1;
@@ -89,8 +90,8 @@ std::wstring TextOf(const CVersionNode& node)
     return str;
 }
 
-// Whether one string table names the query server.
-bool TableNamesQueryServer(const BYTE* pbBase, const CVersionNode& table)
+// Whether one string table names the program pszInternalName of the product.
+bool TableNamesProgram(const BYTE* pbBase, const CVersionNode& table, const wchar_t* pszInternalName)
 {
     bool fInternal = false;
     bool fProduct = false;
@@ -99,14 +100,14 @@ bool TableNamesQueryServer(const BYTE* pbBase, const CVersionNode& table)
          pb = Align(pbBase, entry.pbEnd))
     {
         if (entry.strKey == L"InternalName")
-            fInternal = TextOf(entry) == kInternalName;
+            fInternal = TextOf(entry) == pszInternalName;
         else if (entry.strKey == L"ProductName")
             fProduct = TextOf(entry) == kProductName;
     }
     return fInternal && fProduct;
 }
 
-bool NamesQueryServer(const BYTE* pbBase, DWORD cbResource)
+bool NamesProgram(const BYTE* pbBase, DWORD cbResource, const wchar_t* pszInternalName)
 {
     const BYTE* pbLimit = pbBase + cbResource;
     CVersionNode root;
@@ -122,23 +123,23 @@ bool NamesQueryServer(const BYTE* pbBase, DWORD cbResource)
         for (const BYTE* pbTable = info.pbChildren;
              pbTable < info.pbEnd && ReadNode(pbBase, pbTable, info.pbEnd, &table); pbTable = Align(pbBase, table.pbEnd))
         {
-            if (TableNamesQueryServer(pbBase, table))
+            if (TableNamesProgram(pbBase, table, pszInternalName))
                 return true;
         }
     }
     return false;
 }
 
-HRESULT NotQueryServer(DWORD dwError, DWORD* pdwWin32Error)
+HRESULT NotTheProgram(HRESULT hrNot, DWORD dwError, DWORD* pdwWin32Error)
 {
     *pdwWin32Error = dwError;
-    return EXCLHOST_E_NOT_QUERY_SERVER;
+    return hrNot;
 }
-} // namespace
 
-namespace ProgramIdentity
-{
-HRESULT CheckQueryServer(const std::wstring& strImage, DWORD* pdwWin32Error)
+// S_OK when strImage carries the version resource of pszInternalName, else
+// hrNot (or a start failure for a file that cannot be opened).
+HRESULT CheckProgram(const std::wstring& strImage, const wchar_t* pszInternalName, HRESULT hrNot,
+                     DWORD* pdwWin32Error)
 {
     *pdwWin32Error = 0;
     // Mapped as data: nothing of the file runs, and its resources are read
@@ -147,9 +148,9 @@ HRESULT CheckQueryServer(const std::wstring& strImage, DWORD* pdwWin32Error)
     if (!module.Get())
     {
         DWORD dwError = ::GetLastError();
-        // A file that is there but no program is no query server either.
+        // A file that is there but no program is not the program either.
         if (dwError == ERROR_BAD_EXE_FORMAT || dwError == ERROR_INVALID_EXE_SIGNATURE)
-            return NotQueryServer(dwError, pdwWin32Error);
+            return NotTheProgram(hrNot, dwError, pdwWin32Error);
         // The loader says "module not found" (or "file not found") for a file
         // in a folder that is not there; the file system says which is missing.
         if (::GetFileAttributesW(strImage.c_str()) == INVALID_FILE_ATTRIBUTES)
@@ -158,13 +159,28 @@ HRESULT CheckQueryServer(const std::wstring& strImage, DWORD* pdwWin32Error)
     }
     const HRSRC hInfo = ::FindResourceW(module.Get(), MAKEINTRESOURCEW(kVersionInfoId), RT_VERSION);
     if (!hInfo)
-        return NotQueryServer(::GetLastError(), pdwWin32Error);
+        return NotTheProgram(hrNot, ::GetLastError(), pdwWin32Error);
     const DWORD cbInfo = ::SizeofResource(module.Get(), hInfo);
     const HGLOBAL hData = ::LoadResource(module.Get(), hInfo);
     const void* pvData = hData ? ::LockResource(hData) : nullptr;
     if (!pvData || cbInfo == 0)
-        return NotQueryServer(::GetLastError(), pdwWin32Error);
-    return NamesQueryServer(static_cast<const BYTE*>(pvData), cbInfo) ? S_OK : NotQueryServer(0, pdwWin32Error);
+        return NotTheProgram(hrNot, ::GetLastError(), pdwWin32Error);
+    return NamesProgram(static_cast<const BYTE*>(pvData), cbInfo, pszInternalName)
+               ? S_OK
+               : NotTheProgram(hrNot, 0, pdwWin32Error);
+}
+} // namespace
+
+namespace ProgramIdentity
+{
+HRESULT CheckQueryServer(const std::wstring& strImage, DWORD* pdwWin32Error)
+{
+    return CheckProgram(strImage, kQueryServerName, EXCLHOST_E_NOT_QUERY_SERVER, pdwWin32Error);
+}
+
+HRESULT CheckSetTool(const std::wstring& strImage, DWORD* pdwWin32Error)
+{
+    return CheckProgram(strImage, kSetToolName, EXCLHOST_E_NOT_SET_TOOL, pdwWin32Error);
 }
 } // namespace ProgramIdentity
 } // namespace ExclHostImpl

@@ -5,6 +5,7 @@
 #include "AdapterRecord.h"
 #include "Connections.h"
 #include "ExclusionList.h"
+#include "FenceCheck.h"
 #include "NameRules.h"
 #include "PolicyRead.h"
 #include "ProfileTypes.h"
@@ -204,6 +205,10 @@ HRESULT SetWithRecord(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR psz
         HRESULT hr = Resolve(pszConnection, pszAdapterGuid, &strName, &strGuid);
         if (SUCCEEDED(hr))
             pOutcome->strConnection = strName;
+        // An off the fence refuses would change nothing: that is the answer.
+        std::string strAnsi;
+        if (SUCCEEDED(hr) && !fFirewallOn && SUCCEEDED(NameRules::ForSet(strName.c_str(), &strAnsi)))
+            hr = FenceCheck::CheckOff(strName, &pOutcome->run.strDetail);
         if (SUCCEEDED(hr))
             hr = WhatIfSet(strName, fFirewallOn, kAllProfiles, params, &report);
         else
@@ -229,6 +234,10 @@ HRESULT SetWithRecord(LPCWSTR pszExclsetPath, LPCWSTR pszConnection, LPCWSTR psz
     std::string strAnsi;
     if (SUCCEEDED(hr))
         hr = NameRules::ForSet(strName.c_str(), &strAnsi);
+    // The fence decides on the adapters as they are under the lock, before
+    // the record is settled or written: a refused off leaves no trace.
+    if (SUCCEEDED(hr) && !fFirewallOn)
+        hr = FenceCheck::CheckOff(strName, &pOutcome->run.strDetail);
     bool fRecorded = false;
     if (SUCCEEDED(hr) && fFirewallOn)
         hr = HoldsName(held.records, strName, &fRecorded);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "FenceCheck.h"
 #include "LastErrorResult.h"
 #include "NameFileProtocol.h"
 #include "NameFileWriter.h"
@@ -12,6 +13,7 @@
 #include "ProgramPath.h"
 #include "ProgramStart.h"
 #include "ProfileTypes.h"
+#include "ProgramIdentity.h"
 #include "SetLock.h"
 #include "UniqueHandle.h"
 #include "exclhost.h"
@@ -128,6 +130,9 @@ HRESULT RunLocked(const std::wstring& strImage, const std::wstring& strFolder, c
         return S_OK;
     case 1:
         return EXCLHOST_E_SET_FAILED;
+    case NameFileProtocol::kExitRefusedByFence:
+        pOut->strDetail = FenceCheck::ExclsetRefusalDetail();
+        return EXCLHOST_E_REFUSED_BY_POLICY;
     default:
         return EXCLHOST_E_SET_ABNORMAL_EXIT;
     }
@@ -150,6 +155,11 @@ HRESULT CSetFolder::Lock(LPCWSTR pszExclsetPath, const CSetParameters& params, C
         pOut->dwWin32Error = dwAttributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_FILE_NOT_FOUND;
         return EXCLHOST_E_START_FAILED;
     }
+    // Nor into one whose program is another: the query server, started in
+    // its place, would serve the pipe and leave the name for a later run.
+    hr = ProgramIdentity::CheckSetTool(m_strImage, &pOut->dwWin32Error);
+    if (FAILED(hr))
+        return hr;
     m_strFolder = ProgramPath::FolderOf(m_strImage);
     hr = m_lock.Acquire(m_strFolder, params.dwLockTimeoutMs, &pOut->dwWin32Error);
     // Whose run keeps the folder locked, when it is an exclset's.

@@ -30,6 +30,9 @@ struct CSetOutputs
     DWORD dwExitCode = EXCLHOST_EXIT_CODE_NOT_RUN;
     DWORD dwWin32Error = 0;
     DWORD dwProcessId = 0; //!< the exclset left running, or the one that held the lock at a time-out
+    //! The error info's detail when the failure has words of its own (a
+    //! refusal by the fence); empty: the program's path, where one applies.
+    std::wstring strDetail;
 };
 
 //! The lists as a set read them before its run: hr is the read's result.
@@ -52,8 +55,10 @@ public:
     CSetFolder& operator=(const CSetFolder&) = delete;
 
     //! Finds the exclset at pszExclsetPath (EXCLHOST_E_START_FAILED when no
-    //! file is there) and takes its folder's lock within the parameters'
-    //! bound; pOut gets the Win32 error, or the exclset that held the lock.
+    //! file is there, EXCLHOST_E_NOT_SET_TOOL when the file does not carry
+    //! the set tool's version resource) and takes its folder's lock within
+    //! the parameters' bound; pOut gets the Win32 error, or the exclset that
+    //! held the lock.
     HRESULT Lock(LPCWSTR pszExclsetPath, const CSetParameters& params, CSetOutputs* pOut);
 
     //! The lists, read under the lock (the read before a run).
@@ -67,7 +72,8 @@ public:
     //! the report's fields of *pReport (hrReport to aProfiles) say what
     //! changed; profiles outside lWithin stay EXCLHOST_CHANGE_UNKNOWN. A
     //! report that could not be made keeps its unknown value, with hrReport
-    //! saying why.
+    //! saying why. exclset's refusal by the fence (its exit status 6) is
+    //! EXCLHOST_E_REFUSED_BY_POLICY.
     HRESULT Run(const std::wstring& strName, bool fFirewallOn, LONG lWithin, const CListsBefore& before,
                 CSetOutputs* pOut, EXCLHOST_SET_RESULT* pReport) const;
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the set tool and its host must agree on about the connection name
 // file, and nothing else: its name beside the set tool, how long its one line
-// may be, how its bytes are read, and the exit value a host reports when the
-// set tool never ran.
+// may be, how its bytes are read, the fence's exit status, and the exit value
+// a host reports when the set tool never ran.
 
 #include <windows.h>
 
@@ -24,6 +24,10 @@ static_assert(kMaxNameBytes == 254, "the longest name the set tool takes whole")
 //! The line is 8-bit text in the system's ANSI code page, read in text mode:
 //! CR LF becomes LF, the line ends at LF, and Ctrl-Z ends the file.
 constexpr UINT kCodePage = CP_ACP;
+
+//! The set tool's exit status for an off that the administrators' fence
+//! refused, with nothing written: the host tells it from a failure (1).
+constexpr DWORD kExitRefusedByFence = 6;
 
 //! The exit value a host reports when the set tool did not run at all.
 constexpr DWORD kExitNotRun = 0xFFFFFFFF;

@@ -25,7 +25,8 @@
  * Failure details. Each function that acts (ExclHostCheckName,
  * ExclHostSetFirewall, ExclHostSetFirewallForAdapter, ExclHostOpenSession,
  * ExclHostQuery, ExclHostCloseSession, ExclHostReadPolicy,
- * ExclHostListConnections, ExclHostReconcile, ExclHostReadRecord, ExclHostRestore) records the outcome of the call
+ * ExclHostListConnections, ExclHostReconcile, ExclHostReadRecord, ExclHostRestore,
+ * ExclHostReadFence) records the outcome of the call
  * on the thread that made it, success or failure; ExclHostGetLastErrorInfo
  * hands out the calling thread's record. The helpers (ExclHostGetVersion,
  * ExclHostFormatError, ExclHostGetLastErrorInfo, the Free functions) leave it
@@ -180,6 +181,21 @@ EXCLHOST_API DWORD WINAPI ExclHostGetVersion(void);
  * the record of it could not be written; the result's hrRecord says why. A
  * later reconcile does not know this exclusion. */
 #define EXCLHOST_S_NOT_RECORDED           ((HRESULT)0x20040219L)
+/* 1.3: an off that the administrators' fence does not allow: while the
+ * machine policy EXCLHOST_FENCE_POLICY_VALUE is present, an off is made only
+ * for a name that is, under the set's lock, the connection name of an adapter
+ * whose description matches one of its patterns, and a value that cannot be
+ * read refuses every off (ExclHostReadFence). The library decided before it
+ * started exclset, or exclset refused (its exit status 6: the adapters
+ * changed in between). Nothing was written to the lists, nor recorded; the
+ * error info's szDetail gives the value's path and why (the adapter's
+ * description, that no adapter has the name, or the policy's failure). An on
+ * is never refused. */
+#define EXCLHOST_E_REFUSED_BY_POLICY      ((HRESULT)0xA004021AL)
+/* 1.3: the program given as exclset is not the set tool: its version
+ * resource does not name exclset (exclprobe given in its place, say). Nothing
+ * was written or started; the error info holds the path. */
+#define EXCLHOST_E_NOT_SET_TOOL           ((HRESULT)0xA004021BL)
 /* 1.3: the record could not be written ahead of a list change (its file
  * could not be replaced: another process may hold it open). The set, or the
  * reconcile's step, was refused before anything was written to the lists;
@@ -358,7 +374,16 @@ typedef struct EXCLHOST_SET_RESULT
  * fails stops the set with nothing written (EXCLHOST_E_RECORD_NOT_WRITTEN);
  * a set that was made but whose outcome could not be written gives
  * EXCLHOST_S_NOT_RECORDED, its record saying "in flight" until the next set
- * or reconcile settles it from the lists. */
+ * or reconcile settles it from the lists.
+ *
+ * (1.3) Only the set tool is started: a file at pszExclsetPath whose version
+ * resource does not name exclset is EXCLHOST_E_NOT_SET_TOOL, before any lock
+ * is waited for or anything written. An off is asked of the administrators'
+ * fence under the folder's lock, once the name is resolved, before exclset
+ * starts; a refused one is EXCLHOST_E_REFUSED_BY_POLICY with nothing written,
+ * started or recorded (dwExitCode EXCLHOST_EXIT_CODE_NOT_RUN; exclset's own
+ * refusal, its exit 6, is the same code). A what-if off says so with the
+ * same code. */
 EXCLHOST_API HRESULT WINAPI ExclHostSetFirewall(_In_z_ LPCWSTR pszExclsetPath, _In_z_ LPCWSTR pszConnection,
                                                 _In_ BOOL fFirewallOn, _In_opt_ const EXCLHOST_SET_OPTIONS* pOptions,
                                                 _Inout_opt_ EXCLHOST_SET_RESULT* pResult);
@@ -694,6 +719,53 @@ EXCLHOST_API HRESULT WINAPI ExclHostRestore(_In_z_ LPCWSTR pszExclsetPath,
 
 /* Frees what ExclHostRestore handed out (NULL is allowed). */
 EXCLHOST_API void WINAPI ExclHostFreeRestore(_In_opt_ EXCLHOST_RESTORE_RESULT* pResult);
+
+/* ---- The administrators' fence (1.3) ------------------------------------ */
+
+/* The machine policy that fences offs (the Group Policy template writes it):
+ * a REG_MULTI_SZ of adapter description patterns, '*' any run of characters,
+ * '?' one, any case. No environment variable or option redirects it. */
+#define EXCLHOST_FENCE_POLICY_VALUE L"HKLM\\SOFTWARE\\Policies\\exclfw\\AllowedAdapters"
+
+#define EXCLHOST_FENCE_NONE       0u /* no key or no value: every off is allowed, as before the fence */
+#define EXCLHOST_FENCE_IN_FORCE   1u /* the patterns decide (none: no off is allowed) */
+#define EXCLHOST_FENCE_UNREADABLE 2u /* present but not readable as a list (hrPolicy): every off is refused */
+
+/* One adapter of the machine as the fence sees it now. */
+typedef struct EXCLHOST_FENCE_ADAPTER
+{
+    LPCWSTR pszName;        /* its connection name (FriendlyName) */
+    LPCWSTR pszDescription; /* the driver's description, which the patterns match; "" when none */
+    BOOL fOffAllowed;       /* an off for its name would be allowed now */
+    LPCWSTR pszPattern;     /* the pattern that allows it; NULL when none does */
+} EXCLHOST_FENCE_ADAPTER;
+
+/* One block: free it with ExclHostFreeFence. */
+typedef struct EXCLHOST_FENCE
+{
+    DWORD cbSize;            /* sizeof(EXCLHOST_FENCE) as the running library knows it */
+    DWORD dwState;           /* EXCLHOST_FENCE_ */
+    HRESULT hrPolicy;        /* UNREADABLE: why (HRESULT_FROM_WIN32(ERROR_DATATYPE_MISMATCH) for a value of
+                                another type); else S_OK */
+    HRESULT hrAdapters;      /* IN_FORCE: the adapters' read; a failure refuses every off; else S_OK */
+    DWORD cPatterns;
+    const LPCWSTR* ppszPatterns; /* IN_FORCE: the patterns in the value's order; NULL when none */
+    DWORD cAdapters;
+    const EXCLHOST_FENCE_ADAPTER* pAdapters; /* IN_FORCE with the adapters read: every adapter, in the
+                                                platform's order; else NULL */
+} EXCLHOST_FENCE;
+
+/* Reads the fence as a set would meet it now: the policy value and, while it
+ * is in force, the machine's adapters and for each whether an off for its
+ * name is allowed (by the one rule a set and exclset decide with). Changes
+ * nothing, starts nothing. S_OK, whatever the fence says (an unreadable
+ * policy is an answer: every off refused); S_FALSE when the policy is in
+ * force but the adapters could not be read (hrAdapters); E_OUTOFMEMORY, and
+ * *ppFence NULL. */
+EXCLHOST_API HRESULT WINAPI ExclHostReadFence(_Outptr_result_nullonfailure_ EXCLHOST_FENCE** ppFence);
+
+/* Frees what ExclHostReadFence handed out (NULL is allowed). */
+EXCLHOST_API void WINAPI ExclHostFreeFence(_In_opt_ EXCLHOST_FENCE* pFence);
 
 #ifdef __cplusplus
 }

@@ -76,6 +76,10 @@ struct CDecision
     //! When an adapter allowed it: its description and the pattern it matched.
     std::wstring strDescription;
     std::wstring strPattern;
+    //! An adapter has the name, and when the off was refused, its
+    //! description (the first such adapter's), which no pattern matched.
+    bool fNameFound = false;
+    std::wstring strRefusedDescription;
     //! The adapters could not be listed (or a name not compared): refused.
     HRESULT hrAdapters = S_OK;
 };

@@ -39,6 +39,8 @@ CDecision Decide(const CPolicy& policy, const wchar_t* pchName, size_t cchName, 
         }
         if (!fEqual)
             continue;
+        const bool fFirstOfName = !decision.fNameFound;
+        decision.fNameFound = true;
         for (const std::wstring& strPattern : policy.patterns)
         {
             if (PatternMatches(strPattern.c_str(), adapter.strDescription.c_str()))
@@ -46,11 +48,14 @@ CDecision Decide(const CPolicy& policy, const wchar_t* pchName, size_t cchName, 
                 decision.fAllowed = true;
                 decision.strDescription = adapter.strDescription;
                 decision.strPattern = strPattern;
+                decision.strRefusedDescription.clear();
                 return decision;
             }
         }
         // Names are unique among adapters, but nothing here relies on it:
         // another adapter of the same name may still match.
+        if (fFirstOfName)
+            decision.strRefusedDescription = adapter.strDescription;
     }
     return decision;
 }
@@ -88,6 +93,9 @@ std::wstring Reason(const CDecision& decision)
     }
     if (decision.policy.patterns.empty())
         return L"the policy AllowedAdapters allows no adapter";
-    return L"no adapter of that connection name matches the policy AllowedAdapters";
+    if (decision.fNameFound)
+        return L"the adapter \"" + decision.strRefusedDescription +
+               L"\" of that connection name matches no pattern of the policy AllowedAdapters";
+    return L"no adapter has that connection name (the policy AllowedAdapters allows an off by the adapter's description)";
 }
 } // namespace ExclFw::Fence

@@ -300,7 +300,9 @@ TEST(ExclctlTest, ShowQuotesWhatANameHolds)
                             "  \" \xC3\xA9\"\n"
                             "private (2), current: no connections\n"
                             "domain (1):\n"
-                            "  \"D\"\n");
+                            "  \"D\"\n"
+                            "administrators' fence: none (no policy value "
+                            "\"HKLM\\SOFTWARE\\Policies\\exclfw\\AllowedAdapters\"): every off is allowed\n");
     const CCaptured json = RunCaptured(host.Exclctl(), L"--json show");
     EXPECT_EQ(json.dwExit, 0u);
     EXPECT_EQ(json.strOut,
@@ -310,7 +312,9 @@ TEST(ExclctlTest, ShowQuotesWhatANameHolds)
               "\xC3\xA9"
               R"("]},{"profile":"private","type":2,"current":true,"hr":"0x00000000","connections":[]},)"
               R"({"profile":"domain","type":1,"current":false,"hr":"0x00000000","connections":["D"]}],)"
-              R"("localPolicy":{"hr":"0x00000000","modifyState":"ok","value":0,"localListsDecide":true}})"
+              R"("localPolicy":{"hr":"0x00000000","modifyState":"ok","value":0,"localListsDecide":true},)"
+              R"("fence":{"state":"none","policyValue":"HKLM\\SOFTWARE\\Policies\\exclfw\\AllowedAdapters",)"
+              R"("patterns":[],"hrPolicy":null,"hrAdapters":null,"everyOffRefused":false}})"
               "\n");
 }
 
@@ -473,6 +477,42 @@ TEST(ExclctlTest, AQueryStartsNothingButTheQueryServer)
         EXPECT_EQ(host.Names(Contract::kPublic), std::vector<std::wstring>());
         EXPECT_EQ(host.RunningExclsets(), 0u);
         ASSERT_TRUE(::DeleteFileW(host.NameFile().c_str()));
+    }
+}
+
+// The query server given as exclset: the set refuses it at once (23), naming
+// the path, with nothing started (it would have served the pipe and never
+// read the name, and the set waited out its 60 s bound) and no name file
+// written. The same for an on, and for --json.
+TEST(ExclctlTest, ASetStartsNothingButTheSetTool)
+{
+    CHostFolder host;
+    host.SetLists({}, {}, {});
+    for (const wchar_t* pszCommand : {L"off N", L"on N", L"--json off N"})
+    {
+        SCOPED_TRACE(Utf8(pszCommand));
+        const ULONGLONG ullStart = ::GetTickCount64();
+        const CCaptured run =
+            RunCaptured(host.Exclctl(), L"--exclset \"" + host.Exclprobe() + L"\" " + std::wstring(pszCommand));
+        EXPECT_LT(::GetTickCount64() - ullStart, 20000u) << "it waited for a run";
+        const std::string strSaid = Utf8(L"\"" + host.Exclprobe() + L"\" is not the set tool");
+        if (std::wstring(pszCommand).rfind(L"--json", 0) == 0)
+        {
+            const CJsonValue json = CheckJsonRun(run, 23);
+            EXPECT_EQ(json["error"]["reason"].strText, "notSetTool");
+            EXPECT_EQ(json["error"]["hr"].strText, "0xA004021B");
+            EXPECT_EQ(json["exclsetExitCode"].kind, CJsonValue::EKind::Null);
+        }
+        else
+        {
+            EXPECT_EQ(run.dwExit, 23u) << run.strOut << run.strErr;
+            EXPECT_NE(run.strErr.find(strSaid), std::string::npos) << run.strErr;
+            EXPECT_NE(run.strErr.find("nothing was written or started (0xA004021B)"), std::string::npos)
+                << run.strErr;
+        }
+        EXPECT_FALSE(FileExists(host.NameFile())) << "a name file was left beside the query server";
+        EXPECT_EQ(host.RunningFrom(host.Exclprobe()), 0u) << "the query server was started";
+        EXPECT_TRUE(host.Standin().Log().empty());
     }
 }
 

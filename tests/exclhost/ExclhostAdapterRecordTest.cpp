@@ -315,7 +315,9 @@ TEST(ExclhostAdapterRecordTest, FileOverTheBoundIsDamagedAndReadingIsFast)
     EXPECT_EQ(AdapterRecordText::Parse(strText, &loaded, &strWhy), S_OK) << testing::PrintToString(strWhy);
     const ULONGLONG ullTook = ::GetTickCount64() - ullStart;
     if (fTimed)
+    {
         EXPECT_LT(ullTook, 1000u) << "records parsed in " << ullTook << " ms";
+    }
     EXPECT_GT(loaded.size(), fTimed ? 100000u : 6000u);
     // The same bytes with one repeat at the end: found, and as fast.
     strText += strText.substr(strText.find('\n') + 1, strText.find('\n', strText.find('\n') + 1) - strText.find('\n'));

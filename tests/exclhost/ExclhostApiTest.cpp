@@ -51,6 +51,8 @@ const CCodeCase kCodes[] = {
     {EXCLHOST_E_POLICY_TIMEOUT, 0xA0040212, L"policy object"},
     {EXCLHOST_E_NOT_QUERY_SERVER, 0xA0040213, L"not exclprobe"},
     {EXCLHOST_E_NAME_EMPTY, 0xA0040214, L"empty"},
+    {EXCLHOST_E_REFUSED_BY_POLICY, 0xA004021A, L"AllowedAdapters"},
+    {EXCLHOST_E_NOT_SET_TOOL, 0xA004021B, L"not the set tool"},
 };
 
 std::wstring Text(HRESULT hr)

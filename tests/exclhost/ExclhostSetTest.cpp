@@ -152,6 +152,9 @@ TEST(ExclhostSetTest, EachFailureOfTheRunHasItsOwnResult)
         {L"fail", EXCLHOST_TIMEOUT_DEFAULT, EXCLHOST_E_SET_FAILED, 1},
         {L"leave", EXCLHOST_TIMEOUT_DEFAULT, EXCLHOST_E_NAME_FILE_LEFT, 0},
         {L"hang", 1000, EXCLHOST_E_SET_TIMEOUT, STILL_ACTIVE},
+        // exclset's own refusal by the fence (the adapters changed after the
+        // library's check) is the fence's code, not an abnormal exit.
+        {L"refuse", EXCLHOST_TIMEOUT_DEFAULT, EXCLHOST_E_REFUSED_BY_POLICY, Contract::kExitRefusedByFence},
     };
     CHostFolder host;
     ASSERT_TRUE(CopyProgram(kFakeExclsetPath, host.Exclset()));
@@ -171,6 +174,80 @@ TEST(ExclhostSetTest, EachFailureOfTheRunHasItsOwnResult)
     // The "hanging" one ends by itself, kFakeHangMs after its start; the
     // scratch folder can go only once its image is free.
     ::Sleep(kFakeHangMs);
+}
+
+// exclset refused the off (exit 6): the error info names the policy value,
+// and the record, which the off of an adapter's name concerns, claims
+// nothing. (Wine's adapter "lo" is the name.)
+TEST(ExclhostSetTest, AnOffThatExclsetRefusedIsRecordedNowhere)
+{
+    CHostFolder host;
+    host.SetLists({}, {}, {});
+    ASSERT_TRUE(CopyProgram(kFakeExclsetPath, host.Exclset()));
+    CScopedEnvironment mode(L"EXCLHOST_FAKE_MODE", L"refuse");
+    EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+    const EXCLHOST_SET_OPTIONS options = Options();
+    EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"lo", FALSE, &options, &result),
+              EXCLHOST_E_REFUSED_BY_POLICY);
+    EXCLHOST_ERROR_INFO info = {};
+    info.cbSize = sizeof(info);
+    ASSERT_EQ(ExclHostGetLastErrorInfo(&info), S_OK);
+    EXPECT_EQ(info.hrResult, EXCLHOST_E_REFUSED_BY_POLICY);
+    EXPECT_EQ(std::wstring(info.szDetail).rfind(EXCLHOST_FENCE_POLICY_VALUE L": ", 0), 0u)
+        << testing::PrintToString(std::wstring(info.szDetail));
+    EXPECT_NE(std::wstring(info.szDetail).find(L"exit status 6"), std::wstring::npos);
+    EXPECT_EQ(result.dwExitCode, Contract::kExitRefusedByFence);
+    EXCLHOST_RECORD* pRecord = nullptr;
+    ASSERT_EQ(ExclHostReadRecord(&pRecord), S_OK);
+    EXPECT_EQ(pRecord->cEntries, 0u) << "the record claims the refused off";
+    ExclHostFreeRecord(pRecord);
+    EXPECT_FALSE(FileExists(host.NameFile()));
+}
+
+struct CNotSetToolCase
+{
+    const char* pszWhat;
+    std::wstring strFrom; //!< copied in as exclset.exe; empty: a text file
+};
+
+// Only the set tool is started for a set: the query server given in its
+// place would serve the pipe and never read the name file. Refused before
+// any name file is written or anything started, the path in the error info.
+TEST(ExclhostSetTest, ASetStartsNothingButTheSetTool)
+{
+    const CNotSetToolCase kCases[] = {
+        {"the query server", kExclprobePath},
+        {"the query server's stand-in", kFakeExclprobePath},
+        {"exclctl", kExclctlPath},
+        {"a text file", L""},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CHostFolder host;
+        host.SetLists({}, {}, {});
+        ASSERT_TRUE(::DeleteFileW(host.Exclset().c_str()));
+        if (c.strFrom.empty())
+            ASSERT_TRUE(WriteBytes(host.Exclset(), "MZ not a program"));
+        else
+            ASSERT_TRUE(CopyProgram(c.strFrom, host.Exclset()));
+        for (BOOL fOn : {FALSE, TRUE})
+        {
+            const ULONGLONG ullStart = ::GetTickCount64();
+            EXCLHOST_SET_RESULT result = EXCLHOST_SET_RESULT_INIT;
+            const EXCLHOST_SET_OPTIONS options = Options();
+            EXPECT_EQ(ExclHostSetFirewall(host.Exclset().c_str(), L"N", fOn, &options, &result),
+                      EXCLHOST_E_NOT_SET_TOOL);
+            EXPECT_LT(::GetTickCount64() - ullStart, 10000u) << "it waited for a run";
+            EXCLHOST_ERROR_INFO info = {};
+            info.cbSize = sizeof(info);
+            ASSERT_EQ(ExclHostGetLastErrorInfo(&info), S_OK);
+            EXPECT_EQ(std::wstring(info.szDetail), host.Exclset());
+            EXPECT_EQ(result.dwExitCode, Contract::kExitNotRun);
+            EXPECT_FALSE(FileExists(host.NameFile())) << "a name file was written";
+            EXPECT_EQ(host.RunningExclsets(), 0u) << "it was started";
+        }
+    }
 }
 
 TEST(ExclhostSetTest, AMissingProgramCannotStart)
@@ -698,10 +775,10 @@ TEST(ExclhostSetTest, ANameFileWriteThatFailsPartWayLeavesNoFile)
         GTEST_SKIP() << "needs a file-size limit on this process (its ctest case under prlimit sets "
                         "EXCLFW_TEST_FILE_SIZE_LIMIT); Windows has none to set";
     const CScratchDir scratch;
-    // exclset never starts: an empty file in its place is all the set looks at
-    // before the name file, and all that fits under the limit.
+    // exclset never starts, but the set reads its version resource before the
+    // name file: a hard link to it writes no byte, which the limit would stop.
     const std::wstring strExclset = scratch.File(L"exclset.exe");
-    ASSERT_TRUE(WriteBytes(strExclset, std::string()));
+    ASSERT_TRUE(::CreateHardLinkW(strExclset.c_str(), kExclsetPath, nullptr)) << ::GetLastError();
     const std::wstring strName(254, L'a');
     ASSERT_GT(strName.size(), cbLimit) << "the limit must cut the name";
     const EXCLHOST_SET_OPTIONS options = Options();

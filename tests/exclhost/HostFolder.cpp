@@ -78,20 +78,25 @@ std::vector<std::wstring> CHostFolder::Names(long lProfile) const
 
 size_t CHostFolder::RunningExclsets() const
 {
+    return RunningFrom(Exclset());
+}
+
+size_t CHostFolder::RunningFrom(const std::wstring& strImage) const
+{
     CUniqueFileHandle hSnapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!hSnapshot)
     {
         ADD_FAILURE() << "process snapshot: " << ::GetLastError();
         return 0;
     }
-    const std::wstring strImage = Exclset();
+    const std::wstring strFileName = strImage.substr(strImage.find_last_of(L'\\') + 1);
     size_t c = 0;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
     for (BOOL f = ::Process32FirstW(hSnapshot.Get(), &entry); f; f = ::Process32NextW(hSnapshot.Get(), &entry))
     {
-        // Other tests run exclset.exe from their own folders: only the full path tells ours.
-        if (::lstrcmpiW(entry.szExeFile, L"exclset.exe") != 0)
+        // Other tests run the programs from their own folders: only the full path tells ours.
+        if (::lstrcmpiW(entry.szExeFile, strFileName.c_str()) != 0)
             continue;
         CUniqueHandle hProcess(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
         wchar_t szPath[MAX_PATH] = {};

@@ -33,6 +33,8 @@ public:
     std::vector<std::wstring> Names(long lProfile) const;
     //! How many processes run this folder's exclset.exe now, whoever started them.
     size_t RunningExclsets() const;
+    //! How many processes run the program at strImage now.
+    size_t RunningFrom(const std::wstring& strImage) const;
 
     //! The record of what was set, this folder's own (the library makes it).
     std::wstring RecordFile() const { return m_folder.File(L"record\\adapter-record.txt"); }

@@ -155,7 +155,8 @@ TEST_F(ExclsetAuditTest, TheFencesReasonIsInTheEvent)
         const wchar_t* pszDetail;
     } cases[] = {
         {"refused", {L"eth*"}, Contract::kExitRefusedByFence, Contract::kEventRefusedByFence, L"not touched",
-         L"0x800704ec", L"no adapter of that connection name matches the policy AllowedAdapters"},
+         L"0x800704ec",
+         L"the adapter \"lo\" of that connection name matches no pattern of the policy AllowedAdapters"},
         {"allowed", {L"eth*", L"L*"}, 0, Contract::kEventFirewallOff, L"added", L"0x00000000",
          L"the adapter \"lo\" matches the allowed pattern \"L*\""},
     };

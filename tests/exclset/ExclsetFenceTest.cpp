@@ -51,6 +51,15 @@ Standin::CState NothingListed()
     return state;
 }
 
+// exclset's own enforcement, as a host that does not use the library meets
+// it: the library asks the fence before it starts exclset, and would refuse
+// first. The names here are ASCII, the name file's bytes as written.
+DWORD RunOwnSet(CExclsetRun& run, const std::wstring& strName, bool fOn)
+{
+    EXPECT_TRUE(run.WriteNameFile(std::string(strName.begin(), strName.end())));
+    return run.Run(fOn ? L"1" : L"0");
+}
+
 bool AnyPut(const std::vector<std::wstring>& log)
 {
     for (const auto& strLine : log)
@@ -105,8 +114,7 @@ TEST_F(ExclsetFenceTest, AnOffIsMadeOnlyWhereThePolicyAllowsIt)
         if (c.fOn)
             state.ListOf(Contract::kPublic) = Names({c.pszName});
         run.SetState(state);
-        HRESULT hr = E_FAIL;
-        EXPECT_EQ(run.Set(c.pszName, c.fOn, &hr), c.dwExit);
+        EXPECT_EQ(RunOwnSet(run, c.pszName, c.fOn), c.dwExit);
         EXPECT_FALSE(FileExists(run.NameFilePath()));
         const bool fRefused = c.dwExit == Contract::kExitRefusedByFence;
         EXPECT_EQ(AnyPut(run.Log()), !fRefused) << "a refused off wrote a list, or a made one did not";
@@ -124,9 +132,10 @@ TEST_F(ExclsetFenceTest, ARefusalSaysWhyInItsTraceLine)
     CTraceViewer viewer;
     CExclsetRun run;
     run.SetState(NothingListed());
-    ASSERT_TRUE(run.StartSet(kAdapter, false));
-    ASSERT_TRUE(CTraceViewer::PumpUntil(run.SetThread(), 60000));
-    EXPECT_EQ(run.FinishSet(), Contract::kExitRefusedByFence);
+    ASSERT_TRUE(run.WriteNameFile("lo"));
+    ASSERT_TRUE(run.Start(L"0"));
+    ASSERT_TRUE(CTraceViewer::PumpUntil(run.Child().Handle(), 60000));
+    EXPECT_EQ(run.Child().Wait(0), Contract::kExitRefusedByFence);
     const std::vector<std::wstring> lines = viewer.Lines();
     ASSERT_EQ(lines.size(), 1u);
     // After "dd/mm hh:mm:ss": the empty tag between two blanks, the message.
@@ -259,12 +268,12 @@ TEST_F(ExclsetFenceTest, TheTemplatesWriteWhatExclsetReads)
         MachinePolicy::WriteList(strKey.c_str(), strValue.c_str(), a.patterns);
         CExclsetRun run;
         run.SetState(NothingListed());
-        EXPECT_EQ(run.Set(kAdapter, false), a.dwExit) << a.patterns.size() << " patterns";
+        EXPECT_EQ(RunOwnSet(run, kAdapter, false), a.dwExit) << a.patterns.size() << " patterns";
     }
     // Disabled or not configured: no value, the fence down.
     MachinePolicy::Remove();
     CExclsetRun run;
     run.SetState(NothingListed());
-    EXPECT_EQ(run.Set(L"N", false), 0u);
+    EXPECT_EQ(RunOwnSet(run, L"N", false), 0u);
 }
 } // namespace

@@ -144,6 +144,9 @@ struct CDecisionCase
     HRESULT hrAdapters;
     bool fAllowed;
     const wchar_t* pszDescription; //!< the adapter that allowed it
+    //! The adapter of that name that no pattern matched; nullptr: none was
+    //! found (or it allowed the off, or the adapters were not looked at).
+    const wchar_t* pszRefusedDescription;
 };
 
 TEST(FenceTest, AnOffIsAllowedOnlyThroughAMatchingAdapterOfThatName)
@@ -157,21 +160,23 @@ TEST(FenceTest, AnOffIsAllowedOnlyThroughAMatchingAdapterOfThatName)
     unreadable.ePolicy = Fence::EPolicy::Unreadable;
     unreadable.hrUnreadable = E_ACCESSDENIED;
     const CDecisionCase cases[] = {
-        {"no policy: anything goes", Fence::CPolicy(), L"no such connection", S_OK, true, L""},
-        {"no policy: adapters unread do not matter", Fence::CPolicy(), L"Wi-Fi", E_FAIL, true, L""},
+        {"no policy: anything goes", Fence::CPolicy(), L"no such connection", S_OK, true, L"", nullptr},
+        {"no policy: adapters unread do not matter", Fence::CPolicy(), L"Wi-Fi", E_FAIL, true, L"", nullptr},
         {"the adapter of that name matches", InForce({L"Intel(R) Ethernet*"}), L"Office LAN", S_OK, true,
-         L"Intel(R) Ethernet Connection I219-V"},
+         L"Intel(R) Ethernet Connection I219-V", nullptr},
         {"the second pattern matches", InForce({L"none", L"*wi-fi*"}), L"Wi-Fi", S_OK, true,
+         L"Realtek Wi-Fi 6 adapter", nullptr},
+        {"the adapter of that name does not match", InForce({L"Intel(R) Ethernet*"}), L"Wi-Fi", S_OK, false, L"",
          L"Realtek Wi-Fi 6 adapter"},
-        {"the adapter of that name does not match", InForce({L"Intel(R) Ethernet*"}), L"Wi-Fi", S_OK, false, L""},
         {"a pattern names the description, not the connection", InForce({L"Office LAN"}), L"Office LAN", S_OK, false,
-         L""},
-        {"no adapter has that name", InForce({L"*"}), L"Home", S_OK, false, L""},
-        {"names compare as the lists compare: case counts", InForce({L"*"}), L"office lan", S_OK, false, L""},
-        {"names compare as the lists compare: untrimmed", InForce({L"*"}), L"Wi-Fi ", S_OK, false, L""},
-        {"an empty list allows nothing", InForce({}), L"Office LAN", S_OK, false, L""},
-        {"adapters that could not be read", InForce({L"*"}), L"Office LAN", E_OUTOFMEMORY, false, L""},
-        {"a policy that could not be read", unreadable, L"Office LAN", S_OK, false, L""},
+         L"", L"Intel(R) Ethernet Connection I219-V"},
+        {"no adapter has that name", InForce({L"*"}), L"Home", S_OK, false, L"", nullptr},
+        {"names compare as the lists compare: case counts", InForce({L"*"}), L"office lan", S_OK, false, L"", nullptr},
+        {"names compare as the lists compare: untrimmed", InForce({L"*"}), L"Wi-Fi ", S_OK, false, L"", nullptr},
+        {"an empty list allows nothing", InForce({}), L"Office LAN", S_OK, false, L"",
+         L"Intel(R) Ethernet Connection I219-V"},
+        {"adapters that could not be read", InForce({L"*"}), L"Office LAN", E_OUTOFMEMORY, false, L"", nullptr},
+        {"a policy that could not be read", unreadable, L"Office LAN", S_OK, false, L"", nullptr},
     };
     for (const CDecisionCase& c : cases)
     {
@@ -180,7 +185,19 @@ TEST(FenceTest, AnOffIsAllowedOnlyThroughAMatchingAdapterOfThatName)
                                                         c.hrAdapters);
         EXPECT_EQ(decision.fAllowed, c.fAllowed);
         EXPECT_EQ(decision.strDescription, c.pszDescription);
-        EXPECT_FALSE(Fence::Reason(decision).empty());
+        const bool fInForce = c.policy.ePolicy == Fence::EPolicy::InForce;
+        EXPECT_EQ(decision.fNameFound, c.pszRefusedDescription != nullptr || (c.fAllowed && fInForce));
+        EXPECT_EQ(decision.strRefusedDescription, c.pszRefusedDescription ? c.pszRefusedDescription : L"");
+        const std::wstring strReason = Fence::Reason(decision);
+        EXPECT_FALSE(strReason.empty());
+        // A refusal by the patterns names the adapter that has the name, or
+        // says that none has it.
+        if (fInForce && !c.fAllowed && SUCCEEDED(c.hrAdapters) && !c.policy.patterns.empty())
+        {
+            const std::wstring strSaid = c.pszRefusedDescription ? L"the adapter \"" + std::wstring(c.pszRefusedDescription)
+                                                                : std::wstring(L"no adapter has that connection name");
+            EXPECT_NE(strReason.find(strSaid), std::wstring::npos) << testing::PrintToString(strReason);
+        }
         if (c.policy.ePolicy == Fence::EPolicy::InForce && FAILED(c.hrAdapters))
         {
             EXPECT_EQ(decision.hrAdapters, c.hrAdapters);

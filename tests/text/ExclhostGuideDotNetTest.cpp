@@ -68,6 +68,8 @@ TEST(ExclhostGuideDotNetTest, EachStatedSizeIsTheCStructures)
         {"EXCLHOST_RESTORE_OPTIONS", sizeof(EXCLHOST_RESTORE_OPTIONS)},
         {"EXCLHOST_RESTORE_STEP", sizeof(EXCLHOST_RESTORE_STEP)},
         {"EXCLHOST_RESTORE_RESULT", sizeof(EXCLHOST_RESTORE_RESULT)},
+        {"EXCLHOST_FENCE", sizeof(EXCLHOST_FENCE)},
+        {"EXCLHOST_FENCE_ADAPTER", sizeof(EXCLHOST_FENCE_ADAPTER)},
     };
     const std::string strGuide = GuideText();
     static const std::regex s_stated("Marshal\\.SizeOf<([A-Z_0-9]+)>\\(\\) = ([0-9]+)");
