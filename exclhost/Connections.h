@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "AdapterAddresses.h"
+
 namespace ExclHostImpl
 {
 struct CConnection
@@ -26,9 +28,9 @@ struct CConnection
 namespace Connections
 {
 //! What GetAdaptersAddresses' documentation advises to try first.
-constexpr ULONG kFirstBufferBytes = 15 * 1024;
+constexpr ULONG kFirstBufferBytes = ExclFw::AdapterAddresses::kFirstTryBytes;
 //! Calls of GetAdaptersAddresses before a list that keeps growing is given up.
-constexpr int kMaxAttempts = 4;
+constexpr int kMaxAttempts = ExclFw::AdapterAddresses::kMaxAttempts;
 
 //! Every interface of the machine, IP-bound or not, in the platform's order.
 //! S_OK with an empty list when there is none; the Win32 failure otherwise,
