@@ -46,3 +46,25 @@ std::wstring ProfileChangesJson(const EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHO
                          .Text());
     return profiles.Text();
 }
+
+std::wstring ProfileWords(LONG lProfiles)
+{
+    std::wstring str;
+    for (const LONG lType : {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE, EXCLHOST_PROFILE_DOMAIN})
+    {
+        if (lProfiles & lType)
+            str += (str.empty() ? L"" : L", ") + std::wstring(ProfileWord(lType));
+    }
+    return str;
+}
+
+std::wstring ProfilesJson(LONG lProfiles)
+{
+    CJsonArray profiles;
+    for (const LONG lType : {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE, EXCLHOST_PROFILE_DOMAIN})
+    {
+        if (lProfiles & lType)
+            profiles.Raw(Quoted(ProfileWord(lType)));
+    }
+    return profiles.Text();
+}

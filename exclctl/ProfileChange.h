@@ -18,3 +18,9 @@ std::wstring ChangeText(const EXCLHOST_PROFILE_CHANGE& change, bool fWhatIf);
 
 //! [{"profile","type","change","hr"}, ...]: every profile of aChanges.
 std::wstring ProfileChangesJson(const EXCLHOST_PROFILE_CHANGE (&aChanges)[EXCLHOST_PROFILE_COUNT]);
+
+//! Profile bits in words, in the walk's order: "public, private".
+std::wstring ProfileWords(LONG lProfiles);
+
+//! Profile bits as a JSON array of their words: ["public","private"].
+std::wstring ProfilesJson(LONG lProfiles);

@@ -139,17 +139,6 @@ std::wstring TakenText(const CReconcileOutcome& outcome, const EXCLHOST_RECONCIL
     return L"was to be taken out, but the step failed: the firewall may still be off for it";
 }
 
-std::wstring ProfileWords(LONG lProfiles)
-{
-    std::wstring str;
-    for (const LONG lType : {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE, EXCLHOST_PROFILE_DOMAIN})
-    {
-        if (lProfiles & lType)
-            str += (str.empty() ? L"" : L", ") + std::wstring(ProfileWord(lType));
-    }
-    return str;
-}
-
 } // namespace
 
 std::wstring ReconcileText(const COutcome& outcomeMade, const CFailure& /*failure*/)
@@ -198,16 +187,9 @@ void AddReconcileJson(const COutcome& outcomeMade, CJsonObject* pJson)
             json.String(L"takenBy", step.szOtherAdapterGuid);
         else
             json.Null(L"takenBy");
-        CJsonArray pending;
-        const LONG lPending = PendingProfiles(step);
-        for (const LONG lType : {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE, EXCLHOST_PROFILE_DOMAIN})
-        {
-            if (lPending & lType)
-                pending.Raw(Quoted(ProfileWord(lType)));
-        }
         json.String(L"hr", HexCode(step.hrStep))
             .Bool(L"pending", step.hrStep == EXCLHOST_S_PENDING)
-            .Raw(L"pendingProfiles", pending.Text())
+            .Raw(L"pendingProfiles", ProfilesJson(PendingProfiles(step)))
             .Raw(L"removed", ProfileChangesJson(step.aRemoved))
             .Raw(L"added", ProfileChangesJson(step.aAdded));
         steps.Raw(json.Text());

@@ -82,28 +82,6 @@ CResult RunRestoreCommand(const CCommand& cmd)
 
 namespace
 {
-std::wstring ProfileWords(LONG lProfiles)
-{
-    std::wstring str;
-    for (const LONG lType : {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE, EXCLHOST_PROFILE_DOMAIN})
-    {
-        if (lProfiles & lType)
-            str += (str.empty() ? L"" : L", ") + std::wstring(ProfileWord(lType));
-    }
-    return str;
-}
-
-std::wstring ProfilesJson(LONG lProfiles)
-{
-    CJsonArray profiles;
-    for (const LONG lType : {EXCLHOST_PROFILE_PUBLIC, EXCLHOST_PROFILE_PRIVATE, EXCLHOST_PROFILE_DOMAIN})
-    {
-        if (lProfiles & lType)
-            profiles.Raw(Quoted(ProfileWord(lType)));
-    }
-    return profiles.Text();
-}
-
 // The profiles a step could not reach yet: those of its removal that were not current.
 LONG PendingProfiles(const EXCLHOST_RESTORE_STEP& step)
 {
