@@ -146,6 +146,13 @@ inline HRESULT Open(CUniqueNamespace* pNamespace)
     if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, abAdmins, &cbAdmins) ||
         !calls.pfnAddSid(boundary.AddressOf(), abAdmins))
         return LastErrorResult();
+    // Only a token with the Administrators SID enabled is inside the
+    // boundary; any other is kept out whatever the namespace's state.
+    BOOL fAdministrator = FALSE;
+    if (!::CheckTokenMembership(nullptr, abAdmins, &fAdministrator))
+        return LastErrorResult();
+    if (!fAdministrator)
+        return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
     // Opened first: the namespace lives while any process has it open, and
     // only one process makes it. Neither may succeed for a while: a namespace
     // whose maker has closed it can no longer be opened by its name while
@@ -202,10 +209,11 @@ public:
     CMutexLock& operator=(const CMutexLock&) = delete;
 
     //! Opens the mutex, made when missing: in the product's private
-    //! namespace, or where the platform has none, as "Global\<name>"
-    //! (IsFallback() then true). S_OK, or the platform's failure
-    //! (ERROR_ACCESS_DENIED for an account the namespace or the DACL keeps
-    //! out; ERROR_INVALID_HANDLE where another kind of object has the name).
+    //! namespace, or, where the platform has none or the token is outside
+    //! its boundary, as "Global\<name>" (IsFallback() then true). S_OK, or
+    //! the platform's failure (ERROR_ACCESS_DENIED for an account the
+    //! mutex's DACL keeps out; ERROR_INVALID_HANDLE where another kind of
+    //! object has the name).
     //! fCreate false opens only a mutex that exists (ERROR_FILE_NOT_FOUND
     //! otherwise).
     HRESULT Open(const CMutexName& name, bool fCreate = true)
@@ -213,9 +221,13 @@ public:
         if (m_hMutex)
             return S_OK;
         const HRESULT hrNamespace = MutexNamespace::Open(&m_namespace);
-        if (FAILED(hrNamespace))
+        // A token outside the boundary (no administrator: its exclset could
+        // change no list of the machine anyway, and its query needs no turn)
+        // meets the "Global\" name instead, a mutex of no administrator's,
+        // so that it still runs as far as its rights go.
+        if (FAILED(hrNamespace) && hrNamespace != HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED))
             return hrNamespace;
-        m_fFallback = hrNamespace == S_FALSE;
+        m_fFallback = hrNamespace != S_OK;
         const std::wstring strName =
             std::wstring(m_fFallback ? L"Global" : MutexNamespace::kAlias) + L"\\" + name.pszName;
         if (!fCreate)

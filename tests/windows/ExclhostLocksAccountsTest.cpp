@@ -180,6 +180,7 @@ TEST(ExclhostLocksAccountsTest, AnotherAccountsGlobalNamesStopNothing)
     // The other account reaches neither: its session goes on without the
     // turn at once, and it cannot wait for the lists lock.
     HRESULT hrOtherLists = S_OK;
+    bool fOtherListsFallback = false;
     HRESULT hrOtherTurn = S_OK;
     ULONGLONG ullTurnMs = 0;
     {
@@ -187,12 +188,15 @@ TEST(ExclhostLocksAccountsTest, AnotherAccountsGlobalNamesStopNothing)
         ASSERT_TRUE(impersonation.IsActive());
         ExclFw::CMutexLock otherLists;
         hrOtherLists = otherLists.Open(ListsLock::kMutex);
+        fOtherListsFallback = otherLists.IsFallback();
         CQueryStartLock otherTurn;
         const ULONGLONG ullStart = ::GetTickCount64();
         hrOtherTurn = otherTurn.Acquire(10000);
         ullTurnMs = ::GetTickCount64() - ullStart;
     }
-    EXPECT_EQ(hrOtherLists, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)) << "another account opened the lists lock";
+    // Outside the boundary it meets the "Global\" name only, never the
+    // administrators' lock, which this process held meanwhile.
+    EXPECT_TRUE(FAILED(hrOtherLists) || fOtherListsFallback) << "another account opened the lists lock";
     EXPECT_EQ(hrOtherTurn, S_FALSE) << "another account had the administrators' query turn";
     EXPECT_LT(ullTurnMs, 1000u) << "a turn that cannot be opened was waited for";
 }
