@@ -177,11 +177,11 @@ TEST(ExclhostLocksAccountsTest, AnotherAccountsGlobalNamesStopNothing)
     EXPECT_EQ(queryTurn.Acquire(1000), S_OK) << "another account's Global\\ExclHostQueryServerStart held the turn";
     EXPECT_FALSE(queryTurn.IsFallback());
 
-    // The other account reaches neither: its session goes on without the
-    // turn at once, and it cannot wait for the lists lock.
+    // The other account reaches neither of the administrators' mutexes.
     HRESULT hrOtherLists = S_OK;
     bool fOtherListsFallback = false;
     HRESULT hrOtherTurn = S_OK;
+    bool fOtherTurnFallback = false;
     ULONGLONG ullTurnMs = 0;
     {
         CImpersonation impersonation(hToken.Get());
@@ -193,12 +193,16 @@ TEST(ExclhostLocksAccountsTest, AnotherAccountsGlobalNamesStopNothing)
         const ULONGLONG ullStart = ::GetTickCount64();
         hrOtherTurn = otherTurn.Acquire(10000);
         ullTurnMs = ::GetTickCount64() - ullStart;
+        fOtherTurnFallback = otherTurn.IsFallback();
     }
     // Outside the boundary it meets the "Global\" name only, never the
     // administrators' lock, which this process held meanwhile.
     EXPECT_TRUE(FAILED(hrOtherLists) || fOtherListsFallback) << "another account opened the lists lock";
-    EXPECT_EQ(hrOtherTurn, S_FALSE) << "another account had the administrators' query turn";
-    EXPECT_LT(ullTurnMs, 1000u) << "a turn that cannot be opened was waited for";
+    // Its turn is the "Global\" one of the accounts outside the boundary
+    // (held by its own holder here, so waited for within the turn's short
+    // bound), or none: never the administrators' turn.
+    EXPECT_TRUE(fOtherTurnFallback || hrOtherTurn == S_FALSE) << "another account had the administrators' query turn";
+    EXPECT_LT(ullTurnMs, 5000u) << "a turn another account holds was waited for beyond its bound";
 }
 
 // The set lock's file lets nobody but SYSTEM, the administrators and its
