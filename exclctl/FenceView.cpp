@@ -20,7 +20,7 @@ CFenceView ReadFenceView()
     fence.hrPolicy = pFence->hrPolicy;
     fence.hrAdapters = pFence->hrAdapters;
     for (DWORD i = 0; i < pFence->cPatterns; ++i)
-        fence.patterns.push_back(pFence->ppszPatterns[i]);
+        fence.patterns.emplace_back(pFence->ppszPatterns[i]);
     for (DWORD i = 0; i < pFence->cAdapters; ++i)
     {
         const EXCLHOST_FENCE_ADAPTER& adapter = pFence->pAdapters[i];

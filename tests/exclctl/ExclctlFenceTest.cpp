@@ -128,32 +128,32 @@ TEST_F(ExclctlFenceTest, ARefusedOffExits21NamingThePolicyAndWhy)
 struct CDisplayCase
 {
     const char* pszWhat;
-    EPolicyKind kind;
-    std::vector<std::wstring> patterns;
-    const char* pszFenceLine;   //!< show's and connections' line, after "administrators' fence: "
+    const char* pszFenceLine; //!< show's and connections' line, after "administrators' fence: "
     const char* pszState;
+    const char* pszLoSays; //!< what connections says of lo's off
+    std::vector<std::wstring> patterns;
+    EPolicyKind kind;
     bool fEveryOffRefused;
-    const char* pszLoSays;      //!< what connections says of lo's off
     bool fLoOffAllowed;
 };
 
 TEST_F(ExclctlFenceTest, ShowAndConnectionsSayTheFence)
 {
     const CDisplayCase cases[] = {
-        {"in force, lo allowed", EPolicyKind::List, {L"eth*", L"L?"},
+        {"in force, lo allowed",
          "in force (\"HKLM\\SOFTWARE\\Policies\\exclfw\\AllowedAdapters\"): an off only for a connection of an "
          "adapter whose description matches \"eth*\", \"L?\"\n",
-         "inForce", false, "; off allowed by the fence (\"L?\")", true},
-        {"in force, lo refused", EPolicyKind::List, {L"eth*"},
+         "inForce", "; off allowed by the fence (\"L?\")", {L"eth*", L"L?"}, EPolicyKind::List, false, true},
+        {"in force, lo refused",
          "in force (\"HKLM\\SOFTWARE\\Policies\\exclfw\\AllowedAdapters\"): an off only for a connection of an "
          "adapter whose description matches \"eth*\"\n",
-         "inForce", false, "; off refused by the fence", false},
-        {"an empty list", EPolicyKind::List, {},
+         "inForce", "; off refused by the fence", {L"eth*"}, EPolicyKind::List, false, false},
+        {"an empty list",
          "in force (\"HKLM\\SOFTWARE\\Policies\\exclfw\\AllowedAdapters\"): no pattern, so no off is allowed\n",
-         "inForce", false, "; off refused by the fence", false},
-        {"unreadable", EPolicyKind::Dword, {},
+         "inForce", "; off refused by the fence", {}, EPolicyKind::List, false, false},
+        {"unreadable",
          "the policy value \"HKLM\\SOFTWARE\\Policies\\exclfw\\AllowedAdapters\" cannot be read (",
-         "unreadable", true, "; off refused by the fence", false},
+         "unreadable", "; off refused by the fence", {}, EPolicyKind::Dword, true, false},
     };
     for (const CDisplayCase& c : cases)
     {

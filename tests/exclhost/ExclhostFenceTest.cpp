@@ -139,12 +139,12 @@ TEST_F(ExclhostFenceTest, AWhatIfOffSaysItWouldBeRefused)
 struct CReadCase
 {
     const char* pszWhat;
-    EPolicyKind kind;
+    const wchar_t* pszLoPattern; //!< the pattern that allows lo's off; nullptr: refused
     std::vector<std::wstring> patterns;
+    EPolicyKind kind;
     DWORD dwState;
     HRESULT hrPolicy;
-    bool fAdapters;          //!< the adapters are in the block
-    const wchar_t* pszLoPattern; //!< the pattern that allows lo's off; nullptr: refused
+    bool fAdapters; //!< the adapters are in the block
 };
 
 // The fence as a host reads it: the state, the patterns in order, and per
@@ -152,12 +152,12 @@ struct CReadCase
 TEST_F(ExclhostFenceTest, TheFenceIsReadWhole)
 {
     const CReadCase cases[] = {
-        {"no policy", EPolicyKind::None, {}, EXCLHOST_FENCE_NONE, S_OK, false, nullptr},
-        {"allowed", EPolicyKind::List, {L"eth*", L"L?"}, EXCLHOST_FENCE_IN_FORCE, S_OK, true, L"L?"},
-        {"refused", EPolicyKind::List, {L"eth*"}, EXCLHOST_FENCE_IN_FORCE, S_OK, true, nullptr},
-        {"an empty list", EPolicyKind::List, {}, EXCLHOST_FENCE_IN_FORCE, S_OK, true, nullptr},
-        {"unreadable", EPolicyKind::Dword, {}, EXCLHOST_FENCE_UNREADABLE, HRESULT_FROM_WIN32(ERROR_DATATYPE_MISMATCH),
-         false, nullptr},
+        {"no policy", nullptr, {}, EPolicyKind::None, EXCLHOST_FENCE_NONE, S_OK, false},
+        {"allowed", L"L?", {L"eth*", L"L?"}, EPolicyKind::List, EXCLHOST_FENCE_IN_FORCE, S_OK, true},
+        {"refused", nullptr, {L"eth*"}, EPolicyKind::List, EXCLHOST_FENCE_IN_FORCE, S_OK, true},
+        {"an empty list", nullptr, {}, EPolicyKind::List, EXCLHOST_FENCE_IN_FORCE, S_OK, true},
+        {"unreadable", nullptr, {}, EPolicyKind::Dword, EXCLHOST_FENCE_UNREADABLE,
+         HRESULT_FROM_WIN32(ERROR_DATATYPE_MISMATCH), false},
     };
     for (const CReadCase& c : cases)
     {
@@ -172,7 +172,7 @@ TEST_F(ExclhostFenceTest, TheFenceIsReadWhole)
         EXPECT_EQ(pFence->hrAdapters, S_OK);
         std::vector<std::wstring> patterns;
         for (DWORD i = 0; i < pFence->cPatterns; ++i)
-            patterns.push_back(pFence->ppszPatterns[i]);
+            patterns.emplace_back(pFence->ppszPatterns[i]);
         EXPECT_EQ(patterns, c.kind == EPolicyKind::List ? c.patterns : std::vector<std::wstring>());
         EXPECT_EQ(pFence->cAdapters > 0, c.fAdapters);
         const EXCLHOST_FENCE_ADAPTER* pLo = nullptr;

@@ -49,6 +49,7 @@ std::vector<std::wstring> Held(const CHostFolder& host)
     std::vector<CAdapterRecord> records;
     EXPECT_EQ(AdapterRecord::Load(host.RecordFile(), &records), S_OK);
     std::vector<std::wstring> words;
+    words.reserve(records.size());
     for (const CAdapterRecord& record : records)
         words.push_back(record.strName + L" " + std::to_wstring(record.lProfilesAdded) + L"/" +
                         std::to_wstring(record.lProfilesAdding | record.lProfilesRemoving));
