@@ -27,31 +27,10 @@ namespace
 constexpr char kValueText[] = "\"HKLM\\SOFTWARE\\Policies\\exclfw\\AllowedAdapters\"";
 constexpr char kValueJson[] = "HKLM\\\\SOFTWARE\\\\Policies\\\\exclfw\\\\AllowedAdapters";
 
-class ExclctlFenceTest : public MachinePolicy::CPolicyTest
-{
-protected:
-    void SetUp() override
-    {
-        if (!IsWine())
-            GTEST_SKIP() << "relies on Wine's adapter lo, whose description is its connection name";
-        MachinePolicy::CPolicyTest::SetUp();
-    }
-};
+using ExclctlFenceTest = MachinePolicy::CWineLoPolicyTest;
 
-enum class EPolicyKind
-{
-    List,
-    Dword, //!< REG_DWORD: no template writes it, so every off is refused
-};
-
-void WritePolicy(EPolicyKind kind, const std::vector<std::wstring>& patterns)
-{
-    MachinePolicy::Remove();
-    if (kind == EPolicyKind::List)
-        MachinePolicy::WriteList(patterns);
-    else
-        MachinePolicy::Write(Contract::kFencePolicyKey, Contract::kFencePolicyValue, REG_DWORD, std::wstring(2, L'\0'));
-}
+using MachinePolicy::EPolicyKind;
+using MachinePolicy::WritePolicy;
 
 struct CRefusalCase
 {

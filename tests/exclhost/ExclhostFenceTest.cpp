@@ -24,32 +24,10 @@ namespace
 {
 constexpr wchar_t kAdapter[] = L"lo";
 
-class ExclhostFenceTest : public MachinePolicy::CPolicyTest
-{
-protected:
-    void SetUp() override
-    {
-        if (!IsWine())
-            GTEST_SKIP() << "relies on Wine's adapter lo, whose description is its connection name";
-        MachinePolicy::CPolicyTest::SetUp();
-    }
-};
+using ExclhostFenceTest = MachinePolicy::CWineLoPolicyTest;
 
-enum class EPolicyKind
-{
-    None,
-    List,
-    Dword, //!< REG_DWORD: no template writes it, so every off is refused
-};
-
-void WritePolicy(EPolicyKind kind, const std::vector<std::wstring>& patterns)
-{
-    MachinePolicy::Remove();
-    if (kind == EPolicyKind::List)
-        MachinePolicy::WriteList(patterns);
-    else if (kind == EPolicyKind::Dword)
-        MachinePolicy::Write(Contract::kFencePolicyKey, Contract::kFencePolicyValue, REG_DWORD, std::wstring(2, L'\0'));
-}
+using MachinePolicy::EPolicyKind;
+using MachinePolicy::WritePolicy;
 
 EXCLHOST_ERROR_INFO LastErrorInfo()
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Contract.h"
+#include "Platform.h"
 #include "UniqueRegKey.h"
 
 namespace MachinePolicy
@@ -47,11 +48,42 @@ inline void WriteList(const std::vector<std::wstring>& patterns)
     WriteList(Contract::kFencePolicyKey, Contract::kFencePolicyValue, patterns);
 }
 
+//! What a test puts at the policy's place.
+enum class EPolicyKind
+{
+    None,  //!< no value: the fence is down
+    List,  //!< a REG_MULTI_SZ of patterns, as the template writes it
+    Dword, //!< REG_DWORD: no template writes it, so every off is refused
+};
+
+//! The policy replaced by one of that kind (patterns only for a list).
+inline void WritePolicy(EPolicyKind kind, const std::vector<std::wstring>& patterns)
+{
+    Remove();
+    if (kind == EPolicyKind::List)
+        WriteList(patterns);
+    else if (kind == EPolicyKind::Dword)
+        Write(Contract::kFencePolicyKey, Contract::kFencePolicyValue, REG_DWORD, std::wstring(2, L'\0'));
+}
+
 //! Removes the policy before and after each test, whatever it held.
 class CPolicyTest : public ::testing::Test
 {
 protected:
     void SetUp() override { Remove(); }
     void TearDown() override { Remove(); }
+};
+
+//! The same, for the tests that decide by Wine's adapter lo, whose
+//! description is its connection name; skipped elsewhere.
+class CWineLoPolicyTest : public CPolicyTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!IsWine())
+            GTEST_SKIP() << "relies on Wine's adapter lo, whose description is its connection name";
+        CPolicyTest::SetUp();
+    }
 };
 } // namespace MachinePolicy
