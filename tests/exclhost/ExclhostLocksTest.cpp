@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ChildProcess.h"
+#include "FileSecurity.h"
 #include "Platform.h"
 #include "RecordFolder.h"
 #include "Scratch.h"
@@ -30,19 +31,6 @@ namespace
 const CTestPath kLockHolderPath{L"exclhost_lock_holder.exe"};
 const CTestPath kFakeExclsetPath{L"exclhost_fake_exclset.exe"};
 constexpr DWORD kHolderEndedAsPlanned = 77;
-
-std::wstring DaclOf(const std::wstring& strPath)
-{
-    CUniqueLocalSecurityDescriptor pSd;
-    if (::GetNamedSecurityInfoW(strPath.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                nullptr, nullptr, pSd.Put()) != ERROR_SUCCESS)
-        return L"(unreadable)";
-    CUniqueLocalT<LPWSTR> pszDacl;
-    if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(pSd.Get(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                               pszDacl.Put(), nullptr))
-        return L"(unconvertible)";
-    return pszDacl.Get();
-}
 
 bool MakeFolder(const std::wstring& strFolder, const wchar_t* pszSddl)
 {

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "ChildProcess.h"
+#include "FileSecurity.h"
 #include "HeldByThread.h"
 #include "ListsLock.h"
 #include "MutexLock.h"
@@ -40,19 +41,6 @@ using namespace ExclHostImpl; // the library's internals, under test
 
 namespace
 {
-std::wstring DaclOf(const std::wstring& strPath)
-{
-    CUniqueLocalSecurityDescriptor pSd;
-    if (::GetNamedSecurityInfoW(strPath.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                nullptr, nullptr, pSd.Put()) != ERROR_SUCCESS)
-        return L"(unreadable)";
-    CUniqueLocalT<LPWSTR> pszDacl;
-    if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(pSd.Get(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                               pszDacl.Put(), nullptr))
-        return L"(unconvertible)";
-    return pszDacl.Get();
-}
-
 bool MakeFile(const std::wstring& strPath, const wchar_t* pszSddl)
 {
     CUniqueLocalSecurityDescriptor pSd;
