@@ -185,7 +185,8 @@ void RecordSetFailure(const CCommand& cmd, const CSetOutcome& set, HRESULT hr, c
                            (set.fFirewallOn ? L"on" : L"off") + L" for " + SetTarget(set) +
                            (cmd.fWhatIf ? L" would change" : L"");
     bool fCodeSaid = false;
-    const std::wstring strRecord = RecordFailureText(hr);
+    // A what-if reads the lists only: no failure of it is the record's.
+    const std::wstring strRecord = cmd.fWhatIf ? std::wstring() : RecordFailureText(hr);
     if (hr == EXCLHOST_E_START_FAILED)
     {
         strWhat += L" (" + QuotedPath(strExclset) + L": " +

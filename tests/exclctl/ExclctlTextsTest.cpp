@@ -218,6 +218,22 @@ TEST(ExclctlTextsTest, AnUnreachableRecordFolderIsNamed)
     EXPECT_EQ(CountLines(host.Standin().Log(), L"put"), 0u);
 }
 
+// A what-if touches no record, so its failure is never put on the record's
+// folder, even one that does not exist: an unreadable list is what it says.
+TEST(ExclctlTextsTest, AWhatIfFailureIsNotPutOnTheRecordFolder)
+{
+    CHostFolder host;
+    host.SetLists({}, {}, {});
+    Standin::CState state = host.Standin().State();
+    state.faults.push_back(Fault(Standin::ECall::Get).Profile(Contract::kPublic).Fails(E_ACCESSDENIED));
+    host.Standin().SetState(state);
+    CScopedEnvironment folder(L"EXCLFW_RECORD_DIR", host.Scratch().File(L"no\\such\\record").c_str());
+    const CCaptured run = RunCaptured(host.Exclctl(), L"--what-if off N");
+    EXPECT_EQ(run.dwExit, 4u) << run.strErr;
+    EXPECT_EQ(run.strErr.find("record"), std::string::npos) << run.strErr;
+    EXPECT_NE(run.strOut.find("public: the list could not be read"), std::string::npos) << run.strOut;
+}
+
 // Without EXCLFW_RECORD_DIR, the folder exclctl names (in a wait for the
 // record's lock, a folder that cannot be reached) is the one the library
 // uses: the machine's, not where an older version kept the record.
